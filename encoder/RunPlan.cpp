@@ -53,7 +53,7 @@ std::string TemporaryPathFor(const std::string& output, long processId) {
     const std::string folder = output.substr(0, nameAt);
     const std::string name = output.substr(nameAt);
     const std::size_t dot = name.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const bool hasExtension = dot != std::string::npos;
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
     const std::string marker = ".partial-" + std::to_string(processId);
@@ -78,15 +78,19 @@ RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const
         plan.input = arguments[input + 1];
     // The output is the last argument, after the input path and its "-i";
     // an argument that starts with "-" there would be read by ffmpeg as an
-    // option, so it is no output. An output that is the input itself is left
-    // to ffmpeg, which refuses it; written through a temporary file it would
-    // replace the source with its own conversion.
+    // option, so it is no output.
     if (input + 2 >= arguments.size())
         return plan;
     const std::string& output = arguments.back();
-    if (output.empty() || output[0] == '-' || LooksLikeProtocol(output) ||
-        !files.isPlainFileOrMissing(output) || files.isSameFile(plan.input, output))
+    if (output.empty() || output[0] == '-' || LooksLikeProtocol(output) || !files.isPlainFileOrMissing(output))
         return plan;
+    // ffmpeg only compares the two names as text, so an output that reaches
+    // the input by another path would be written over while it is read.
+    if (files.isSameFile(plan.input, output)) {
+        plan.output = output;
+        plan.outputIsInput = true;
+        return plan;
+    }
 
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == "-y")

@@ -23,13 +23,17 @@ struct RunPlan {
     // Without "-y" an existing output must not be replaced; ffmpeg would ask,
     // and without a console it answers no.
     bool overwrite = false;
+    // The output names the input file itself, by whatever path (a link, a
+    // folder reached twice, a bind mount): converting would destroy the
+    // source while it is read, so the run must not start.
+    bool outputIsInput = false;
 };
 
 // What the plan needs to know about the files named on the command line.
 struct FileFacts {
     // True when the path names a regular file or nothing at all.
     bool (*isPlainFileOrMissing)(const std::string& path);
-    // True when both paths name one existing file.
+    // True when both paths name one existing file (same device and inode).
     bool (*isSameFile)(const std::string& first, const std::string& second);
 };
 
@@ -39,6 +43,8 @@ RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const
 
 // "<folder>/.<name>.partial-<id>.<extension>" for "<folder>/<name>.<extension>",
 // the name shortened when the whole would be longer than a file name may be.
+// A name that is all extension (".mp4") keeps it as the extension, so ffmpeg
+// can still pick the format from the temporary name.
 std::string TemporaryPathFor(const std::string& output, long processId);
 
 } // namespace wmaspi

@@ -59,6 +59,10 @@ int main(int argc, char* argv[]) {
     const wmaspi::RunPlan plan =
         wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsPlainFileOrMissing, IsSameFile});
 
+    if (plan.outputIsInput) {
+        Say("wmaspi: the output '" + plan.output + "' is the input file itself; nothing was converted.\n");
+        return 1;
+    }
     std::error_code error;
     if (!plan.output.empty() && !plan.overwrite && std::filesystem::exists(plan.output, error)) {
         Say("File '" + plan.output + "' already exists. Exiting.\n");

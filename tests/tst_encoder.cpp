@@ -1,5 +1,6 @@
 #include "conversion/EncoderCommand.h"
 #include "conversion/EncoderProcess.h"
+#include "RunPlan.h"
 
 #include "TestMedia.h"
 
@@ -110,6 +111,8 @@ class TestEncoder final : public QObject {
     void adapterRewritesOutput_data();
     void adapterRewritesOutput();
     void adapterHandsArgumentsToFfmpeg();
+    void temporaryName_data();
+    void temporaryName();
     void adapterPassesExitCode_data();
     void adapterPassesExitCode();
     void adapterWithoutFfmpeg();
@@ -120,8 +123,10 @@ class TestEncoder final : public QObject {
     void conversionReplacesOutput();
     void failedConversion_data();
     void failedConversion();
+    void outputSameAsInputLeavesInput_data();
     void outputSameAsInputLeavesInput();
     void stopRemovesUnfinishedFile();
+    void killedEncoderLeavesNoUnfinishedFile();
     void killedAdapterTakesFfmpegAlong();
     void progressArrivesWhileRunning();
 
@@ -319,6 +324,25 @@ void TestEncoder::adapterHandsArgumentsToFfmpeg() {
     QCOMPARE(QString::fromUtf8(process.readAll()), QStringLiteral("-nostdin\n-i\n-odd name.avi\n"));
 }
 
+// The unfinished file keeps the output's extension, which is all ffmpeg
+// has to pick the format by, even for a name that is nothing else.
+void TestEncoder::temporaryName_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("temporary");
+    QTest::newRow("name and extension") << "/out/clip.mp4" << "/out/.clip.partial-7.mp4";
+    QTest::newRow("extension only") << "/out/.mp4" << "/out/..partial-7.mp4";
+    QTest::newRow("no extension") << "/out/clip" << "/out/.clip.partial-7";
+    QTest::newRow("two dots") << "/out/a.b.mkv" << "/out/.a.b.partial-7.mkv";
+    QTest::newRow("long name cut")
+        << "/o/" + QString(300, u'n') + ".avi" << "/o/." + QString(255 - 15, u'n') + ".partial-7.avi";
+}
+
+void TestEncoder::temporaryName() {
+    QFETCH(QString, output);
+    QFETCH(QString, temporary);
+    QCOMPARE(QString::fromStdString(wmaspi::TemporaryPathFor(output.toStdString(), 7)), temporary);
+}
+
 void TestEncoder::adapterPassesExitCode_data() {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("exitCode");
@@ -456,19 +480,49 @@ void TestEncoder::failedConversion() {
     QCOMPARE(PartialFiles(folder), QStringList());
 }
 
+// ffmpeg compares input and output only as text; the adapter compares the
+// files themselves, whatever path reaches them.
+void TestEncoder::outputSameAsInputLeavesInput_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("same path") << "same";
+    QTest::newRow("folder link") << "link";
+    QTest::newRow("hard link") << "hardlink";
+    QTest::newRow("parent folder") << "dotdot";
+}
+
 void TestEncoder::outputSameAsInputLeavesInput() {
+    QFETCH(QString, how);
     const QString folder = newFolder();
-    const QString clip = folder + QStringLiteral("/clip.avi");
-    QVERIFY(QFile::copy(m_avi, clip));
+    const QString clip = folder + QStringLiteral("/clip.mp4");
+    QVERIFY(QFile::copy(m_mp4, clip));
     const QByteArray before = ReadAll(clip);
 
+    QString output = clip;
+    QString outputFolder = folder;
+    if (how == QLatin1String("link")) {
+        outputFolder = newFolder() + QStringLiteral("/out");
+        QVERIFY(QFile::link(folder, outputFolder));
+        output = outputFolder + QStringLiteral("/clip.mp4");
+    } else if (how == QLatin1String("hardlink")) {
+        outputFolder = newFolder();
+        output = outputFolder + QStringLiteral("/clip.mp4");
+        QVERIFY(::link(QFile::encodeName(clip).constData(), QFile::encodeName(output).constData()) == 0);
+    } else if (how == QLatin1String("dotdot")) {
+        output = folder + QStringLiteral("/../") + QFileInfo(folder).fileName() + QStringLiteral("/clip.mp4");
+    }
+
     EncoderProcess encoder;
+    Collector collector;
+    connect(&encoder, &EncoderProcess::chunkRead, this,
+            [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
-    QVERIFY(encoder.start(Adapter, ConvertCommand(clip, QStringLiteral(" -c:v mpeg4 -an"), clip)));
+    QVERIFY(encoder.start(Adapter, ConvertCommand(clip, QStringLiteral(" -c:v libx264 -an"), output)));
     QVERIFY(finished.wait(30000));
-    QVERIFY(finished.at(0).at(0).toInt() != 0);
+    QCOMPARE(finished.at(0).at(0).toInt(), 1);
+    QVERIFY2(collector.output().contains("is the input file itself"), collector.output().constData());
     QCOMPARE(ReadAll(clip), before);
     QCOMPARE(PartialFiles(folder), QStringList());
+    QCOMPARE(PartialFiles(outputFolder), QStringList());
 }
 
 void TestEncoder::stopRemovesUnfinishedFile() {
@@ -494,6 +548,36 @@ void TestEncoder::stopRemovesUnfinishedFile() {
     QVERIFY(!QFile::exists(out));
     encoder.stop();
     QCOMPARE(finished.count(), 1);
+}
+
+// An encoder that ignores the request to end is killed, and cannot remove
+// its unfinished file itself; the program knows its name and removes it.
+void TestEncoder::killedEncoderLeavesNoUnfinishedFile() {
+    const QString folder = newFolder();
+    const QString encoderPath = folder + QStringLiteral("/stubborn");
+    QVERIFY(WriteFile(encoderPath,
+                      "#!/bin/sh\n"
+                      "trap '' TERM\n"
+                      "for last; do :; done\n"
+                      "dir=$(dirname \"$last\"); name=$(basename \"$last\" .avi)\n"
+                      "echo unfinished > \"$dir/.$name.partial-$$.avi\"\n"
+                      "echo started\n"
+                      "exec sleep 30\n",
+                      true));
+    const QString out = folder + QStringLiteral("/out.avi");
+    EncoderProcess encoder;
+    Collector collector;
+    connect(&encoder, &EncoderProcess::chunkRead, this,
+            [&collector](const QByteArray& c) { collector.chunks << c; });
+    QSignalSpy finished(&encoder, &EncoderProcess::finished);
+    QVERIFY(encoder.start(encoderPath, ConvertCommand(m_avi, QStringLiteral(" -c:v mpeg4"), out)));
+    QTRY_VERIFY_WITH_TIMEOUT(collector.output().contains("started"), 5000);
+    QCOMPARE(PartialFiles(folder).size(), 1);
+
+    encoder.stop();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(0).at(1).toBool(), true);
+    QCOMPARE(PartialFiles(folder), QStringList());
 }
 
 void TestEncoder::killedAdapterTakesFfmpegAlong() {

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestOutputPath : public QObject
 {
     Q_OBJECT
@@ -9,6 +11,10 @@ class TestOutputPath : public QObject
 private slots:
     void outputPath_data();
     void outputPath();
+    void takenPaths_data();
+    void takenPaths();
+    void inputReachedAnotherWay_data();
+    void inputReachedAnotherWay();
     void clipSwitches_data();
     void clipSwitches();
 };
@@ -34,12 +40,24 @@ void TestOutputPath::outputPath_data()
                                        << "/clip.mp4";
     QTest::addRow("existing, overwrite on") << "/out" << in << "clip" << ".avi" << ".mp4" << 2 << true
                                             << QStringList({"/out/clip.mp4"}) << "/out/clip.mp4";
-    // The indexed name takes the task's own extension, not the profile's.
+    // The indexed name takes the profile's extension, as the plain one does,
+    // and is itself tested: "Not overwrite" never overwrites.
     QTest::addRow("existing, overwrite off") << "/out" << in << "clip" << ".avi" << ".mp4" << 2 << false
-                                             << QStringList({"/out/clip.mp4"}) << "/out/clip_3.avi";
-    QTest::addRow("indexed name is not tested again")
+                                             << QStringList({"/out/clip.mp4"}) << "/out/clip_3.mp4";
+    QTest::addRow("indexed name exists too, overwrite off")
+        << "/out" << in << "clip" << ".mkv" << ".mp4" << 0 << false
+        << QStringList({"/out/clip.mp4", "/out/clip_1.mp4", "/out/clip_1_2.mp4"}) << "/out/clip_1_3.mp4";
+    QTest::addRow("indexed name of another extension is free")
         << "/out" << in << "clip" << ".mkv" << ".mp4" << 0 << false << QStringList({"/out/clip.mp4", "/out/clip_1.mkv"})
-        << "/out/clip_1.mkv";
+        << "/out/clip_1.mp4";
+    // Rows added from the command line before any profile was loaded have
+    // no extension of their own.
+    QTest::addRow("row without extension, overwrite off")
+        << "/out" << in << "clip" << "" << ".mp4" << 0 << false << QStringList({"/out/clip.mp4"}) << "/out/clip_1.mp4";
+    QTest::addRow("emptied name") << "/out" << in << "" << ".mp4" << ".mp4" << 0 << false << QStringList()
+                                  << "/out/clip.mp4";
+    QTest::addRow("emptied name, existing") << "/out" << in << "" << "" << ".mp4" << 1 << false
+                                            << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
     QTest::addRow("other files do not matter") << "/out" << in << "clip" << ".avi" << ".mp4" << 0 << false
                                                << QStringList({"/out/clip.avi"}) << "/out/clip.mp4";
     QTest::addRow("input equal to output, overwrite on") << "/v" << in << "clip" << ".avi" << ".avi" << 0 << true
@@ -56,8 +74,8 @@ void TestOutputPath::outputPath_data()
     // indexed output.
     QTest::addRow("indexed path equal to the input") << "/v" << "/v/x_3.avi" << "x" << ".avi" << ".avi" << 2 << false
                                                      << QStringList({"/v/x.avi", "/v/x_3.avi"}) << "/v/x_3_2.avi";
-    QTest::addRow("indexed path equal to the input, no extension")
-        << "/v" << "/v/x_2" << "x" << "" << ".mp4" << 1 << false << QStringList({"/v/x.mp4"}) << "/v/x_2_2";
+    QTest::addRow("indexed path equal to the input, other extension")
+        << "/v" << "/v/x_2.mp4" << "x" << "" << ".mp4" << 1 << false << QStringList({"/v/x.mp4"}) << "/v/x_2_2.mp4";
 }
 
 void TestOutputPath::outputPath()
@@ -78,6 +96,85 @@ void TestOutputPath::outputPath()
     task.OutputExt = outputExt;
     const auto fileExists = [&existing](const QString& candidate) { return existing.contains(candidate); };
     QCOMPARE(BuildOutputPath(folder, task, profileExt, index, overwrite, fileExists), path);
+}
+
+// Paths the batch has already given away (its other inputs, its earlier
+// outputs) are skipped in both modes.
+void TestOutputPath::takenPaths_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("path");
+
+    QTest::addRow("earlier output, overwrite on") << true << QStringList({"/out/clip.mp4"})
+                                                  << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
+    QTest::addRow("earlier output, overwrite off")
+        << false << QStringList({"/out/clip.mp4"}) << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
+    QTest::addRow("earlier output took the indexed name too")
+        << true << QStringList() << QStringList({"/out/clip.mp4", "/out/clip_2.mp4"}) << "/out/clip_2_2.mp4";
+    QTest::addRow("indexed name exists, overwrite on") << true << QStringList({"/out/clip_2.mp4"})
+                                                       << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
+    QTest::addRow("nothing taken") << true << QStringList({"/out/clip.mp4"}) << QStringList() << "/out/clip.mp4";
+}
+
+void TestOutputPath::takenPaths()
+{
+    QFETCH(bool, overwrite);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, path);
+
+    ltvItemData task;
+    task.FileName = QStringLiteral("/b/clip.avi");
+    task.OutputName = QStringLiteral("clip");
+    const auto fileExists = [&existing](const QString& candidate) { return existing.contains(candidate); };
+    const auto isTaken = [&taken](const QString& candidate) { return taken.contains(candidate); };
+    QCOMPARE(BuildOutputPath(QStringLiteral("/out"), task, QStringLiteral(".mp4"), 1, overwrite, fileExists, isTaken),
+             path);
+}
+
+// An output folder that reaches the input's folder another way must not
+// let the output be the input file.
+void TestOutputPath::inputReachedAnotherWay_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("folder link") << "link";
+    QTest::newRow("hard link") << "hardlink";
+    QTest::newRow("parent folder") << "dotdot";
+}
+
+void TestOutputPath::inputReachedAnotherWay()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString videos = dir.filePath(QStringLiteral("videos"));
+    QVERIFY(QDir().mkpath(videos));
+    const QString input = videos + QStringLiteral("/clip.mp4");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a video");
+    file.close();
+
+    QString folder;
+    if (how == QLatin1String("link")) {
+        folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QFile::link(videos, folder));
+    } else if (how == QLatin1String("hardlink")) {
+        folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::link(QFile::encodeName(input).constData(), QFile::encodeName(folder + "/clip.mp4").constData()) == 0);
+    } else {
+        folder = videos + QStringLiteral("/../videos");
+    }
+
+    ltvItemData task;
+    task.FileName = input;
+    task.OutputName = QStringLiteral("clip");
+    const auto fileExists = [](const QString& candidate) { return QFileInfo::exists(candidate); };
+    QCOMPARE(BuildOutputPath(folder, task, QStringLiteral(".mp4"), 0, true, fileExists),
+             folder + QStringLiteral("/clip_1.mp4"));
 }
 
 void TestOutputPath::clipSwitches_data()

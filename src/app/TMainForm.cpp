@@ -13,6 +13,7 @@
 #include "profiles/GroupHeader.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileError.h"
+#include "profiles/ProfileReport.h"
 #include "storage/TSettingForm.h"
 #include "profiles/TSizeForm.h"
 #include "profiles/ValueListEditor.h"
@@ -113,6 +114,9 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(812, 547);
+    // Opens in the middle of the screen it starts on.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     buildLayout();
     Driver = new BatchDriver(*this);
     Preview = new PreviewPlayer(*this);
@@ -559,19 +563,10 @@ void TMainForm::cmbProfileChange()
     try {
         LoadProfileGrids(grids(), path, &ProfileExt);
     } catch (const ProfileError& error) {
-        reportProfileError(error);
+        ReportProfileError(this, error);
     } catch (const IniFileError& error) {
-        ShowInformation(this, QStringLiteral("Profile"), error.reason());
+        ReportUnreadableProfile(this, error);
     }
-}
-
-void TMainForm::reportProfileError(const ProfileError& error)
-{
-    Desktop::current().message(
-        this, Desktop::Icon::Warning, QStringLiteral("Profile"),
-        QStringLiteral("The profile \"%1\" is damaged: its parameter \"%2\" cannot be used because %3.")
-            .arg(QDir::toNativeSeparators(error.profilePath()), error.parameter(), error.problem()),
-        QMessageBox::Ok);
 }
 
 void TMainForm::RefreshAllGrids()

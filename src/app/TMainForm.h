@@ -230,7 +230,6 @@ private:
     void buildGroup(QWidget* container, GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
                     const QString& panelName, const QString& buttonName, const QString& gridName,
                     const QString& title);
-    void reportProfileError(const class ProfileError& error);
 
     bool m_shown = false;
 };

@@ -46,6 +46,15 @@ QString PercentText(int percent)
     return QString::number(percent) + u'%';
 }
 
+// One key for all the ways of naming a file in one folder: the folder as the
+// file system resolves it (links, "..") and the file's name.
+QString OutputKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().canonicalPath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/' + info.fileName();
+}
+
 } // namespace
 
 BatchDriver::BatchDriver(TMainForm& form) : QObject(&form), m_form(form)
@@ -193,11 +202,15 @@ void BatchDriver::SetUpBatch()
 
     m_taskCount = m_form.ltvTask->topLevelItemCount();
     m_inputs.clear();
+    m_inputIdentities.clear();
+    m_outputs.clear();
     for (int row = 0; row < m_taskCount; ++row) {
         ltvItemData task;
         ReadTask(m_form.ltvTask, row, WholeRecord, task);
         m_batchTotal += task.ClipLengthSec;
         m_inputs.insert(QDir::cleanPath(task.FileName));
+        if (const std::optional<FileIdentity> identity = IdentityOf(task.FileName))
+            m_inputIdentities.insert(*identity);
     }
     m_taskIndex = 0;
 }
@@ -215,7 +228,8 @@ void BatchDriver::RunTask()
         BuildOutputPath(m_form.edtOutputdir->text(), task, m_form.ProfileExt, m_taskIndex,
                         !m_form.SettingForm->rdbRename->isChecked(),
                         [](const QString& path) { return QFileInfo::exists(path); },
-                        [this](const QString& path) { return m_inputs.contains(QDir::cleanPath(path)); });
+                        [this](const QString& path) { return IsTaken(path); });
+    m_outputs.insert(OutputKey(output));
     const QString switches = m_options + ClipSwitches(task);
     m_chunkCount = 0;
     m_clipLength = task.ClipLengthSec;
@@ -333,6 +347,14 @@ void BatchDriver::ShowSettingsPanel()
 {
     m_form.panBottomLeft->hide();
     m_form.panBottomCenter->show();
+}
+
+bool BatchDriver::IsTaken(const QString& path) const
+{
+    if (m_inputs.contains(QDir::cleanPath(path)) || m_outputs.contains(OutputKey(path)))
+        return true;
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    return identity && m_inputIdentities.contains(*identity);
 }
 
 void BatchDriver::SetStatus(int row, const QString& status)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/EncoderProcess.h"
+#include "platform/FileIdentity.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -51,6 +52,7 @@ private:
     void EndOfBatch();
     void ShowSettingsPanel();
     void SetStatus(int row, const QString& status);
+    bool IsTaken(const QString& path) const;
 
     TMainForm& m_form;
     EncoderProcess m_encoder;
@@ -62,9 +64,13 @@ private:
     bool m_closing = false;
 
     QString m_options;
-    // Every input of the batch, as QDir::cleanPath gives it: no output may
-    // be written over one of them.
+    // Every input of the batch, by its path as QDir::cleanPath gives it and
+    // by its identity: no output may be written over one of them.
     QSet<QString> m_inputs;
+    QSet<FileIdentity> m_inputIdentities;
+    // The outputs given to the batch's tasks so far, each by its folder as
+    // the file system resolves it and its name: no later task replaces one.
+    QSet<QString> m_outputs;
     int m_taskCount = 0;
     int m_taskIndex = 0;
     int m_failedCount = 0;

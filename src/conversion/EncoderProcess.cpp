@@ -1,6 +1,9 @@
 #include "conversion/EncoderProcess.h"
 
+#include "RunPlan.h"
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -66,6 +69,7 @@ EncoderProcess::~EncoderProcess() {
     if (!m_process.waitForFinished(StopGraceMs)) {
         m_process.kill();
         m_process.waitForFinished(ReapLimitMs);
+        removeUnfinishedOutput();
     }
 }
 
@@ -80,6 +84,16 @@ bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& com
         return false;
     }
     m_running = true;
+    m_killed = false;
+    m_unfinishedOutput.clear();
+    // A convert command line ends in its output, after the input; a probe
+    // names only its input.
+    const QStringList& arguments = command.arguments;
+    const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
+    if (input >= 0 && input + 2 < arguments.size()) {
+        m_unfinishedOutput = QFile::decodeName(QByteArray::fromStdString(
+            wmaspi::TemporaryPathFor(QFile::encodeName(arguments.last()).toStdString(), long(m_process.processId()))));
+    }
     return true;
 }
 
@@ -100,12 +114,21 @@ void EncoderProcess::onProcessFinished(int exitCode, QProcess::ExitStatus status
     readChunks();
     m_killTimer.stop();
     m_running = false;
+    if (m_killed)
+        removeUnfinishedOutput();
     emit finished(exitCode, status == QProcess::CrashExit);
 }
 
 void EncoderProcess::killIfStillRunning() {
-    if (m_running)
-        m_process.kill();
+    if (!m_running)
+        return;
+    m_killed = true;
+    m_process.kill();
+}
+
+void EncoderProcess::removeUnfinishedOutput() {
+    if (!m_unfinishedOutput.isEmpty())
+        QFile::remove(m_unfinishedOutput);
 }
 
 bool RunProbe(const QString& encoderPath, const EncoderCommand& command, int silenceLimitMs,

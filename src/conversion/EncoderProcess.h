@@ -28,8 +28,9 @@ class EncoderProcess final : public QObject {
     // (missing, not executable) or a run is still going on.
     bool start(const QString& encoderPath, const EncoderCommand& command);
     // Asks the encoder to end (so it can remove a half-written output) and
-    // kills it when it has not ended 3 s later. Nothing happens when no run
-    // is going on.
+    // kills it when it has not ended 3 s later; a killed encoder had no
+    // chance to remove its unfinished output, so that file is removed here.
+    // Nothing happens when no run is going on.
     void stop();
     bool isRunning() const { return m_running; }
 
@@ -44,10 +45,15 @@ class EncoderProcess final : public QObject {
     void readChunks();
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
     void killIfStillRunning();
+    void removeUnfinishedOutput();
 
     QProcess m_process;
     QTimer m_killTimer;
     bool m_running = false;
+    bool m_killed = false;
+    // The file the encoder writes while it converts, named as the adapter
+    // names it after its own process id; empty when the run has no output.
+    QString m_unfinishedOutput;
 };
 
 // A probe's report is a few kilobytes and takes well under a second for a

@@ -1,35 +1,43 @@
 #include "conversion/OutputPath.h"
 
+#include "platform/FileIdentity.h"
 #include "platform/NumberText.h"
 #include "platform/PathRules.h"
+#include "tasks/MediaNames.h"
 
 #include <QDir>
 
 namespace {
 
-// The same file named two ways ("/v/./a.avi", "/v//a.avi") must count as
-// the input too, or the encoder would overwrite the file it is reading.
-bool namesInput(const QString& path, const ltvItemData& task, const std::function<bool(const QString&)>& isInput)
+// The same file named two ways ("/v/./a.avi", a link, a hard link) must
+// count as the input too, or the encoder would overwrite the file it reads.
+bool isUnwritable(const QString& path, const ltvItemData& task, const std::function<bool(const QString&)>& isTaken)
 {
     return path == task.FileName || QDir::cleanPath(path) == QDir::cleanPath(task.FileName) ||
-           (isInput && isInput(path));
+           IsSameFile(path, task.FileName) || (isTaken && isTaken(path));
 }
 
 } // namespace
 
 QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt,
                         int taskIndex, bool overwrite, const std::function<bool(const QString&)>& fileExists,
-                        const std::function<bool(const QString&)>& isInput)
+                        const std::function<bool(const QString&)>& isTaken)
 {
     const QString folder = AppendSeparator(folderText);
-    const QString plain = folder + task.OutputName + profileExt;
-    if (!namesInput(plain, task, isInput) && (overwrite || !fileExists(plain)))
+    // An emptied name would leave only the extension, a hidden file whose
+    // format ffmpeg cannot tell; the input's own name is what a fresh row has.
+    const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+    const auto usable = [&](const QString& path) {
+        return !isUnwritable(path, task, isTaken) && (overwrite || !fileExists(path));
+    };
+    const QString plain = folder + name + profileExt;
+    if (usable(plain))
         return plain;
 
-    const QString indexedStem = folder + task.OutputName + u'_' + QString::number(taskIndex + 1);
-    QString indexed = indexedStem + task.OutputExt;
-    for (int further = 2; namesInput(indexed, task, isInput); ++further)
-        indexed = indexedStem + u'_' + QString::number(further) + task.OutputExt;
+    const QString indexedStem = folder + name + u'_' + QString::number(taskIndex + 1);
+    QString indexed = indexedStem + profileExt;
+    for (int further = 2; !usable(indexed); ++further)
+        indexed = indexedStem + u'_' + QString::number(further) + profileExt;
     return indexed;
 }
 

@@ -106,7 +106,8 @@ void BuildOptionString(const QString& profilePath, const GridValueLookup& shownV
             argument.clear();
         contributions += u' ' + p.cmd + u' ' + argument;
     }
-    ini.Free();
+    // Only read: a profile in a read-only file or folder must still convert.
+    ini.FreeAfterReading();
     options += contributions;
 }
 
@@ -135,7 +136,7 @@ QList<ShownRow> LoadedProfileValues(const QString& profilePath) {
         }
         rows.append(ShownRow{grid, p.name, shown});
     }
-    ini.Free();
+    ini.FreeAfterReading();
     return rows;
 }
 

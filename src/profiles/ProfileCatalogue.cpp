@@ -3,6 +3,7 @@
 #include "tasks/MediaNames.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QStringList SplitList(const QString& text)
 {
@@ -43,5 +44,15 @@ QString ProfileNameOf(const QString& fileName)
 
 QString ProfilePathOf(const QString& profileFolder, const QString& name)
 {
-    return profileFolder + name + QStringLiteral(".apf");
+    const QString path = profileFolder + name + QStringLiteral(".apf");
+    if (QFileInfo::exists(path))
+        return path;
+    // Case-sensitive file systems keep "Clip.APF" apart from "Clip.apf", and
+    // the catalogue lists both kinds.
+    const QString wanted = name + u'.';
+    for (const QString& fileName : ListProfiles(profileFolder, QStringLiteral(".apf"))) {
+        if (fileName.size() == wanted.size() + 3 && fileName.startsWith(wanted))
+            return profileFolder + fileName;
+    }
+    return path;
 }

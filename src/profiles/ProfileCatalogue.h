@@ -19,6 +19,8 @@ QStringList ListProfiles(const QString& folder, const QString& extension);
 // extension, in whatever case it was stored.
 QString ProfileNameOf(const QString& fileName);
 
-// The file of the profile with this name: always rebuilt as the profile
-// folder, the name and ".apf".
+// The file of the profile with this name: the profile folder, the name and
+// ".apf"; when no such file exists but the catalogue lists the name under
+// another case of the extension ("Clip.APF"), that file. A name with no
+// file at all gives the ".apf" path, where a new profile would be saved.
 QString ProfilePathOf(const QString& profileFolder, const QString& name);

@@ -50,6 +50,14 @@ void ReportWriteFailure(QWidget* owner, const QString& path, const QString& reas
                                QMessageBox::Ok);
 }
 
+void ReportReadFailure(QWidget* owner, const QString& path, const QString& reason, const QString& outcome)
+{
+    Desktop::current().message(owner, Desktop::Icon::Warning, QStringLiteral("Cannot read"),
+                               QStringLiteral("\"%1\" could not be read: %2\n%3")
+                                   .arg(QDir::toNativeSeparators(path), reason, outcome),
+                               QMessageBox::Ok);
+}
+
 void LoadGeneralTab(TSettingForm& dialog, const TNewInifile& ini, const QString& section, bool openDirDefault)
 {
     const QString programDirectory = dialog.mainForm()->ProgramDirectory;
@@ -84,10 +92,7 @@ void LoadMainPreferences(TMainForm& form)
     } catch (const IniFileError& error) {
         // A file that cannot be read (a folder in its place, no permission)
         // counts as no file at all, and the user learns why.
-        Desktop::current().message(&form, Desktop::Icon::Warning, QStringLiteral("Cannot read"),
-                                   QStringLiteral("\"%1\" could not be read: %2\nThe default preferences are used.")
-                                       .arg(QDir::toNativeSeparators(error.path()), error.reason()),
-                                   QMessageBox::Ok);
+        ReportReadFailure(&form, error.path(), error.reason(), QStringLiteral("The default preferences are used."));
         ApplyMainPreferences(form, TNewInifile(QString()));
     }
 }

@@ -24,3 +24,6 @@ void SaveGeneralTab(const TSettingForm& dialog, TNewInifile& ini);
 // Reports a preferences or profile file that could not be written; the old
 // file is still intact.
 void ReportWriteFailure(QWidget* owner, const QString& path, const QString& reason);
+// Reports a preferences file that could not be read, and what the program
+// does instead (`outcome`, one sentence).
+void ReportReadFailure(QWidget* owner, const QString& path, const QString& reason, const QString& outcome);

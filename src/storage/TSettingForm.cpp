@@ -8,6 +8,7 @@
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileEditing.h"
 #include "profiles/ProfileError.h"
+#include "profiles/ProfileReport.h"
 #include "profiles/ValueListEditor.h"
 #include "storage/Preferences.h"
 #include "storage/TNewInifile.h"
@@ -225,7 +226,7 @@ void TSettingForm::btnDefaultClick()
         LoadGeneralTab(*this, ini, QStringLiteral("Default"), false);
         ini.FreeAfterReading();
     } catch (const IniFileError& error) {
-        ReportWriteFailure(this, error.path(), error.reason());
+        ReportReadFailure(this, error.path(), error.reason(), QStringLiteral("The settings are unchanged."));
     }
 }
 
@@ -244,11 +245,9 @@ void TSettingForm::cmbProfileChange()
     try {
         LoadProfileGrids(grids(), path, nullptr);
     } catch (const ProfileError& error) {
-        Desktop::current().message(
-            this, Desktop::Icon::Warning, QStringLiteral("Profile"),
-            QStringLiteral("The profile \"%1\" is damaged: its parameter \"%2\" cannot be used because %3.")
-                .arg(QDir::toNativeSeparators(error.profilePath()), error.parameter(), error.problem()),
-            QMessageBox::Ok);
+        ReportProfileError(this, error);
+    } catch (const IniFileError& error) {
+        ReportUnreadableProfile(this, error);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/TMainForm.h"
 #include "platform/Desktop.h"
 #include "platform/NumberText.h"
+#include "platform/PathRules.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/MediaNames.h"
 #include "tasks/TaskAddQueue.h"
@@ -170,6 +171,14 @@ void ValidateOutputGrid(TMainForm& form)
     // The name is what remains without that extension, so that a typed
     // folder with a dot in it stays part of the name.
     task.OutputName = name.left(name.size() - task.OutputExt.size());
+    // Emptied (or left with only an extension), the name falls back to the
+    // input's own, as a fresh row has it, and the grid shows it once the
+    // edit is over.
+    if (task.OutputName.isEmpty()) {
+        task.OutputName = BaseName(FileNamePart(task.FileName));
+        task.OutputExt = form.ProfileExt;
+        QTimer::singleShot(0, form.vleOutput, [&form] { ShowTaskInOutputGrid(form); });
+    }
 
     double start = TimeTextToSeconds(grid->Values(kStartTime));
     double end = TimeTextToSeconds(grid->Values(kEndTime));
