@@ -173,6 +173,8 @@ private slots:
     void failingEncoderIsCounted();
     void missingEncoderEndsBatch();
     void outputNeverOverwritesInput();
+    void outputsNeverCollide_data();
+    void outputsNeverCollide();
     void malformedProfileRunsNothing();
     void endOfBatchActions_data();
     void endOfBatchActions();
@@ -463,6 +465,73 @@ void TestBatch::outputNeverOverwritesInput()
     QCOMPARE(runs.size(), 1);
     QCOMPARE(runs[0].at(2), input);
     QCOMPARE(runs[0].last(), w.outputFolder() + QStringLiteral("clip_1.avi"));
+}
+
+// Each case: the inputs (folder/name under the program directory), whether
+// the output folder is a link to the media folder, files already in the
+// output folder, the overwrite choice, whether the rows come from the
+// command line (no extension of their own), and the outputs the encoder
+// is given.
+void TestBatch::outputsNeverCollide_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<bool>("linkedOutput");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("commandLineRows");
+    QTest::addColumn<QStringList>("outputs");
+
+    const QStringList twoClips{"a/clip.avi", "b/clip.avi"};
+    QTest::addRow("same name from two folders, overwrite")
+        << twoClips << false << QStringList() << true << false << QStringList{"clip.avi", "clip_2.avi"};
+    QTest::addRow("same name from two folders, rename")
+        << twoClips << false << QStringList() << false << false << QStringList{"clip.avi", "clip_2.avi"};
+    QTest::addRow("rename, indexed name exists")
+        << QStringList{"a/clip.avi"} << false << QStringList{"clip.avi", "clip_1.avi"} << false << false
+        << QStringList{"clip_1_2.avi"};
+    QTest::addRow("rename, command-line row") << QStringList{"a/clip.avi"} << false << QStringList{"clip.avi"}
+                                              << false << true << QStringList{"clip_1.avi"};
+    QTest::addRow("output folder links to the input's")
+        << QStringList{"a/clip.avi"} << true << QStringList() << true << false << QStringList{"clip_1.avi"};
+}
+
+void TestBatch::outputsNeverCollide()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(bool, linkedOutput);
+    QFETCH(QStringList, existing);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, commandLineRows);
+    QFETCH(QStringList, outputs);
+
+    Window w;
+    QString outputFolder = w.outputFolder();
+    if (linkedOutput) {
+        outputFolder = w.dir.path() + QStringLiteral("linked/");
+        QVERIFY(QFile::link(w.dir.path() + QStringLiteral("a"), w.dir.path() + QStringLiteral("linked")));
+        w.form->edtOutputdir->setText(outputFolder);
+    }
+    for (const QString& input : inputs) {
+        QVERIFY(QDir().mkpath(QFileInfo(w.dir.path() + input).path()));
+        QVERIFY(QFile(w.dir.path() + input).open(QIODevice::WriteOnly));
+        const int row = w.addTask(w.dir.path() + input, QStringLiteral("00:00:10"));
+        if (commandLineRows) {
+            ltvItemData task;
+            task.OutputExt.clear();
+            WriteTask(w.form->ltvTask, row, 4, task);
+        }
+    }
+    for (const QString& name : existing)
+        QVERIFY(QFile(outputFolder + name).open(QIODevice::WriteOnly));
+    w.form->SettingForm->rdbOverWrite->setChecked(overwrite);
+    w.form->SettingForm->rdbRename->setChecked(!overwrite);
+
+    w.form->tbtnStartClick();
+    QTRY_VERIFY(w.isIdle());
+    const QList<QStringList> runs = w.runs();
+    QCOMPARE(runs.size(), outputs.size());
+    for (int i = 0; i < runs.size(); ++i)
+        QCOMPARE(runs[i].last(), outputFolder + outputs[i]);
 }
 
 void TestBatch::malformedProfileRunsNothing()

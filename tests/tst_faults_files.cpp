@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTreeWidget>
 #include <QtTest>
+#include <optional>
 
 #include <csignal>
 #include <memory>
@@ -187,6 +188,9 @@ private slots:
     void fullDiskKeepsPreferences();
     void fullDiskKeepsProfile();
     void profileFolderIsAFile();
+    void profilesOutOfTheOrdinary_data();
+    void profilesOutOfTheOrdinary();
+    void unreadableProfileIsReported();
 };
 
 void TestFaultsFiles::garbagePreferences_data()
@@ -443,6 +447,69 @@ void TestFaultsFiles::profileFolderIsAFile()
     QVERIFY(w.form->close());
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     QCOMPARE(w.dir.read(QStringLiteral("Profiles")), QByteArray("not a folder\n"));
+}
+
+// Profiles that are fine to use, only stored unusually: each shows in both
+// windows' grids and converts with its own switches, without a message.
+void TestFaultsFiles::profilesOutOfTheOrdinary_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("unwritable");
+    QTest::addRow("upper-case extension") << "Plain.APF" << false;
+    QTest::addRow("mixed-case extension") << "Plain.Apf" << false;
+    // A read-only file or folder; the file-size cap makes any rewrite fail
+    // even for root, which file modes would not.
+    QTest::addRow("cannot be rewritten") << "Plain.apf" << true;
+}
+
+void TestFaultsFiles::profilesOutOfTheOrdinary()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, unwritable);
+    Window w;
+    const QByteArray profile = PlainProfile() + Lines({"Note=" + QByteArray(8192, 'n')});
+    w.dir.write(QStringLiteral("Profiles/") + fileName, profile);
+    w.open();
+    w.desktop.messages.clear();
+    w.chooseProfile(QStringLiteral("Plain"));
+    QCOMPARE(w.gridRows(), 2);
+    {
+        std::optional<FileSizeCap> cap;
+        if (unwritable) {
+            cap.emplace(4096);
+            QVERIFY(cap->active());
+        }
+        QCOMPARE(w.convert(), PlainOptions());
+    }
+    w.form->SettingForm->SelectProfile(w.form->cmbProfile->currentIndex());
+    QCOMPARE(w.form->SettingForm->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
+    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
+    QCOMPARE(w.dir.read(QStringLiteral("Profiles/") + fileName), profile);
+}
+
+// A profile whose file cannot be read is reported in either window, and
+// the program goes on.
+void TestFaultsFiles::unreadableProfileIsReported()
+{
+    Window w;
+    w.dir.write(QStringLiteral("Profiles/Plain.apf"), PlainProfile());
+    // Reading it fails for root too: nothing is mapped at its offset 0.
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), w.dir.profileFolder() + QStringLiteral("Unreadable.apf")));
+    w.open();
+    w.desktop.messages.clear();
+    w.chooseProfile(QStringLiteral("Unreadable"));
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Profile"));
+
+    w.form->SettingForm->SelectProfile(w.form->cmbProfile->currentIndex());
+    QCOMPARE(w.desktop.messages.size(), 2);
+    QCOMPARE(w.desktop.messages[1].caption, QStringLiteral("Profile"));
+    QCOMPARE(w.desktop.messages[1].text, w.desktop.messages[0].text);
+
+    // The settings dialog is still there to choose another profile with.
+    w.form->SettingForm->SelectProfile(w.form->cmbProfile->findText(QStringLiteral("Plain")));
+    QCOMPARE(w.form->SettingForm->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
+    QCOMPARE(w.desktop.messages.size(), 2);
 }
 
 QTEST_MAIN(TestFaultsFiles)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -42,6 +43,10 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QCOMPARE(form.size(), QSize(812, 547));
+    // In the middle of the screen, give or take the window frame.
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((form.frameGeometry().center() - screenCentre).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("window at %1,%2").arg(form.x()).arg(form.y())));
     QCOMPARE(form.ProgramDirectory, dir.path());
     QCOMPARE(form.EncoderPath, dir.path() + QStringLiteral("wmaspi.dll"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Framewright Batch Video Converter V3.0"));

@@ -211,6 +211,19 @@ void TestPreferences::loadDefaultAsksFirst()
     QVERIFY(dialog->rdbOverWrite->isChecked());
     QVERIFY(!dialog->rdbRename->isChecked());
     QVERIFY(!dir.read(QStringLiteral("Preferences.ini")).contains("Default"));
+
+    // A file that cannot be read is reported as such, and nothing changes.
+    dialog->cmbSyn->setCurrentIndex(2);
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("Preferences.ini")));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.path() + QStringLiteral("Preferences.ini")));
+    desktop.messages.clear();
+    desktop.nextAnswers = {QMessageBox::Yes};
+    dialog->btnDefaultClick();
+    QCOMPARE(desktop.messages.size(), 2);
+    QCOMPARE(desktop.messages[1].caption, QStringLiteral("Cannot read"));
+    QVERIFY2(desktop.messages[1].text.contains(QStringLiteral("could not be read")), qPrintable(desktop.messages[1].text));
+    QCOMPARE(dialog->cmbSyn->currentIndex(), 2);
+    QVERIFY(QFile::remove(dir.path() + QStringLiteral("Preferences.ini")));
 }
 
 void TestPreferences::browseAndOpen()

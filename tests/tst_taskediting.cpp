@@ -366,8 +366,12 @@ void TestTaskEditing::validateStoresOutputSettings_data()
                                       << QStringList{"clip.part1", ".mkv", "00:00:00", "00:01:00", "00:01:00"};
     QTest::addRow("dot in a folder") << minute << zero << "take.2/final" << zero << minute
                                      << QStringList{"take.2/final", "", "00:00:00", "00:01:00", "00:01:00"};
+    // An emptied name is the input's own again, with the profile's extension,
+    // as on a fresh row.
     QTest::addRow("emptied name") << minute << zero << "" << zero << minute
-                                  << QStringList{"", "", "00:00:00", "00:01:00", "00:01:00"};
+                                  << QStringList{"A", ".mp4", "00:00:00", "00:01:00", "00:01:00"};
+    QTest::addRow("extension left alone") << minute << zero << ".mkv" << zero << minute
+                                          << QStringList{"A", ".mp4", "00:00:00", "00:01:00", "00:01:00"};
 }
 
 void TestTaskEditing::validateStoresOutputSettings()
@@ -439,9 +443,10 @@ void TestTaskEditing::pressWithoutTaskShowsTip()
     editor->clear();
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
+    // The task itself keeps converting under the input's name.
     ltvItemData task;
     ReadTask(form.ltvTask, 0, -2, task);
-    QCOMPARE(task.OutputName, QString());
+    QCOMPARE(task.OutputName, QStringLiteral("A"));
     QVERIFY(openEditor(grid, kEndTime));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(grid, kStartTime));
 

@@ -172,12 +172,11 @@ void ValidateOutputGrid(TMainForm& form)
     // folder with a dot in it stays part of the name.
     task.OutputName = name.left(name.size() - task.OutputExt.size());
     // Emptied (or left with only an extension), the name falls back to the
-    // input's own, as a fresh row has it, and the grid shows it once the
-    // edit is over.
+    // input's own, as a fresh row has it: an output named only ".mp4" is a
+    // hidden file whose format ffmpeg cannot tell.
     if (task.OutputName.isEmpty()) {
         task.OutputName = BaseName(FileNamePart(task.FileName));
         task.OutputExt = form.ProfileExt;
-        QTimer::singleShot(0, form.vleOutput, [&form] { ShowTaskInOutputGrid(form); });
     }
 
     double start = TimeTextToSeconds(grid->Values(kStartTime));
