@@ -3,9 +3,9 @@
 // longest time the window's event loop went without a turn meanwhile (the
 // longest the window could not answer). The same folder added in one go by
 // AddTaskFolder, as the command line at start-up does, for comparison.
-#include "app/TMainForm.h"
-#include "tasks/TaskAddQueue.h"
-#include "tasks/TaskAdding.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/TaskAddQueue.h"
+#include "gui/window/TaskAdding.h"
 
 #include <QApplication>
 #include <QDir>

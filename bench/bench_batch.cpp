@@ -7,17 +7,18 @@
 // and their ratios.
 //
 // Usage: bench_batch [clips] [seconds per clip] [files to add] [rounds]
-#include "app/TMainForm.h"
-#include "conversion/BatchDriver.h"
-#include "conversion/EncoderCommand.h"
-#include "conversion/OutputPath.h"
-#include "platform/Desktop.h"
-#include "profiles/OptionSynthesis.h"
-#include "profiles/ProfileCatalogue.h"
-#include "profiles/ValueListEditor.h"
-#include "storage/TSettingForm.h"
-#include "tasks/TaskAdding.h"
-#include "tasks/TaskRecord.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/BatchDriver.h"
+#include "core/conversion/EncoderCommand.h"
+#include "core/conversion/OutputPath.h"
+#include "gui/platform/Desktop.h"
+#include "core/profiles/OptionSynthesis.h"
+#include "core/profiles/ProfileCatalogue.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TaskAdding.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/widgets/TaskRows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // arguments, and a text without quotes splits exactly at blanks and tabs.
 
 #include "FuzzCheck.h"
-#include "conversion/EncoderCommand.h"
+#include "core/conversion/EncoderCommand.h"
 
 namespace {
 

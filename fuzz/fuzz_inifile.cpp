@@ -12,7 +12,7 @@
 // Every input ends with Free and a reload.
 
 #include "FuzzCheck.h"
-#include "storage/TNewInifile.h"
+#include "core/storage/TNewInifile.h"
 
 #include <QDir>
 #include <QFile>

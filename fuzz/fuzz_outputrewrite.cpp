@@ -10,8 +10,8 @@
 
 #include "FuzzCheck.h"
 #include "OutputRewrite.h"
-#include "conversion/ProgressParse.h"
-#include "tasks/ProbeParse.h"
+#include "core/conversion/ProgressParse.h"
+#include "core/tasks/ProbeParse.h"
 
 #include <cmath>
 #include <string>

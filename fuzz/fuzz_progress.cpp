@@ -3,7 +3,7 @@
 // are also read as a double, a percent and two second counts.
 
 #include "FuzzCheck.h"
-#include "conversion/ProgressParse.h"
+#include "core/conversion/ProgressParse.h"
 
 #include <cmath>
 #include <cstring>

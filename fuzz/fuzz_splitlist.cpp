@@ -2,7 +2,7 @@
 // followed by ",", gives back the text up to and including its last comma.
 
 #include "FuzzCheck.h"
-#include "profiles/ProfileCatalogue.h"
+#include "core/profiles/ProfileCatalogue.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // The input is read as UTF-8 text, as UTF-16 text and as a double.
 
 #include "FuzzCheck.h"
-#include "tasks/TimeText.h"
+#include "core/tasks/TimeText.h"
 
 #include <cmath>
 #include <cstring>

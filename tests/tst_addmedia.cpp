@@ -4,9 +4,9 @@
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
 
-#include "app/TMainForm.h"
-#include "tasks/MediaNames.h"
-#include "tasks/TaskAdding.h"
+#include "gui/window/TMainForm.h"
+#include "core/tasks/MediaNames.h"
+#include "gui/window/TaskAdding.h"
 
 #include <QAction>
 #include <QDir>

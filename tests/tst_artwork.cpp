@@ -1,5 +1,5 @@
-#include "app/Artwork.h"
-#include "app/Skin.h"
+#include "gui/artwork/Artwork.h"
+#include "gui/artwork/Skin.h"
 
 #include <QApplication>
 #include <QFile>

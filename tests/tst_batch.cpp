@@ -5,12 +5,13 @@
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
 
-#include "app/PictureButton.h"
-#include "app/TMainForm.h"
-#include "conversion/BatchDriver.h"
-#include "storage/TSettingForm.h"
-#include "tasks/TaskAdding.h"
-#include "tasks/TaskRecord.h"
+#include "gui/widgets/PictureButton.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TaskAdding.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/widgets/TaskRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

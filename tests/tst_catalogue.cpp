@@ -1,4 +1,4 @@
-#include "profiles/ProfileCatalogue.h"
+#include "core/profiles/ProfileCatalogue.h"
 
 #include <QDir>
 #include <QFile>

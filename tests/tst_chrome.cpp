@@ -4,13 +4,14 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "app/Artwork.h"
-#include "app/PictureButton.h"
-#include "app/Skin.h"
-#include "app/TAboutForm.h"
-#include "app/TMainForm.h"
-#include "conversion/BatchDriver.h"
-#include "tasks/TaskRecord.h"
+#include "gui/artwork/Artwork.h"
+#include "gui/widgets/PictureButton.h"
+#include "gui/artwork/Skin.h"
+#include "gui/dialogs/TAboutForm.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/BatchDriver.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/widgets/TaskRows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

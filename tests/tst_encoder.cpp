@@ -1,5 +1,5 @@
-#include "conversion/EncoderCommand.h"
-#include "conversion/EncoderProcess.h"
+#include "core/conversion/EncoderCommand.h"
+#include "core/conversion/EncoderProcess.h"
 #include "RunPlan.h"
 
 #include "TestMedia.h"

@@ -5,10 +5,10 @@
 #include "RecordingDesktop.h"
 #include "TestHelpers.h"
 
-#include "app/TMainForm.h"
-#include "conversion/BatchDriver.h"
-#include "tasks/TaskAddQueue.h"
-#include "tasks/TaskAdding.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/window/TaskAddQueue.h"
+#include "gui/window/TaskAdding.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,14 +5,15 @@
 #include "RecordingDesktop.h"
 #include "TestHelpers.h"
 
-#include "app/PictureButton.h"
-#include "app/TMainForm.h"
-#include "conversion/BatchDriver.h"
-#include "platform/PathRules.h"
-#include "storage/TSettingForm.h"
-#include "tasks/MediaNames.h"
-#include "tasks/TaskAdding.h"
-#include "tasks/TaskRecord.h"
+#include "gui/widgets/PictureButton.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/BatchDriver.h"
+#include "core/platform/PathRules.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "core/tasks/MediaNames.h"
+#include "gui/window/TaskAdding.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/widgets/TaskRows.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -418,8 +419,10 @@ void TestFaultsEncoder::outputNeverOverwritesAnotherInput()
         outputs << run.last();
     QCOMPARE(outputs.size(), 3);
     // The first two tasks' own names and the indexed name of the first are
-    // inputs; the third task's plain name is the first task's input.
-    QCOMPARE(outputs, (QStringList{w.media(QStringLiteral("clip_1_2.avi")), w.media(QStringLiteral("clip_1_2.avi")),
+    // inputs; the second task's indexed name is the first task's output,
+    // which it must not replace; the third task's plain name is the first
+    // task's input.
+    QCOMPARE(outputs, (QStringList{w.media(QStringLiteral("clip_1_2.avi")), w.media(QStringLiteral("clip_1_2_2.avi")),
                                    w.media(QStringLiteral("clip_3.avi"))}));
 }
 

@@ -6,12 +6,12 @@
 #include "RecordingDesktop.h"
 #include "TestHelpers.h"
 
-#include "app/TMainForm.h"
-#include "conversion/BatchDriver.h"
-#include "profiles/ValueListEditor.h"
-#include "storage/TNewInifile.h"
-#include "storage/TSettingForm.h"
-#include "tasks/TaskAdding.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "core/storage/TNewInifile.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TaskAdding.h"
 
 #include <QCheckBox>
 #include <QComboBox>

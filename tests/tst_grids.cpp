@@ -3,10 +3,10 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "app/TMainForm.h"
-#include "profiles/GroupHeader.h"
-#include "profiles/ValueListEditor.h"
-#include "storage/TSettingForm.h"
+#include "gui/window/TMainForm.h"
+#include "gui/widgets/GroupHeader.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/dialogs/TSettingForm.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "storage/TNewInifile.h"
+#include "core/storage/TNewInifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "app/PictureButton.h"
-#include "app/TAboutForm.h"
-#include "app/TMainForm.h"
-#include "profiles/ValueListEditor.h"
-#include "storage/TSettingForm.h"
+#include "gui/widgets/PictureButton.h"
+#include "gui/dialogs/TAboutForm.h"
+#include "gui/window/TMainForm.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/dialogs/TSettingForm.h"
 
 #include <QAction>
 #include <QComboBox>

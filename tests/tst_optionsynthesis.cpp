@@ -1,5 +1,5 @@
-#include "profiles/OptionSynthesis.h"
-#include "profiles/ProfileError.h"
+#include "core/profiles/OptionSynthesis.h"
+#include "core/profiles/ProfileError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "conversion/OutputPath.h"
+#include "core/conversion/OutputPath.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "conversion/ProgressParse.h"
-#include "tasks/MediaNames.h"
-#include "tasks/ProbeParse.h"
+#include "core/conversion/ProgressParse.h"
+#include "core/tasks/MediaNames.h"
+#include "core/tasks/ProbeParse.h"
 
 #include <QFile>
 #include <QtTest>

@@ -3,8 +3,8 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "app/TMainForm.h"
-#include "storage/TSettingForm.h"
+#include "gui/window/TMainForm.h"
+#include "gui/dialogs/TSettingForm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,9 +4,10 @@
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
 
-#include "app/TMainForm.h"
-#include "preview/PreviewPlayer.h"
-#include "tasks/TaskRecord.h"
+#include "gui/window/TMainForm.h"
+#include "gui/preview/PreviewPlayer.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/widgets/TaskRows.h"
 
 #include <QAudioOutput>
 #include <QLabel>

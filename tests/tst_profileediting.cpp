@@ -3,11 +3,11 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "app/TMainForm.h"
-#include "profiles/ProfileEditing.h"
-#include "profiles/ValueListEditor.h"
-#include "storage/TNewInifile.h"
-#include "storage/TSettingForm.h"
+#include "gui/window/TMainForm.h"
+#include "gui/dialogs/ProfileEditing.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "core/storage/TNewInifile.h"
+#include "gui/dialogs/TSettingForm.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "TestMedia.h"
-#include "conversion/EncoderCommand.h"
-#include "profiles/OptionSynthesis.h"
-#include "profiles/ProfileCatalogue.h"
-#include "storage/TNewInifile.h"
+#include "core/conversion/EncoderCommand.h"
+#include "core/profiles/OptionSynthesis.h"
+#include "core/profiles/ProfileCatalogue.h"
+#include "core/storage/TNewInifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "app/TMainForm.h"
-#include "profiles/TSizeForm.h"
-#include "profiles/ValueListEditor.h"
-#include "storage/TSettingForm.h"
+#include "gui/window/TMainForm.h"
+#include "gui/dialogs/TSizeForm.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/dialogs/TSettingForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

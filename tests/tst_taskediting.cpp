@@ -5,10 +5,11 @@
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
 
-#include "app/TMainForm.h"
-#include "profiles/ValueListEditor.h"
-#include "tasks/TaskAdding.h"
-#include "tasks/TaskRecord.h"
+#include "gui/window/TMainForm.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/TaskAdding.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/widgets/TaskRows.h"
 
 #include <QAction>
 #include <QComboBox>

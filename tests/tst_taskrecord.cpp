@@ -1,4 +1,5 @@
-#include "tasks/TaskRecord.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/widgets/TaskRows.h"
 
 #include <QTreeWidget>
 #include <QtTest>

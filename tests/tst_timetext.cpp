@@ -1,4 +1,4 @@
-#include "tasks/TimeText.h"
+#include "core/tasks/TimeText.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/Artwork.h"
-#include "app/Skin.h"
-#include "app/TMainForm.h"
+#include "gui/artwork/Artwork.h"
+#include "gui/artwork/Skin.h"
+#include "gui/window/TMainForm.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Desktop.h"
+#include "gui/platform/Desktop.h"
 
 #include <QList>
 #include <QStringList>

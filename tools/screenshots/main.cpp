@@ -4,16 +4,16 @@
 // through its own commands and saves what the windows show as PNG files.
 // Run it headless through scripts/screenshots:
 //   QT_QPA_PLATFORM=offscreen screenshots <output folder>
-#include "app/Artwork.h"
-#include "app/Skin.h"
-#include "app/TAboutForm.h"
-#include "app/TMainForm.h"
-#include "conversion/BatchDriver.h"
-#include "platform/Desktop.h"
-#include "profiles/TSizeForm.h"
-#include "profiles/ValueListEditor.h"
-#include "storage/TSettingForm.h"
-#include "tasks/TaskAdding.h"
+#include "gui/artwork/Artwork.h"
+#include "gui/artwork/Skin.h"
+#include "gui/dialogs/TAboutForm.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/platform/Desktop.h"
+#include "gui/dialogs/TSizeForm.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TaskAdding.h"
 
 #include <QApplication>
 #include <QComboBox>

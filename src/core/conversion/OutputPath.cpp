@@ -1,0 +1,52 @@
+#include "core/conversion/OutputPath.h"
+
+#include "core/platform/FileIdentity.h"
+#include "core/platform/NumberText.h"
+#include "core/platform/PathRules.h"
+#include "core/tasks/MediaNames.h"
+
+#include <QDir>
+
+namespace {
+
+// The same file named two ways ("/v/./a.avi", a link, a hard link) must
+// count as the input too, or the encoder would overwrite the file it reads.
+bool isUnwritable(const QString& path, const ltvItemData& task, const std::function<bool(const QString&)>& isTaken)
+{
+    return path == task.FileName || QDir::cleanPath(path) == QDir::cleanPath(task.FileName) ||
+           IsSameFile(path, task.FileName) || (isTaken && isTaken(path));
+}
+
+} // namespace
+
+QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt,
+                        int taskIndex, bool overwrite, const std::function<bool(const QString&)>& fileExists,
+                        const std::function<bool(const QString&)>& isTaken)
+{
+    const QString folder = AppendSeparator(folderText);
+    // An emptied name would leave only the extension, a hidden file whose
+    // format ffmpeg cannot tell; the input's own name is what a fresh row has.
+    const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+    const auto usable = [&](const QString& path) {
+        return !isUnwritable(path, task, isTaken) && (overwrite || !fileExists(path));
+    };
+    const QString plain = folder + name + profileExt;
+    if (usable(plain))
+        return plain;
+
+    const QString indexedStem = folder + name + u'_' + QString::number(taskIndex + 1);
+    QString indexed = indexedStem + profileExt;
+    for (int further = 2; !usable(indexed); ++further)
+        indexed = indexedStem + u'_' + QString::number(further) + profileExt;
+    return indexed;
+}
+
+QString ClipSwitches(const ltvItemData& task)
+{
+    QString switches;
+    if (task.ClipStartSec != task.SourceStartSec)
+        switches += QStringLiteral(" -ss ") + task.ClipStart;
+    if (task.ClipLengthSec != task.DurationSec)
+        switches += QStringLiteral(" -t ") + IntToStr(RoundHalfEven(task.ClipLengthSec));
+    return switches;
+}

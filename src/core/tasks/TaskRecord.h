@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// One task of the queue. The texts are the row of the task list (caption,
+// then sub-items 0 to 9); the reals are the seconds of the time texts,
+// computed whenever a text is set through SetTaskField and never written
+// back. A real is -1 when its text is not a well-formed time text.
+struct ltvItemData {
+    QString FileName;    // caption: the input file as it was added
+    QString Duration;    // sub-item 0
+    QString VideoSize;   // sub-item 1
+    QString Status;      // sub-item 2
+    QString OutputName;  // sub-item 3
+    QString OutputExt;   // sub-item 4
+    QString SourceStart; // sub-item 5
+    QString SourceEnd;   // sub-item 6
+    QString ClipLength;  // sub-item 7
+    QString ClipStart;   // sub-item 8
+    QString ClipEnd;     // sub-item 9
+    double DurationSec = -1;
+    double SourceStartSec = -1;
+    double SourceEndSec = -1;
+    double ClipLengthSec = -1;
+    double ClipStartSec = -1;
+    double ClipEndSec = -1;
+};
+
+constexpr int TaskSubItemCount = 10;
+
+// The text of sub-item `index` (0 to 9); -1 is the caption.
+QString TaskField(const ltvItemData& rec, int index);
+// Sets the text of sub-item `index` (or the caption for -1) and, for a time
+// text, its seconds.
+void SetTaskField(ltvItemData& rec, int index, const QString& text);
+
+// Copies what `selector` covers from `from` into `to`: -2 the whole record,
+// -1 the caption only, 0 to 9 the one sub-item of that number (with its
+// seconds); any other selector copies nothing.
+void CopyTaskFields(const ltvItemData& from, int selector, ltvItemData& to);
