@@ -86,18 +86,6 @@ void requireSingleLine(const QString& filePath, const QString& what, const QStri
     }
 }
 
-// The value after the first key + "=" found in lines, or nothing.
-std::optional<QByteArray> firstValue(const QByteArray& key, const QList<QByteArray>& lines)
-{
-    const QByteArray pattern = asciiLower(key + '=');
-    for (const QByteArray& line : lines) {
-        const qsizetype at = asciiLower(line).indexOf(pattern);
-        if (at >= 0)
-            return line.mid(at + pattern.size());
-    }
-    return std::nullopt;
-}
-
 bool isTrueText(const QString& text, bool* value)
 {
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
@@ -163,11 +151,6 @@ QByteArray TNewInifile::ReadSectionText(const QString& section) const
 {
     const std::optional<Span> span = sectionSpan(section);
     return span ? joined().text.mid(span->from, span->to - span->from) : QByteArray();
-}
-
-QByteArray TNewInifile::FindValue(const QByteArray& key, const QList<QByteArray>& lines, const QByteArray& def)
-{
-    return firstValue(key, lines).value_or(def);
 }
 
 int TNewInifile::FindSection(const QString& section) const

@@ -57,8 +57,6 @@ public:
     // The text after the section's header up to the next "[" (empty when the
     // section is absent).
     QByteArray ReadSectionText(const QString& section) const;
-    // The value of the first line that holds key + "=", else def.
-    static QByteArray FindValue(const QByteArray& key, const QList<QByteArray>& lines, const QByteArray& def);
     // Index in lines() of the first line that holds the section's header, or -1.
     int FindSection(const QString& section) const;
     // Index of the key's line among the section's lines (0 is the rest of the
