@@ -18,7 +18,7 @@
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/window/TaskAdding.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
+#include "core/tasks/TaskQueue.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <memory>
@@ -134,9 +133,8 @@ QList<QStringList> CommandLines(const TMainForm& form, const QString& outputFold
                       },
                       options);
     QList<QStringList> lines;
-    for (int row = 0; row < form.ltvTask->topLevelItemCount(); ++row) {
-        ltvItemData task;
-        ReadTask(form.ltvTask, row, -2, task);
+    for (int row = 0; row < form.Tasks->count(); ++row) {
+        const ltvItemData& task = form.Tasks->at(row);
         const QString output = BuildOutputPath(outputFolder, task, form.ProfileExt, row, true,
                                                [](const QString&) { return false; });
         // The adapter puts -nostdin before what it is given.
@@ -234,8 +232,8 @@ int main(int argc, char** argv)
             if ((round + side) % 2 == 0) {
                 programMs << TimeBatch(*form);
                 complete = 0;
-                for (int row = 0; row < form->ltvTask->topLevelItemCount(); ++row)
-                    complete += form->ltvTask->topLevelItem(row)->text(3) == QStringLiteral("Complete");
+                for (const ltvItemData& task : form->Tasks->tasks())
+                    complete += task.Status == QStringLiteral("Complete");
             } else {
                 QElapsedTimer clock;
                 clock.start();
@@ -267,10 +265,10 @@ int main(int argc, char** argv)
                 clock.start();
                 AddTaskFolder(*form, many);
                 addMs << clock.elapsed();
-                added = form->ltvTask->topLevelItemCount();
+                added = form->Tasks->count();
                 probed = 0;
-                for (int row = 0; row < added; ++row)
-                    probed += !form->ltvTask->topLevelItem(row)->text(1).isEmpty();
+                for (const ltvItemData& task : form->Tasks->tasks())
+                    probed += !task.Duration.isEmpty();
             } else {
                 QElapsedTimer clock;
                 clock.start();

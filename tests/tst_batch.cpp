@@ -11,7 +11,7 @@
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/window/TaskAdding.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
+#include "core/tasks/TaskQueue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +73,6 @@ struct Window {
     int addTask(const QString& path, const QString& duration, const QString& clipStart = DefaultStart,
                 const QString& clipLength = QString()) const
     {
-        NewTaskItem(form->ltvTask);
         ltvItemData task;
         task.FileName = path;
         task.Duration = duration;
@@ -86,9 +85,8 @@ struct Window {
         task.ClipLength = clipLength.isEmpty() ? duration : clipLength;
         task.ClipStart = clipStart;
         task.ClipEnd = duration;
-        const int row = form->ltvTask->topLevelItemCount() - 1;
-        WriteTask(form->ltvTask, row, -2, task);
-        return row;
+        form->Tasks->append(task);
+        return form->Tasks->count() - 1;
     }
 
     QString status(int row) const { return form->ltvTask->topLevelItem(row)->text(3); }
@@ -305,12 +303,11 @@ void TestBatch::realBatchThroughAdapter()
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     // The first task is cut to 1 s from 0.5 s on; the probes are not part of
     // the batch's record.
-    ltvItemData task;
-    ReadTask(w.form->ltvTask, 0, -2, task);
+    ltvItemData task = w.form->Tasks->at(0);
     task.ClipStart = QStringLiteral("00:00:00.5");
     task.ClipLength = QStringLiteral("00:00:01");
-    WriteTask(w.form->ltvTask, 0, 8, task);
-    WriteTask(w.form->ltvTask, 0, 7, task);
+    w.form->Tasks->update(0, 8, task);
+    w.form->Tasks->update(0, 7, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
     w.form->tbtnStartClick();
@@ -402,7 +399,7 @@ void TestBatch::startTwiceAndWhileWindingUp()
     // Once idle, Start runs a new batch from the first task.
     ltvItemData task;
     task.FileName = w.dir.path() + QStringLiteral("quick.avi");
-    WriteTask(w.form->ltvTask, 0, -1, task);
+    w.form->Tasks->update(0, -1, task);
     w.form->tbtnStartClick();
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
@@ -519,7 +516,7 @@ void TestBatch::outputsNeverCollide()
         if (commandLineRows) {
             ltvItemData task;
             task.OutputExt.clear();
-            WriteTask(w.form->ltvTask, row, 4, task);
+            w.form->Tasks->update(row, 4, task);
         }
     }
     for (const QString& name : existing)
@@ -594,12 +591,11 @@ void TestBatch::endOfBatchActions()
     form.SettingForm->chkTurnoff->setChecked(turnOff);
     form.SettingForm->chkExit->setChecked(exit);
     form.SettingForm->chkOpenDir->setChecked(openDir);
-    NewTaskItem(form.ltvTask);
     ltvItemData task;
     task.FileName = dir.path() + QStringLiteral("clip.avi");
     task.OutputName = QStringLiteral("clip");
     task.Duration = task.ClipLength = QStringLiteral("00:00:10");
-    WriteTask(form.ltvTask, 0, -2, task);
+    form.Tasks->append(task);
 
     form.tbtnStartClick();
     QTRY_COMPARE(form.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));

@@ -11,7 +11,7 @@
 #include "gui/window/TMainForm.h"
 #include "gui/window/BatchDriver.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
+#include "core/tasks/TaskQueue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,7 +40,6 @@ QByteArray FakeEncoder()
 
 void addTask(TMainForm& form, const QString& path)
 {
-    NewTaskItem(form.ltvTask);
     ltvItemData rec;
     rec.FileName = path;
     rec.Duration = QStringLiteral("00:01:10");
@@ -48,7 +47,7 @@ void addTask(TMainForm& form, const QString& path)
     rec.Status = QStringLiteral("Ready");
     rec.OutputName = QFileInfo(path).completeBaseName();
     rec.ClipLength = rec.Duration;
-    WriteTask(form.ltvTask, form.ltvTask->topLevelItemCount() - 1, -2, rec);
+    form.Tasks->append(rec);
     // As adding a file does: the welcome panel makes way for the list.
     form.panbg->hide();
     form.SetListCommandsEnabled(true);

@@ -630,16 +630,18 @@ void TestEncoder::progressArrivesWhileRunning() {
 void TestEncoder::cannotStart_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("launched"); // only the system's attempt to run it fails
 
-    QTest::addRow("missing") << QStringLiteral("missing") << QByteArray();
-    QTest::addRow("not executable") << QStringLiteral("plain") << QByteArray("#!/bin/sh\nexit 0\n");
-    QTest::addRow("a folder") << QStringLiteral("folder") << QByteArray();
-    QTest::addRow("bad interpreter") << QStringLiteral("broken") << QByteArray("#!/no/such/shell\n");
+    QTest::addRow("missing") << QStringLiteral("missing") << QByteArray() << false;
+    QTest::addRow("not executable") << QStringLiteral("plain") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+    QTest::addRow("a folder") << QStringLiteral("folder") << QByteArray() << false;
+    QTest::addRow("bad interpreter") << QStringLiteral("broken") << QByteArray("#!/no/such/shell\n") << true;
 }
 
 void TestEncoder::cannotStart() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(bool, launched);
     const QString path = newFolder() + u'/' + name;
     if (name == QStringLiteral("folder"))
         QVERIFY(QDir().mkdir(path));
@@ -649,13 +651,21 @@ void TestEncoder::cannotStart() {
     EncoderProcess encoder;
     QSignalSpy chunks(&encoder, &EncoderProcess::chunkRead);
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
-    QVERIFY(!encoder.start(path, ProbeCommand(m_avi)));
+    QSignalSpy failedToStart(&encoder, &EncoderProcess::failedToStart);
+    QCOMPARE(encoder.start(path, ProbeCommand(m_avi)), launched);
+    // The failure is never reported from inside start().
+    QCOMPARE(failedToStart.count(), 0);
+    if (launched) {
+        QVERIFY(encoder.isRunning());
+        QVERIFY(failedToStart.wait(5000));
+    }
     QVERIFY(!encoder.isRunning());
     bool called = false;
     QVERIFY(!RunProbe(path, ProbeCommand(m_avi), 1000, [&called](const QByteArray&) { called = true; }));
     QVERIFY(!called);
     QVERIFY(!finished.wait(100));
     QCOMPARE(chunks.count(), 0);
+    QCOMPARE(failedToStart.count(), launched ? 1 : 0);
 }
 
 void TestEncoder::silentEncoderIsKilled() {

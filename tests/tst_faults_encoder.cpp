@@ -13,7 +13,7 @@
 #include "core/tasks/MediaNames.h"
 #include "gui/window/TaskAdding.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
+#include "core/tasks/TaskQueue.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -148,7 +148,6 @@ struct Window {
     {
         const QString path = media(name);
         WriteBytes(path, name.toUtf8());
-        NewTaskItem(form->ltvTask);
         ltvItemData task;
         task.FileName = path;
         task.Duration = task.ClipLength = task.SourceEnd = task.ClipEnd = QStringLiteral("00:00:07.00");
@@ -156,7 +155,7 @@ struct Window {
         task.Status = QStringLiteral("OK");
         task.OutputName = BaseName(FileNamePart(path));
         task.OutputExt = form->ProfileExt;
-        WriteTask(form->ltvTask, form->ltvTask->topLevelItemCount() - 1, -2, task);
+        form->Tasks->append(task);
         return path;
     }
 
@@ -538,7 +537,7 @@ void TestFaultsEncoder::longBatchLeaksNothing()
     w.addTask(QStringLiteral("warm-up.avi"));
     w.form->tbtnStartClick();
     QTRY_VERIFY(w.isIdle());
-    w.form->ltvTask->clear();
+    w.form->Tasks->clear();
     const int descriptors = OpenDescriptors();
     const int children = LivingChildren();
 

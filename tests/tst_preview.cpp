@@ -7,7 +7,7 @@
 #include "gui/window/TMainForm.h"
 #include "gui/preview/PreviewPlayer.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
+#include "core/tasks/TaskQueue.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -22,13 +22,12 @@ namespace {
 
 void addTask(TMainForm& form, const QString& path)
 {
-    NewTaskItem(form.ltvTask);
     ltvItemData rec;
     rec.FileName = path;
     rec.Duration = QStringLiteral("00:00:06");
     rec.VideoSize = QStringLiteral("320x240");
     rec.Status = QStringLiteral("Ready");
-    WriteTask(form.ltvTask, form.ltvTask->topLevelItemCount() - 1, -2, rec);
+    form.Tasks->append(rec);
 }
 
 QUrl urlOf(const QString& path)
@@ -258,7 +257,7 @@ void TestPreview::removingThePreviewedTaskKeepsItPlaying()
     form.ltvTaskDblClick();
     QTRY_COMPARE(form.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
 
-    form.ltvTask->clear();
+    form.Tasks->clear();
     QTRY_VERIFY(form.FilterGraph->position() > 200);
     QCOMPARE(form.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
     QCOMPARE(form.FilterGraph->source(), urlOf(m_otherClip));

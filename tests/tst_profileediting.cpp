@@ -173,7 +173,7 @@ void TestProfileEditing::saveWritesEachKindOfParameter()
     setValue(dialog->vleAudio, QStringLiteral("Rate"), QStringLiteral("High"));
     setValue(dialog->vleAdvanced, QStringLiteral("Extra"), QStringLiteral("-x 1"));
 
-    SaveProfileValues(*dialog, fixture.mixed);
+    SaveProfileValues(dialog->grids(), fixture.mixed);
 
     const char* expected = R"([Main]
 Type=avi
@@ -245,7 +245,7 @@ void TestProfileEditing::listPositionIgnoresCase()
     Fixture fixture;
     fixture.open();
     setValue(fixture.dialog()->vleVideo, QStringLiteral("Codec"), shown);
-    SaveProfileValues(*fixture.dialog(), fixture.mixed);
+    SaveProfileValues(fixture.dialog()->grids(), fixture.mixed);
     TNewInifile ini(fixture.mixed);
     QCOMPARE(ini.ReadInteger(QStringLiteral("Codec"), QStringLiteral("Index"), 99), index);
 }

@@ -8,6 +8,7 @@
 #include "gui/window/TMainForm.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TaskAdding.h"
+#include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/widgets/TaskRows.h"
 
@@ -49,8 +50,7 @@ ltvItemData taskRecord(const QString& name, const QString& duration,
 
 void addTask(TMainForm& form, const ltvItemData& task)
 {
-    NewTaskItem(form.ltvTask);
-    WriteTask(form.ltvTask, form.ltvTask->topLevelItemCount() - 1, -2, task);
+    form.Tasks->append(task);
 }
 
 QString rowNames(const TMainForm& form, bool selectedOnly)
@@ -286,12 +286,11 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
-    ltvItemData b;
-    ReadTask(form.ltvTask, 1, -2, b);
+    ltvItemData b = form.Tasks->at(1);
     b.ClipStart = QStringLiteral("00:00:02");
     b.ClipEnd = QStringLiteral("00:00:15.5");
     b.OutputExt = QStringLiteral(".mkv");
-    WriteTask(form.ltvTask, 1, -2, b);
+    form.Tasks->update(1, -2, b);
     QWidget* viewport = form.ltvTask->viewport();
     const auto centreOf = [&form](int row) {
         return form.ltvTask->visualItemRect(form.ltvTask->topLevelItem(row)).center();

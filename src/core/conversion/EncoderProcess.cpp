@@ -55,6 +55,8 @@ EncoderProcess::EncoderProcess(QObject* parent) : QObject(parent) {
     m_killTimer.setInterval(StopGraceMs);
     connect(&m_killTimer, &QTimer::timeout, this, &EncoderProcess::killIfStillRunning);
     connect(&m_process, &QProcess::readyRead, this, &EncoderProcess::readChunks);
+    connect(&m_process, &QProcess::started, this, &EncoderProcess::onStarted);
+    connect(&m_process, &QProcess::errorOccurred, this, &EncoderProcess::onErrorOccurred);
     connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &EncoderProcess::onProcessFinished);
 }
@@ -77,12 +79,6 @@ bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& com
     if (m_running || !IsLaunchable(encoderPath))
         return false;
     Configure(m_process, encoderPath, command);
-    m_process.start();
-    if (!m_process.waitForStarted(StartLimitMs)) {
-        m_process.kill();
-        m_process.waitForFinished(ReapLimitMs);
-        return false;
-    }
     m_running = true;
     m_killed = false;
     m_unfinishedOutput.clear();
@@ -90,11 +86,32 @@ bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& com
     // names only its input.
     const QStringList& arguments = command.arguments;
     const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
-    if (input >= 0 && input + 2 < arguments.size()) {
-        m_unfinishedOutput = QFile::decodeName(QByteArray::fromStdString(
-            wmaspi::TemporaryPathFor(QFile::encodeName(arguments.last()).toStdString(), long(m_process.processId()))));
-    }
+    m_output = input >= 0 && input + 2 < arguments.size() ? arguments.last() : QString();
+    m_process.start();
     return true;
+}
+
+void EncoderProcess::onStarted() {
+    if (!m_output.isEmpty()) {
+        m_unfinishedOutput = QFile::decodeName(QByteArray::fromStdString(
+            wmaspi::TemporaryPathFor(QFile::encodeName(m_output).toStdString(), long(m_process.processId()))));
+    }
+}
+
+void EncoderProcess::onErrorOccurred(QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart || !m_running)
+        return;
+    // QProcess may report this from inside start() and is still cleaning up
+    // when it does; the run counts as going on until the report has left,
+    // so nobody can start the next one on a process in that state.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_killTimer.stop();
+            m_running = false;
+            emit failedToStart();
+        },
+        Qt::QueuedConnection);
 }
 
 void EncoderProcess::stop() {

@@ -24,8 +24,11 @@ class EncoderProcess final : public QObject {
     ~EncoderProcess() override;
 
     // Launches the encoder with the command's argument list and returns at
-    // once. False, and no signal follows, when the encoder cannot be started
-    // (missing, not executable) or a run is still going on.
+    // once, without waiting for the launch to succeed. False, and no signal
+    // follows, when the encoder is no executable file or a run is still
+    // going on. A run that is launched ends with exactly one signal:
+    // `finished`, or `failedToStart` when the system could not run the file
+    // after all (a bad interpreter line, an exec error).
     bool start(const QString& encoderPath, const EncoderCommand& command);
     // Asks the encoder to end (so it can remove a half-written output) and
     // kills it when it has not ended 3 s later; a killed encoder had no
@@ -40,9 +43,15 @@ class EncoderProcess final : public QObject {
     // Once per started run, after its last chunk. `crashed` is true when the
     // encoder did not end on its own (it was killed or died by a signal).
     void finished(int exitCode, bool crashed);
+    // Once per run that never got going; no chunk and no `finished` follow.
+    // It always arrives after start() has returned, so the receiver may
+    // start the next run from it.
+    void failedToStart();
 
   private:
     void readChunks();
+    void onStarted();
+    void onErrorOccurred(QProcess::ProcessError error);
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
     void killIfStillRunning();
     void removeUnfinishedOutput();
@@ -51,8 +60,11 @@ class EncoderProcess final : public QObject {
     QTimer m_killTimer;
     bool m_running = false;
     bool m_killed = false;
+    // The output named by a convert command line; empty for a probe.
+    QString m_output;
     // The file the encoder writes while it converts, named as the adapter
-    // names it after its own process id; empty when the run has no output.
+    // names it after its own process id, which is known once the process
+    // has started; empty before that and when the run has no output.
     QString m_unfinishedOutput;
 };
 

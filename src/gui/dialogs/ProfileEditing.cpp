@@ -1,16 +1,12 @@
 #include "gui/dialogs/ProfileEditing.h"
 
-#include "gui/window/TMainForm.h"
 #include "gui/platform/Desktop.h"
 #include "core/profiles/ParameterNumbers.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "gui/widgets/ValueListEditor.h"
-#include "gui/window/Preferences.h"
 #include "core/storage/TNewInifile.h"
-#include "gui/dialogs/TSettingForm.h"
 #include "core/tasks/MediaNames.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,17 +14,6 @@
 #include <QTemporaryFile>
 
 namespace {
-
-// The file of the profile the dialog shows; empty when none is chosen or
-// its file has gone since the program started.
-QString dialogProfilePath(const TSettingForm& dialog)
-{
-    const QString name = dialog.cmbProfile->currentText();
-    if (name.isEmpty())
-        return {};
-    const QString path = ProfilePathOf(dialog.mainForm()->ProfileFolder, name);
-    return QFileInfo(path).isFile() ? path : QString();
-}
 
 // Position of the first caption equal to the shown text in any letter
 // case; -1 when the text is none of them.
@@ -41,9 +26,9 @@ int captionPosition(const QStringList& captions, const QString& shown)
     return -1;
 }
 
-void reportCopyFailure(TSettingForm& dialog, const QString& destination, const QString& reason)
+void reportCopyFailure(QWidget* owner, const QString& destination, const QString& reason)
 {
-    Desktop::current().message(&dialog, Desktop::Icon::Warning, QStringLiteral("Save as"),
+    Desktop::current().message(owner, Desktop::Icon::Warning, QStringLiteral("Save as"),
                                QStringLiteral("The profile could not be saved as \"%1\": %2\nNothing was written.")
                                    .arg(QDir::toNativeSeparators(destination), reason),
                                QMessageBox::Ok);
@@ -63,14 +48,26 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* reason)
 
 } // namespace
 
-void SaveProfileValues(const TSettingForm& dialog, const QString& path)
+QString ExistingProfilePath(const QString& profileFolder, const QString& profileName)
+{
+    if (profileName.isEmpty())
+        return {};
+    const QString path = ProfilePathOf(profileFolder, profileName);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString ProfileSaveFilter()
+{
+    return QStringLiteral("Profiles (*.apf)|*.apf");
+}
+
+void SaveProfileValues(const ParameterGrids& grids, const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return;
     TNewInifile ini(path);
     const QString main = QStringLiteral("Main");
     const int count = ini.ReadInteger(main, QStringLiteral("Para"), 0);
-    const ParameterGrids grids = dialog.grids();
     // A parameter without a valid grid number stays in the grid of the
     // parameter before it, as it did when the grids were filled.
     const ValueListEditor* grid = grids.video;
@@ -103,13 +100,13 @@ void SaveProfileValues(const TSettingForm& dialog, const QString& path)
     ini.Free();
 }
 
-bool CopyProfile(TSettingForm& dialog, const QString& source, const QString& destination)
+bool CopyProfile(QWidget* owner, const ParameterGrids& grids, const QString& source, const QString& destination)
 {
     if (!QFileInfo(source).isFile())
         return false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        reportCopyFailure(dialog, destination, in.errorString());
+        reportCopyFailure(owner, destination, in.errorString());
         return false;
     }
     const QByteArray original = in.readAll();
@@ -119,61 +116,47 @@ bool CopyProfile(TSettingForm& dialog, const QString& source, const QString& des
     // be stored leaves the destination as it was.
     QTemporaryFile staging;
     if (!staging.open() || staging.write(original) != original.size() || !staging.flush()) {
-        reportCopyFailure(dialog, destination, staging.errorString());
+        reportCopyFailure(owner, destination, staging.errorString());
         return false;
     }
     staging.close();
     try {
-        SaveProfileValues(dialog, staging.fileName());
+        SaveProfileValues(grids, staging.fileName());
     } catch (const IniFileError& error) {
-        reportCopyFailure(dialog, destination, error.reason());
+        reportCopyFailure(owner, destination, error.reason());
         return false;
     }
     QFile staged(staging.fileName());
     QString reason;
     if (!staged.open(QIODevice::ReadOnly)) {
-        reportCopyFailure(dialog, destination, staged.errorString());
+        reportCopyFailure(owner, destination, staged.errorString());
         return false;
     }
     if (!replaceFile(destination, staged.readAll(), &reason)) {
-        reportCopyFailure(dialog, destination, reason);
+        reportCopyFailure(owner, destination, reason);
         return false;
     }
     return true;
 }
 
-void SaveProfileHalf(TSettingForm& dialog)
+void SaveProfileCopy(QWidget* owner, const ParameterGrids& grids, const QString& profileFolder,
+                     const QString& profileName)
 {
-    const QString path = dialogProfilePath(dialog);
-    if (!path.isEmpty()) {
-        try {
-            SaveProfileValues(dialog, path);
-        } catch (const IniFileError& error) {
-            ReportWriteFailure(&dialog, error.path(), error.reason());
-        }
-    }
-    TMainForm* main = dialog.mainForm();
-    if (main->cmbProfile->currentText() == dialog.cmbProfile->currentText())
-        main->cmbProfileChange();
-}
-
-void SaveProfileCopy(TSettingForm& dialog)
-{
-    const QString destination = Desktop::current().saveFileName(
-        &dialog, ToQtNameFilter(TSettingForm::SaveDialogFilter()), QStringLiteral("apf"));
+    const QString destination =
+        Desktop::current().saveFileName(owner, ToQtNameFilter(ProfileSaveFilter()), QStringLiteral("apf"));
     if (destination.isEmpty())
         return;
-    const QString source = dialogProfilePath(dialog);
+    const QString source = ExistingProfilePath(profileFolder, profileName);
     if (source.isEmpty())
         return;
     if (QFileInfo::exists(destination)) {
         const QMessageBox::StandardButton answer =
-            Desktop::current().message(&dialog, Desktop::Icon::Question, QStringLiteral("Save as"),
+            Desktop::current().message(owner, Desktop::Icon::Question, QStringLiteral("Save as"),
                                        QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
                                            .arg(QDir::toNativeSeparators(destination)),
                                        QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     }
-    CopyProfile(dialog, source, destination);
+    CopyProfile(owner, grids, source, destination);
 }

@@ -1,26 +1,35 @@
 #pragma once
 
+#include "gui/widgets/ParameterGrids.h"
+
 #include <QString>
 
-class TSettingForm;
+class QWidget;
 
-// Writes the values of the settings dialog's grids into the profile at
-// `path`: the chosen position of each list parameter and the text of each
-// free parameter. Parameters marked read-only, fixed parameters and
-// parameters without a row in the dialog's grids are left as stored. A
-// missing file is left missing. Throws IniFileError, with nothing written,
-// when a value cannot be stored or the file cannot be written.
-void SaveProfileValues(const TSettingForm& dialog, const QString& path);
+// The file of the named profile in the profile folder; empty when no name
+// is given or its file has gone since the program started.
+QString ExistingProfilePath(const QString& profileFolder, const QString& profileName);
 
-// Copies `source` to `destination`, replacing a file there, with the
-// dialog's values written into the copy. The destination is replaced only
-// once the whole copy is ready. Returns false, writing nothing, when the
-// source is missing (silently) or when the copy cannot be made (reported).
-bool CopyProfile(TSettingForm& dialog, const QString& source, const QString& destination);
+// The filter of the save dialog of "Save as...".
+QString ProfileSaveFilter();
 
-// The profile half of the dialog's OK: save the dialog's profile, and
-// reload the main window's grids when both windows show the same profile.
-void SaveProfileHalf(TSettingForm& dialog);
+// Writes the values of `grids` into the profile at `path`: the chosen
+// position of each list parameter and the text of each free parameter.
+// Parameters marked read-only, fixed parameters and parameters without a
+// row in the grids are left as stored. A missing file is left missing.
+// Throws IniFileError, with nothing written, when a value cannot be stored
+// or the file cannot be written.
+void SaveProfileValues(const ParameterGrids& grids, const QString& path);
+
+// Copies `source` to `destination`, replacing a file there, with the values
+// of `grids` written into the copy. The destination is replaced only once
+// the whole copy is ready. Returns false, writing nothing, when the source
+// is missing (silently) or when the copy cannot be made (reported to the
+// user over `owner`).
+bool CopyProfile(QWidget* owner, const ParameterGrids& grids, const QString& source, const QString& destination);
+
 // "Save as...": asks for a file name (and, for an existing file, whether to
-// replace it) and saves a copy of the dialog's profile with its values.
-void SaveProfileCopy(TSettingForm& dialog);
+// replace it) and saves a copy of the named profile with the values of
+// `grids`. Every question and report is owned by `owner`.
+void SaveProfileCopy(QWidget* owner, const ParameterGrids& grids, const QString& profileFolder,
+                     const QString& profileName);

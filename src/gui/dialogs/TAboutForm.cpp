@@ -1,8 +1,6 @@
 #include "gui/dialogs/TAboutForm.h"
 
 #include "gui/artwork/Artwork.h"
-#include "gui/window/ProgramInfo.h"
-#include "gui/window/TMainForm.h"
 #include "gui/platform/Desktop.h"
 
 #include <QLabel>
@@ -40,11 +38,9 @@ void openAddress(const QString& address)
 
 } // namespace
 
-TAboutForm::TAboutForm(TMainForm* owner)
-    : OwnedDialog(owner, QStringLiteral("TAboutForm"), QStringLiteral("About"), QSize(476, 330))
+TAboutForm::TAboutForm(QWidget* owner, const ProgramInfo& info, const QString& versionText)
+    : OwnedDialog(owner, QStringLiteral("TAboutForm"), QStringLiteral("About"), QSize(476, 330)), m_info(info)
 {
-    const ProgramInfo& info = TheProgramInfo();
-
     // Made first, so every text and link lies over it.
     auto* background = new QLabel(this);
     background->setObjectName(QStringLiteral("imgBackground"));
@@ -61,7 +57,7 @@ TAboutForm::TAboutForm(TMainForm* owner)
     nameFont.setItalic(true);
     labProgramName->setFont(nameFont);
 
-    labVersion = new QLabel(QStringLiteral("Version ") + owner->VersionText, this);
+    labVersion = new QLabel(QStringLiteral("Version ") + versionText, this);
     labVersion->setObjectName(QStringLiteral("labVersion"));
     labVersion->setGeometry(16, 48, 444, 18);
     labVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -126,20 +122,20 @@ void TAboutForm::labWebsiteClick()
 
 void TAboutForm::labMoreClick()
 {
-    openAddress(TheProgramInfo().MoreProductsPage);
+    openAddress(m_info.MoreProductsPage);
 }
 
 void TAboutForm::Label8Click()
 {
-    openAddress(TheProgramInfo().RelatedProductPage1);
+    openAddress(m_info.RelatedProductPage1);
 }
 
 void TAboutForm::Label9Click()
 {
-    openAddress(TheProgramInfo().RelatedProductPage2);
+    openAddress(m_info.RelatedProductPage2);
 }
 
 void TAboutForm::Label10Click()
 {
-    openAddress(TheProgramInfo().RelatedProductPage3);
+    openAddress(m_info.RelatedProductPage3);
 }

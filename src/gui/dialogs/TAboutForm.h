@@ -1,10 +1,10 @@
 #pragma once
 
 #include "gui/dialogs/OwnedDialog.h"
+#include "gui/window/ProgramInfo.h"
 
 class QLabel;
 class QPushButton;
-class TMainForm;
 
 // The About dialog: product name, version, the maker's links.
 class TAboutForm final : public OwnedDialog
@@ -12,7 +12,9 @@ class TAboutForm final : public OwnedDialog
     Q_OBJECT
 
 public:
-    explicit TAboutForm(TMainForm* owner);
+    // `owner` is disabled while the dialog is shown; `info` gives the texts
+    // and the links' addresses, `versionText` the version shown.
+    TAboutForm(QWidget* owner, const ProgramInfo& info, const QString& versionText);
 
     QLabel* labProgramName = nullptr;
     QLabel* labVersion = nullptr;
@@ -36,4 +38,6 @@ public slots:
 
 private:
     QLabel* newLink(const QString& name, const QString& text, const QRect& geometry, bool underline);
+
+    ProgramInfo m_info;
 };

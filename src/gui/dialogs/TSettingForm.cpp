@@ -1,16 +1,15 @@
 #include "gui/dialogs/TSettingForm.h"
 
 #include "gui/artwork/Artwork.h"
-#include "gui/window/TMainForm.h"
 #include "gui/platform/Desktop.h"
 #include "core/platform/PathRules.h"
 #include "gui/widgets/GroupHeader.h"
 #include "core/profiles/ProfileCatalogue.h"
+#include "gui/dialogs/FileReport.h"
 #include "gui/dialogs/ProfileEditing.h"
 #include "core/profiles/ProfileError.h"
 #include "gui/dialogs/ProfileReport.h"
 #include "gui/widgets/ValueListEditor.h"
-#include "gui/window/Preferences.h"
 #include "core/storage/TNewInifile.h"
 
 #include <QButtonGroup>
@@ -28,9 +27,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSettingForm::TSettingForm(TMainForm* mainForm)
-    : OwnedDialog(mainForm, QStringLiteral("TSettingForm"), QStringLiteral("Settings"), QSize(391, 498)),
-      m_main(mainForm)
+TSettingForm::TSettingForm(QWidget* owner, SettingContext context)
+    : OwnedDialog(owner, QStringLiteral("TSettingForm"), QStringLiteral("Settings"), QSize(391, 498)),
+      m_context(std::move(context))
 {
     pgcSetting = new QTabWidget(this);
     pgcSetting->setObjectName(QStringLiteral("pgcSetting"));
@@ -60,8 +59,7 @@ TSettingForm::TSettingForm(TMainForm* mainForm)
     connect(btnSaveAs, &QPushButton::clicked, this, &TSettingForm::btnSaveAsClick);
 
     // The catalogue, copied once in the main window's order.
-    for (int i = 0; i < m_main->cmbProfile->count(); ++i)
-        cmbProfile->addItem(m_main->cmbProfile->itemText(i));
+    cmbProfile->addItems(m_context.profileNames);
     cmbProfile->setCurrentIndex(-1);
     LoadGeneralTabFromFile();
 }
@@ -164,11 +162,38 @@ void TSettingForm::buildProfilesTab()
     FillInitialRows(grids());
 }
 
+PreferenceValues TSettingForm::GeneralValues() const
+{
+    PreferenceValues values;
+    values.outputPath = edtOutputDir->text();
+    values.profile = -1;
+    values.synMode = cmbSyn->currentIndex();
+    values.autoOpenDir = chkOpenDir->isChecked();
+    values.autoExit = chkExit->isChecked();
+    values.autoTurnOff = chkTurnoff->isChecked();
+    values.overwrite = rdbOverWrite->isChecked();
+    return values;
+}
+
+void TSettingForm::SetGeneralValues(const PreferenceValues& values)
+{
+    edtOutputDir->setText(values.outputPath);
+    // A mode outside the list selects no item.
+    cmbSyn->setCurrentIndex(values.synMode);
+    chkOpenDir->setChecked(values.autoOpenDir);
+    chkExit->setChecked(values.autoExit);
+    chkTurnoff->setChecked(values.autoTurnOff);
+    // The two radio buttons share a group; setting both keeps exactly one checked.
+    rdbOverWrite->setChecked(values.overwrite);
+    rdbRename->setChecked(!values.overwrite);
+}
+
 void TSettingForm::LoadGeneralTabFromFile()
 {
     try {
-        TNewInifile ini(m_main->PreferencesFile);
-        LoadGeneralTab(*this, ini, QStringLiteral("Main"), true);
+        TNewInifile ini(m_context.preferencesFile);
+        SetGeneralValues(ReadPreferenceValues(ini, PreferenceSection::Main, m_context.programDirectory,
+                                              int(m_context.profileNames.size())));
         ini.FreeAfterReading();
     } catch (const IniFileError&) {
         // An unreadable preferences file leaves the controls at their defaults.
@@ -192,21 +217,38 @@ void TSettingForm::SelectProfile(int index)
 void TSettingForm::showEvent(QShowEvent* event)
 {
     OwnedDialog::showEvent(event);
-    edtOutputDir->setText(m_main->edtOutputdir->text());
+    // The edit is a working copy of the folder in use, fresh at each showing.
+    if (m_context.outputFolder)
+        edtOutputDir->setText(m_context.outputFolder());
 }
 
 void TSettingForm::btnOKClick()
 {
-    m_main->edtOutputdir->setText(edtOutputDir->text());
+    emit OutputFolderChosen(edtOutputDir->text());
     try {
-        TNewInifile ini(m_main->PreferencesFile);
-        SaveGeneralTab(*this, ini);
+        TNewInifile ini(m_context.preferencesFile);
+        WriteGeneralValues(ini, GeneralValues());
         ini.Free();
     } catch (const IniFileError& error) {
         ReportWriteFailure(this, error.path(), error.reason());
     }
-    SaveProfileHalf(*this);
+    SaveProfileHalf();
     close();
+}
+
+void TSettingForm::SaveProfileHalf()
+{
+    const QString path = ExistingProfilePath(m_context.profileFolder, cmbProfile->currentText());
+    if (!path.isEmpty()) {
+        try {
+            SaveProfileValues(grids(), path);
+        } catch (const IniFileError& error) {
+            ReportWriteFailure(this, error.path(), error.reason());
+        }
+    }
+    // Told even when nothing was written: a window showing the same name
+    // reloads it all the same, discarding its own unsaved choices.
+    emit ProfileSaved(cmbProfile->currentText());
 }
 
 void TSettingForm::btnCancelClick()
@@ -222,8 +264,8 @@ void TSettingForm::btnDefaultClick()
     if (answer != QMessageBox::Yes)
         return;
     try {
-        TNewInifile ini(m_main->PreferencesFile);
-        LoadGeneralTab(*this, ini, QStringLiteral("Default"), false);
+        TNewInifile ini(m_context.preferencesFile);
+        SetGeneralValues(ReadPreferenceValues(ini, PreferenceSection::Default, m_context.programDirectory, 0));
         ini.FreeAfterReading();
     } catch (const IniFileError& error) {
         ReportReadFailure(this, error.path(), error.reason(), QStringLiteral("The settings are unchanged."));
@@ -239,7 +281,7 @@ void TSettingForm::sbtnBrowseClick()
 
 void TSettingForm::cmbProfileChange()
 {
-    const QString path = ProfilePathOf(m_main->ProfileFolder, cmbProfile->currentText());
+    const QString path = ProfilePathOf(m_context.profileFolder, cmbProfile->currentText());
     if (cmbProfile->currentIndex() < 0 || !QFileInfo(path).isFile())
         return;
     try {
@@ -253,7 +295,7 @@ void TSettingForm::cmbProfileChange()
 
 void TSettingForm::btnSaveAsClick()
 {
-    SaveProfileCopy(*this);
+    SaveProfileCopy(this, grids(), m_context.profileFolder, cmbProfile->currentText());
 }
 
 void TSettingForm::RefreshAllGrids()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/storage/PreferenceValues.h"
 #include "gui/dialogs/OwnedDialog.h"
+#include "gui/dialogs/SettingContext.h"
 #include "gui/widgets/ParameterGrids.h"
 
 class QCheckBox;
@@ -13,20 +15,19 @@ class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class GroupHeader;
-class TMainForm;
 class ValueListEditor;
 
 // The settings dialog: the preferences on its General tab and the stored
 // values of the profiles on its Profiles tab. Created once; its controls
-// hold the current preferences for the whole run.
+// hold the current preferences for the whole run. It tells the window it
+// was opened from what OK changed through its signals.
 class TSettingForm final : public OwnedDialog
 {
     Q_OBJECT
 
 public:
-    explicit TSettingForm(TMainForm* mainForm);
-
-    TMainForm* mainForm() const { return m_main; }
+    // `owner` is disabled while the dialog is shown.
+    TSettingForm(QWidget* owner, SettingContext context);
 
     QTabWidget* pgcSetting = nullptr;
     QWidget* tabGeneral = nullptr;
@@ -58,10 +59,13 @@ public:
     QPushButton* btnAdvanced = nullptr;
     ValueListEditor* vleAdvanced = nullptr;
 
-    // The save dialog's settings for "Save as...".
-    static QString SaveDialogFilter() { return QStringLiteral("Profiles (*.apf)|*.apf"); }
-
     ParameterGrids grids() const { return {vleVideo, vleAudio, vleAdvanced}; }
+
+    // The General tab as it stands, with its working copy of the output
+    // folder; it holds no profile (-1).
+    PreferenceValues GeneralValues() const;
+    // Shows the values on the General tab; the profile is not among them.
+    void SetGeneralValues(const PreferenceValues& values);
 
     // Shows the dialog on page 0 (General) or 1 (Profiles).
     void ShowOnPage(int page);
@@ -77,6 +81,13 @@ public slots:
     void btnSaveAsClick();
     void RefreshAllGrids();
 
+signals:
+    // OK: the output folder the window is to convert into from now on.
+    void OutputFolderChosen(const QString& folder);
+    // OK has written the Profiles tab's values into the profile of this name
+    // (when its file exists), so a window showing it is to reload it.
+    void ProfileSaved(const QString& profileName);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -84,6 +95,7 @@ private:
     void buildGeneralTab();
     void buildProfilesTab();
     void LoadGeneralTabFromFile();
+    void SaveProfileHalf();
 
-    TMainForm* m_main;
+    SettingContext m_context;
 };

@@ -1,17 +1,14 @@
 #include "gui/dialogs/TSizeForm.h"
 
-#include "gui/window/TMainForm.h"
 #include "gui/platform/Desktop.h"
 #include "core/platform/NumberText.h"
-#include "gui/widgets/ValueListEditor.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-TSizeForm::TSizeForm(TMainForm* mainForm)
-    : OwnedDialog(mainForm, QStringLiteral("TSizeForm"), QStringLiteral("Video Size of output files"), QSize(336, 106)),
-      m_main(mainForm)
+TSizeForm::TSizeForm(QWidget* owner)
+    : OwnedDialog(owner, QStringLiteral("TSizeForm"), QStringLiteral("Video Size of output files"), QSize(336, 106))
 {
     auto* widthLabel = new QLabel(QStringLiteral("Width:"), this);
     widthLabel->setGeometry(12, 22, 42, 18);
@@ -39,10 +36,6 @@ TSizeForm::TSizeForm(TMainForm* mainForm)
 
 namespace {
 
-const QString kVideoSize = QStringLiteral("Video Size");
-const QString kCustomSize = QStringLiteral("Custom Size");
-const QString kOriginalSize = QStringLiteral("Original Size");
-
 bool isWholeNumber(const QString& text)
 {
     bool ok = false;
@@ -66,12 +59,8 @@ void TSizeForm::btnOKClick()
         edtHeight->setFocus();
         return;
     }
-    // The size goes to the encoder as typed: it is not one of the row's
-    // captions, so option synthesis passes it on unchanged.
-    ValueListEditor* grid = m_main->vleVideo;
-    const int row = grid->FindRow(kVideoSize);
-    if (row >= 0)
-        grid->SetValue(row, edtWidth->text() + QStringLiteral("x") + edtHeight->text());
+    // The size goes to the encoder as typed, not as converted.
+    emit SizeChosen(edtWidth->text() + QStringLiteral("x") + edtHeight->text());
     close();
 }
 
@@ -82,22 +71,6 @@ void TSizeForm::btnCancelClick()
 
 void TSizeForm::hideEvent(QHideEvent* event)
 {
-    // "Custom Size" is no size the encoder knows: left without one, the
-    // row falls back to the source's own size.
-    ValueListEditor* grid = m_main->vleVideo;
-    const int row = grid->FindRow(kVideoSize);
-    if (row >= 0 && grid->Value(row) == kCustomSize)
-        grid->SetValue(row, kOriginalSize);
+    emit Closed();
     OwnedDialog::hideEvent(event);
-}
-
-void VideoGridChanged(TMainForm& form)
-{
-    // The grid is filled before the dialog exists.
-    if (!form.SizeForm)
-        return;
-    const ValueListEditor* grid = form.vleVideo;
-    const int current = grid->currentRow();
-    if (current >= 0 && grid->Key(current) == kVideoSize && grid->Values(kVideoSize) == kCustomSize)
-        form.SizeForm->show();
 }

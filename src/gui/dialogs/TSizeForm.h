@@ -4,17 +4,17 @@
 
 class QLineEdit;
 class QPushButton;
-class TMainForm;
 
-// Asks for the width and height of a custom output frame size and puts
-// them, as typed, into the main window's "Video Size" row. Leaving it
-// without a size puts "Original Size" there instead.
+// Asks for the width and height of a custom output frame size. A valid
+// size is handed on, as typed, by SizeChosen; whoever asked decides where
+// it goes and what stands in its place when the dialog closes without one.
 class TSizeForm final : public OwnedDialog
 {
     Q_OBJECT
 
 public:
-    explicit TSizeForm(TMainForm* mainForm);
+    // `owner` is disabled while the dialog is shown.
+    explicit TSizeForm(QWidget* owner);
 
     QLineEdit* edtWidth = nullptr;
     QLineEdit* edtHeight = nullptr;
@@ -25,14 +25,13 @@ public slots:
     void btnOKClick();
     void btnCancelClick();
 
+signals:
+    // OK with two whole numbers: the width text, "x" and the height text.
+    void SizeChosen(const QString& size);
+    // The dialog is closing, by OK, Cancel or the close box (FormClose);
+    // sent after any SizeChosen and before the owner is enabled again.
+    void Closed();
+
 protected:
-    // Every way of closing the dialog ends here (FormClose).
     void hideEvent(QHideEvent* event) override;
-
-private:
-    TMainForm* m_main;
 };
-
-// The main window's Video grid changed: a "Video Size" row set to
-// "Custom Size" asks for the size (vleVideoStringsChange).
-void VideoGridChanged(TMainForm& form);

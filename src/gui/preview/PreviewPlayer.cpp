@@ -1,6 +1,7 @@
 #include "gui/preview/PreviewPlayer.h"
 
 #include "gui/window/TMainForm.h"
+#include "core/tasks/TaskQueue.h"
 #include "core/tasks/TimeText.h"
 
 #include <QAudioOutput>
@@ -33,14 +34,13 @@ PreviewPlayer::PreviewPlayer(TMainForm& form) : QObject(&form), m_form(form)
 
 void PreviewPlayer::PreviewSelectedTask()
 {
-    const QTreeWidget* list = m_form.ltvTask;
-    const QTreeWidgetItem* selected = nullptr;
-    for (int row = 0; row < list->topLevelItemCount() && !selected; ++row) {
-        if (list->topLevelItem(row)->isSelected())
-            selected = list->topLevelItem(row);
-    }
-    if (!selected)
+    const TaskQueue* tasks = m_form.Tasks;
+    int row = 0;
+    while (row < tasks->count() && !m_form.ltvTask->topLevelItem(row)->isSelected())
+        ++row;
+    if (row == tasks->count())
         return;
+    const QString file = tasks->at(row).FileName;
 
     ensureAudioOutput();
     QMediaPlayer* graph = m_form.FilterGraph;
@@ -48,14 +48,14 @@ void PreviewPlayer::PreviewSelectedTask()
     // from its beginning, also when it is the one already loaded.
     graph->stop();
     graph->setSource(QUrl());
-    graph->setSource(QUrl::fromLocalFile(QDir::fromNativeSeparators(selected->text(0))));
+    graph->setSource(QUrl::fromLocalFile(QDir::fromNativeSeparators(file)));
     graph->play();
 }
 
 void PreviewPlayer::Play()
 {
     QTreeWidget* list = m_form.ltvTask;
-    if (list->topLevelItemCount() == 0)
+    if (m_form.Tasks->isEmpty())
         return;
     if (list->selectedItems().isEmpty())
         list->topLevelItem(0)->setSelected(true);

@@ -17,9 +17,12 @@
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/dialogs/TSizeForm.h"
 #include "gui/widgets/ValueListEditor.h"
+#include "gui/window/CustomVideoSize.h"
 #include "gui/window/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/TaskQueue.h"
+#include "gui/widgets/TaskListBinding.h"
 #include "gui/window/TaskAdding.h"
 #include "gui/window/TaskEditing.h"
 
@@ -118,15 +121,30 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     buildLayout();
+    Tasks = new TaskQueue(this);
+    new TaskListBinding(*Tasks, ltvTask);
     Driver = new BatchDriver(*this);
     Preview = new PreviewPlayer(*this);
     FormCreate(programFilePath, arguments);
 
     // The other windows come after the main window is fully prepared.
     ProcessForm = new TProcessForm(this);
-    AboutForm = new TAboutForm(this);
-    SettingForm = new TSettingForm(this);
+    AboutForm = new TAboutForm(this, TheProgramInfo(), VersionText);
+    QStringList profileNames;
+    for (int i = 0; i < cmbProfile->count(); ++i)
+        profileNames.append(cmbProfile->itemText(i));
+    SettingForm = new TSettingForm(this, {ProgramDirectory, PreferencesFile, ProfileFolder, profileNames,
+                                          [this] { return edtOutputdir->text(); }});
+    connect(SettingForm, &TSettingForm::OutputFolderChosen, edtOutputdir, &QLineEdit::setText);
+    connect(SettingForm, &TSettingForm::ProfileSaved, this, [this](const QString& profileName) {
+        // Only the same profile reloads: choosing another one in the dialog
+        // never changes this window's selection.
+        if (cmbProfile->currentText() == profileName)
+            cmbProfileChange();
+    });
     SizeForm = new TSizeForm(this);
+    connect(SizeForm, &TSizeForm::SizeChosen, this, [this](const QString& size) { PutCustomSize(*vleVideo, size); });
+    connect(SizeForm, &TSizeForm::Closed, this, [this] { LeaveCustomSize(*vleVideo); });
 }
 
 TMainForm::~TMainForm()
@@ -165,7 +183,7 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
 
     ImportCommandLine(*this, arguments);
 
-    if (ltvTask->topLevelItemCount() > 0)
+    if (!Tasks->isEmpty())
         SetListCommandsEnabled(true);
 
     panBottomCenter->setFixedWidth(637);
@@ -717,7 +735,9 @@ void TMainForm::vleOutputClick()
 
 void TMainForm::vleVideoStringsChange()
 {
-    VideoGridChanged(*this);
+    // The grid is filled before the dialog exists.
+    if (SizeForm && AsksForCustomSize(*vleVideo))
+        SizeForm->show();
 }
 
 void TMainForm::tbtnStartClick()
@@ -737,7 +757,7 @@ void TMainForm::timerTimeTimer()
 
 void TMainForm::imgStartClick()
 {
-    if (ltvTask->topLevelItemCount() > 0)
+    if (!Tasks->isEmpty())
         tbtnStartClick();
 }
 

@@ -30,6 +30,7 @@ class TSettingForm;
 class TSizeForm;
 class BatchDriver;
 class PreviewPlayer;
+class TaskQueue;
 
 // The main window: it builds and names the widgets and wires each command
 // to the code of its subsystem. Public members carry the component names so
@@ -63,6 +64,9 @@ public:
     QString LastVideoSize;
     QString LastSourceStart;
     QString LastSourceEnd;
+
+    // The tasks, in list order; ltvTask shows them.
+    TaskQueue* Tasks = nullptr;
 
     // The batch conversion and the preview, each in its own subsystem.
     BatchDriver* Driver = nullptr;

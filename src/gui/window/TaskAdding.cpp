@@ -8,8 +8,8 @@
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/ProbeParse.h"
 #include "gui/window/TaskAddQueue.h"
+#include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,24 +31,10 @@ constexpr qsizetype MaxDroppedPathLength = 253;
 
 const QString ZeroTime = QStringLiteral("00:00:00.0");
 
-bool HasTasks(const TMainForm& form)
-{
-    return form.ltvTask->topLevelItemCount() > 0;
-}
-
 void EnableListCommandsIfTasks(TMainForm& form)
 {
-    if (HasTasks(form))
+    if (!form.Tasks->isEmpty())
         form.SetListCommandsEnabled(true);
-}
-
-bool IsListed(const QTreeWidget* list, const QString& path)
-{
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        if (list->topLevelItem(row)->text(0) == path)
-            return true;
-    }
-    return false;
 }
 
 // The lower-cased extension of a path's file name, dot included.
@@ -100,12 +86,9 @@ QStringList FolderFiles(const TMainForm& form, const QString& folder)
 void AddTaskFile(TMainForm& form, const QString& path)
 {
     form.panbg->hide();
-    QTreeWidget* list = form.ltvTask;
-    if (IsListed(list, path))
+    if (form.Tasks->contains(path))
         return;
 
-    // The row shows its path while the encoder looks at the file.
-    NewTaskItem(list)->setText(0, path);
     ProbeMedia(form, path);
 
     ltvItemData task;
@@ -120,7 +103,7 @@ void AddTaskFile(TMainForm& form, const QString& path)
     task.ClipLength = form.LastDuration;
     task.ClipStart = form.LastSourceStart;
     task.ClipEnd = form.LastSourceEnd;
-    WriteTask(list, list->topLevelItemCount() - 1, -2, task);
+    form.Tasks->append(task);
 }
 
 void AddTaskFolder(TMainForm& form, const QString& folder)
@@ -185,7 +168,7 @@ void AddFilesCommand(TMainForm& form)
         AddTaskFile(form, files.first());
 
     QTreeWidget* list = form.ltvTask;
-    if (list->topLevelItemCount() == 1) {
+    if (form.Tasks->count() == 1) {
         QTreeWidgetItem* only = list->topLevelItem(0);
         list->setCurrentItem(only);
         only->setSelected(true);

@@ -7,8 +7,8 @@
 #include "gui/widgets/ValueListEditor.h"
 #include "core/tasks/MediaNames.h"
 #include "gui/window/TaskAddQueue.h"
+#include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
 #include "core/tasks/TimeText.h"
 
 #include <QAbstractItemDelegate>
@@ -59,18 +59,13 @@ void clearOutputGrid(TMainForm& form)
     form.SetGridValue(0, kEndTime, QString());
 }
 
-// Rows keep their place; only their texts trade places, and the selection
-// moves with the task that was selected.
-void exchangeTasks(QTreeWidget* list, int selectedRow, int otherRow)
+// The tasks trade places while the rows keep theirs, so the selection is
+// moved with the task that was selected; the row passed over loses its own.
+void exchangeTasks(TMainForm& form, int selectedRow, int otherRow)
 {
-    ltvItemData selected;
-    ltvItemData other;
-    ReadTask(list, selectedRow, -2, selected);
-    ReadTask(list, otherRow, -2, other);
-    WriteTask(list, selectedRow, -2, other);
-    WriteTask(list, otherRow, -2, selected);
-    setSelected(list, otherRow, true);
-    setSelected(list, selectedRow, false);
+    form.Tasks->swap(selectedRow, otherRow);
+    setSelected(form.ltvTask, otherRow, true);
+    setSelected(form.ltvTask, selectedRow, false);
 }
 
 // Closes the output grid's in-place editor. What was typed into it is
@@ -97,13 +92,14 @@ QWidget* toolUnderMouse(ValueListEditor* grid)
 
 void RemoveSelectedTasks(TMainForm& form)
 {
-    QTreeWidget* list = form.ltvTask;
-    for (int row = list->topLevelItemCount() - 1; row >= 0; --row) {
-        if (isSelected(list, row))
-            delete list->takeTopLevelItem(row);
+    QList<int> selected;
+    for (int row = 0; row < form.Tasks->count(); ++row) {
+        if (isSelected(form.ltvTask, row))
+            selected.append(row);
     }
+    form.Tasks->removeRows(selected);
     clearOutputGrid(form);
-    if (list->topLevelItemCount() == 0)
+    if (form.Tasks->isEmpty())
         form.SetListCommandsEnabled(false);
 }
 
@@ -112,32 +108,28 @@ void ClearTasks(TMainForm& form)
     // Files of a folder still being added would otherwise keep arriving in
     // the list the user has just emptied.
     TaskAddQueue::of(form).clear();
-    QTreeWidget* list = form.ltvTask;
-    for (int row = list->topLevelItemCount() - 1; row >= 0; --row)
-        delete list->takeTopLevelItem(row);
+    form.Tasks->clear();
     clearOutputGrid(form);
     form.SetListCommandsEnabled(false);
 }
 
 void MoveTasksUp(TMainForm& form)
 {
-    QTreeWidget* list = form.ltvTask;
-    if (!anySelected(list))
+    if (!anySelected(form.ltvTask))
         return;
-    for (int row = 1; row < list->topLevelItemCount(); ++row) {
-        if (isSelected(list, row))
-            exchangeTasks(list, row, row - 1);
+    for (int row = 1; row < form.Tasks->count(); ++row) {
+        if (isSelected(form.ltvTask, row))
+            exchangeTasks(form, row, row - 1);
     }
 }
 
 void MoveTasksDown(TMainForm& form)
 {
-    QTreeWidget* list = form.ltvTask;
-    if (!anySelected(list))
+    if (!anySelected(form.ltvTask))
         return;
-    for (int row = list->topLevelItemCount() - 2; row >= 0; --row) {
-        if (isSelected(list, row))
-            exchangeTasks(list, row, row + 1);
+    for (int row = form.Tasks->count() - 2; row >= 0; --row) {
+        if (isSelected(form.ltvTask, row))
+            exchangeTasks(form, row, row + 1);
     }
 }
 
@@ -148,8 +140,7 @@ void ShowTaskInOutputGrid(TMainForm& form)
         clearOutputGrid(form);
         return;
     }
-    ltvItemData task;
-    ReadTask(form.ltvTask, row, -2, task);
+    const ltvItemData task = form.Tasks->at(row);
     // The name is shown with the extension of the profile chosen now, which
     // is the one the conversion will use.
     form.SetGridValue(0, kNewFileName, task.OutputName + form.ProfileExt);
@@ -159,12 +150,10 @@ void ShowTaskInOutputGrid(TMainForm& form)
 
 void ValidateOutputGrid(TMainForm& form)
 {
-    QTreeWidget* list = form.ltvTask;
-    const int row = firstSelectedRow(list);
+    const int row = firstSelectedRow(form.ltvTask);
     if (row < 0)
         return;
-    ltvItemData task;
-    ReadTask(list, row, -2, task);
+    ltvItemData task = form.Tasks->at(row);
 
     const ValueListEditor* grid = form.vleOutput;
     const QString name = grid->Values(QStringLiteral("New Filename"));
@@ -198,7 +187,7 @@ void ValidateOutputGrid(TMainForm& form)
     task.ClipEnd = SecondsToTimeText(end);
     task.ClipLength = SecondsToTimeText(end - start);
     for (const int selector : {3, 4, 7, 8, 9})
-        WriteTask(list, row, selector, task);
+        form.Tasks->update(row, selector, task);
 }
 
 void OutputGridMouseDown(TMainForm& form)
@@ -221,7 +210,7 @@ void UpdatePopupMenu(TMainForm& form)
     const bool selection = anySelected(form.ltvTask);
     form.mnuOpen->setEnabled(selection);
     form.mnuRemove->setEnabled(selection);
-    form.mnuClear->setEnabled(form.ltvTask->topLevelItemCount() > 0);
+    form.mnuClear->setEnabled(!form.Tasks->isEmpty());
     form.mnuAddFiles->setEnabled(true);
     form.mnuAddDirs->setEnabled(true);
 }

@@ -1,0 +1,239 @@
+#include "core/conversion/BatchEngine.h"
+
+#include "core/conversion/EncoderCommand.h"
+#include "core/conversion/OutputPath.h"
+#include "core/conversion/ProgressParse.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString StatusConverting = QStringLiteral("Converting");
+const QString StatusComplete = QStringLiteral("Complete");
+const QString StatusStop = QStringLiteral("Stop");
+const QString StatusFailed = QStringLiteral("Failed");
+
+// One key for all the ways of naming a file in one folder: the folder as the
+// file system resolves it (links, "..") and the file's name.
+QString OutputKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().canonicalPath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/' + info.fileName();
+}
+
+} // namespace
+
+BatchEngine::BatchEngine(QObject* parent) : QObject(parent), m_encoder(this)
+{
+    connect(&m_encoder, &EncoderProcess::chunkRead, this, &BatchEngine::readChunk);
+    // The end of a run is handled after the encoder's own bookkeeping has
+    // returned, so the next run never starts from inside it. The run's
+    // number travels along: by the time it is handled, the batch it
+    // belonged to may have been abandoned and another one started.
+    connect(&m_encoder, &EncoderProcess::finished, this, [this](int exitCode, bool crashed) {
+        QMetaObject::invokeMethod(
+            this, [this, run = m_run, exitCode, crashed] { encoderFinished(run, exitCode, crashed); },
+            Qt::QueuedConnection);
+    });
+    connect(&m_encoder, &EncoderProcess::failedToStart, this, &BatchEngine::encoderFailedToStart);
+}
+
+bool BatchEngine::start(const BatchPlan& plan)
+{
+    if (isBusy() || plan.tasks.isEmpty())
+        return false;
+    m_plan = plan;
+    m_state = BatchState::Running;
+    m_failedCount = 0;
+    m_batchDone = 0;
+    m_batchTotal = 0;
+    m_currentPercent = 0;
+    m_totalPercent = 0;
+    m_remainingSeconds = 0;
+    m_clock.start();
+
+    m_inputs.clear();
+    m_inputIdentities.clear();
+    m_outputs.clear();
+    for (const ltvItemData& task : std::as_const(m_plan.tasks)) {
+        m_batchTotal += task.ClipLengthSec;
+        m_inputs.insert(QDir::cleanPath(task.FileName));
+        if (const std::optional<FileIdentity> identity = IdentityOf(task.FileName))
+            m_inputIdentities.insert(*identity);
+    }
+    m_taskIndex = 0;
+    runTask();
+    return true;
+}
+
+void BatchEngine::stop()
+{
+    if (m_state != BatchState::Running)
+        return;
+    m_state = BatchState::StopRequested;
+    // Between two runs nothing is running; the pending end of the last run
+    // then takes the stop path.
+    m_encoder.stop();
+}
+
+void BatchEngine::abandon()
+{
+    if (m_state == BatchState::Idle)
+        return;
+    // Idle first: whoever hears of the mark may start a new batch at once,
+    // and the encoder asked to end must still be this batch's.
+    m_state = BatchState::Idle;
+    // The encoder is asked to end so that it removes its unfinished output;
+    // it is killed if it does not, and nobody waits for it.
+    m_encoder.stop();
+    emit statusChanged(m_taskIndex, StatusStop);
+}
+
+ClockReading BatchEngine::clock()
+{
+    return clockAt(m_clock.isValid() ? m_clock.elapsed() / 1000 : 0, m_totalPercent);
+}
+
+ClockReading BatchEngine::clockAt(qint64 elapsedSeconds, int totalPercent)
+{
+    m_remainingSeconds = RemainingSeconds(elapsedSeconds, totalPercent, m_remainingSeconds);
+    return {elapsedSeconds, m_remainingSeconds};
+}
+
+void BatchEngine::runTask()
+{
+    const ltvItemData& task = m_plan.tasks.at(m_taskIndex);
+    m_taskPosition = 0;
+    m_chunkCount = 0;
+    m_clipLength = task.ClipLengthSec;
+    const QString output = BuildOutputPath(
+        m_plan.outputFolder, task, m_plan.profileExt, m_taskIndex, m_plan.overwrite,
+        [](const QString& path) { return QFileInfo::exists(path); },
+        [this](const QString& path) { return isTaken(path); });
+    m_outputs.insert(OutputKey(output));
+    emit taskStarted(m_taskIndex, task.FileName, output);
+    emit statusChanged(m_taskIndex, StatusConverting);
+    // A receiver may have stopped or abandoned the batch before the run.
+    if (m_state == BatchState::StopRequested)
+        stopTask();
+    if (m_state != BatchState::Running)
+        return;
+
+    ++m_run;
+    // The clip switches belong to this task alone; the next one starts
+    // again from the profile's switches.
+    if (!m_encoder.start(m_plan.encoderPath,
+                         ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output)))
+        launchFailed();
+}
+
+void BatchEngine::readChunk(const QByteArray& chunk)
+{
+    if (m_state == BatchState::Idle)
+        return;
+    emit encoderOutput(m_taskIndex, chunk);
+    if (m_state == BatchState::Idle)
+        return;
+    // The first two chunks are the encoder's banner and the input's
+    // description; progress only follows them.
+    if (m_chunkCount >= 2)
+        updateProgress(chunk);
+    ++m_chunkCount;
+}
+
+void BatchEngine::updateProgress(const QByteArray& chunk)
+{
+    double seconds = 0;
+    // A smaller value never moves the current bar back within a run.
+    if (ParseProgressTime(chunk, &seconds) && seconds > m_taskPosition)
+        m_taskPosition = seconds;
+    if (m_clipLength != 0)
+        m_currentPercent = ClampPercent(m_taskPosition / m_clipLength * 100);
+    if (m_batchTotal != 0)
+        m_totalPercent = ClampPercent((m_batchDone + m_taskPosition) / m_batchTotal * 100);
+    emit progress(m_currentPercent, m_totalPercent);
+}
+
+void BatchEngine::encoderFinished(quint64 run, int exitCode, bool crashed)
+{
+    if (run != m_run || m_state == BatchState::Idle)
+        return;
+    if (m_state == BatchState::StopRequested) {
+        stopTask();
+        return;
+    }
+    // An encoder that ends in failure has written no usable file; the task
+    // says so and the batch goes on with the next one.
+    if (exitCode != 0 || crashed) {
+        ++m_failedCount;
+        finishTask(StatusFailed);
+    } else {
+        m_batchDone += m_clipLength;
+        finishTask(StatusComplete);
+    }
+    if (!carriesOn())
+        return;
+    if (++m_taskIndex >= m_plan.tasks.size()) {
+        endBatch(BatchEnd::Completed);
+        return;
+    }
+    // The last task's bar keeps its final value; every other one starts over.
+    m_currentPercent = 0;
+    emit progress(m_currentPercent, m_totalPercent);
+    if (carriesOn())
+        runTask();
+}
+
+void BatchEngine::encoderFailedToStart()
+{
+    if (m_state != BatchState::Idle)
+        launchFailed();
+}
+
+void BatchEngine::launchFailed()
+{
+    ++m_failedCount;
+    // The tasks after this one are not tried: the next run would meet the
+    // same encoder.
+    if (finishTask(StatusFailed))
+        endBatch(BatchEnd::LaunchFailed);
+}
+
+void BatchEngine::stopTask()
+{
+    if (finishTask(StatusStop))
+        endBatch(BatchEnd::Stopped);
+}
+
+bool BatchEngine::finishTask(const QString& status)
+{
+    emit statusChanged(m_taskIndex, status);
+    if (m_state == BatchState::Idle)
+        return false;
+    emit taskFinished(m_taskIndex, status);
+    return m_state != BatchState::Idle;
+}
+
+bool BatchEngine::carriesOn()
+{
+    if (m_state == BatchState::StopRequested)
+        endBatch(BatchEnd::Stopped);
+    return m_state == BatchState::Running;
+}
+
+void BatchEngine::endBatch(BatchEnd end)
+{
+    m_state = BatchState::Idle;
+    emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder, m_plan.turnOff,
+                        m_plan.exitAfter, m_plan.openFolder});
+}
+
+bool BatchEngine::isTaken(const QString& path) const
+{
+    if (m_inputs.contains(QDir::cleanPath(path)) || m_outputs.contains(OutputKey(path)))
+        return true;
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    return identity && m_inputIdentities.contains(*identity);
+}

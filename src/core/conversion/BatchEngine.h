@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/conversion/EncoderProcess.h"
+#include "core/platform/FileIdentity.h"
+#include "core/tasks/TaskRecord.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+// Everything one batch needs, taken when it starts: the tasks in list
+// order, the encoder, the switches of the profile, where the outputs go,
+// and what the user wants done when the batch has run to its end.
+struct BatchPlan {
+    QList<ltvItemData> tasks;
+    QString encoderPath;
+    // The profile's switches, each after a blank; every task adds its own
+    // clip switches to a copy.
+    QString options;
+    // The output folder as the user typed it, with or without a separator.
+    QString outputFolder;
+    // "." and the profile's output type.
+    QString profileExt;
+    bool overwrite = true;
+    bool turnOff = false;
+    bool exitAfter = false;
+    bool openFolder = false;
+};
+
+// Numbered 0, 1, 2 as the main window's run state.
+enum class BatchState { Idle, Running, StopRequested };
+
+enum class BatchEnd {
+    Completed,    // every task had its run, whether it succeeded or failed
+    Stopped,      // stop() ended the batch
+    LaunchFailed, // the encoder could not be run; the tasks after it were not tried
+};
+
+// How a batch ended, with the end-of-batch choices of its plan, so that the
+// receiver can act on them without keeping the plan itself.
+struct BatchOutcome {
+    BatchEnd end = BatchEnd::Completed;
+    int failedCount = 0; // tasks marked "Failed"
+    int taskCount = 0;
+    QString outputFolder;
+    bool turnOff = false;
+    bool exitAfter = false;
+    bool openFolder = false;
+};
+
+struct ClockReading {
+    qint64 elapsedSeconds = 0;
+    qint64 remainingSeconds = 0;
+};
+
+// Runs one batch: one encoder run per task, first to last, each started
+// when the one before has ended. It is driven by the encoder's output and
+// end on the calling thread and never waits; what happens is reported by
+// signals, so a window, a headless program or a test can show or check it.
+//
+// For each task the signals come in this order: taskStarted, statusChanged
+// "Converting", then for each output chunk encoderOutput and (from the
+// third chunk on) progress, then statusChanged and taskFinished with
+// "Complete", "Failed" or "Stop". Before the next task, progress reports
+// the current bar back at 0. The batch ends with batchFinished, by which
+// time the engine is idle and may be started again.
+class BatchEngine final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BatchEngine)
+
+public:
+    explicit BatchEngine(QObject* parent = nullptr);
+
+    BatchState state() const { return m_state; }
+    // True from start() until the last encoder run has really ended: a
+    // stopped or abandoned batch keeps the engine busy while its encoder
+    // winds up, and no new batch may start over it.
+    bool isBusy() const { return m_state != BatchState::Idle || m_encoder.isRunning(); }
+
+    // Starts the first task's run and returns. False, and nothing is
+    // reported, while busy or for a plan without tasks. A first run that
+    // cannot be launched at all is reported, up to batchFinished, before
+    // this returns.
+    bool start(const BatchPlan& plan);
+    // Asks the running encoder to end; the end of that run (or of the run
+    // that has just ended, when none is running) then takes the stop path:
+    // its task is marked "Stop" and the batch ends. The tasks after it keep
+    // their status. Nothing happens unless a batch is running.
+    void stop();
+    // For a window that closes during a batch: marks the current task
+    // "Stop", asks the encoder to end without waiting for it, and goes idle
+    // at once. Nothing more is reported about this batch.
+    void abandon();
+
+    // The batch's clock now: seconds since start() by the wall clock, and
+    // the estimate of the seconds left at the pace that the total progress
+    // shows. Without any progress there is no pace, and the last estimate
+    // stands (0 at the start of a batch).
+    ClockReading clock();
+    // The same estimate for a given elapsed time and total percentage.
+    ClockReading clockAt(qint64 elapsedSeconds, int totalPercent);
+
+signals:
+    void taskStarted(int index, const QString& fileName, const QString& outputPath);
+    void statusChanged(int index, const QString& status);
+    // Both percentages 0 to 100.
+    void progress(int currentPercent, int totalPercent);
+    // Every chunk of the running encoder's output, as it was read.
+    void encoderOutput(int index, const QByteArray& chunk);
+    void taskFinished(int index, const QString& status);
+    void batchFinished(const BatchOutcome& outcome);
+
+private:
+    void runTask();
+    void readChunk(const QByteArray& chunk);
+    void updateProgress(const QByteArray& chunk);
+    void encoderFinished(quint64 run, int exitCode, bool crashed);
+    void encoderFailedToStart();
+    void launchFailed();
+    void stopTask();
+    // Reports the end of the current task; false when a receiver of the
+    // report abandoned the batch.
+    bool finishTask(const QString& status);
+    // True while the batch goes on; a stop that a receiver asked for
+    // between two runs ends it here.
+    bool carriesOn();
+    void endBatch(BatchEnd end);
+    bool isTaken(const QString& path) const;
+
+    EncoderProcess m_encoder;
+    BatchState m_state = BatchState::Idle;
+    BatchPlan m_plan;
+    // Numbers the encoder runs, so that the end of a run that belongs to an
+    // abandoned batch, still on its way, is never taken for a later one's.
+    quint64 m_run = 0;
+    QElapsedTimer m_clock;
+    qint64 m_remainingSeconds = 0;
+
+    // Every input of the batch, by its path as QDir::cleanPath gives it and
+    // by its identity: no output may be written over one of them.
+    QSet<QString> m_inputs;
+    QSet<FileIdentity> m_inputIdentities;
+    // The outputs given to the batch's tasks so far, each by its folder as
+    // the file system resolves it and its name: no later task replaces one.
+    QSet<QString> m_outputs;
+
+    int m_taskIndex = 0;
+    int m_failedCount = 0;
+    double m_batchTotal = 0;
+    double m_batchDone = 0;
+    double m_taskPosition = 0;
+    double m_clipLength = 0;
+    int m_chunkCount = 0;
+    int m_currentPercent = 0;
+    int m_totalPercent = 0;
+};

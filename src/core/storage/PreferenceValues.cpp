@@ -1,0 +1,46 @@
+#include "core/storage/PreferenceValues.h"
+
+#include "core/storage/TNewInifile.h"
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+
+int itemOrNone(int index, int count)
+{
+    return index >= 0 && index < count ? index : -1;
+}
+
+} // namespace
+
+PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection section,
+                                      const QString& programDirectory, int profileCount)
+{
+    const bool main = section == PreferenceSection::Main;
+    const QString name = main ? kMain : QStringLiteral("Default");
+    PreferenceValues values;
+    values.outputPath = ini.ReadString(name, QStringLiteral("Output Path"), programDirectory);
+    values.profile = main ? itemOrNone(ini.ReadInteger(name, QStringLiteral("Profile"), 0), profileCount) : -1;
+    values.synMode = itemOrNone(ini.ReadInteger(name, QStringLiteral("Syn Mode"), 0), SynModeCount);
+    values.autoOpenDir = ini.ReadBool(name, QStringLiteral("Auto Open Dir"), main);
+    values.autoExit = ini.ReadBool(name, QStringLiteral("Auto Exit"), false);
+    values.autoTurnOff = ini.ReadBool(name, QStringLiteral("Auto Turn Off"), false);
+    values.overwrite = ini.ReadBool(name, QStringLiteral("Overwrite"), true);
+    return values;
+}
+
+void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values)
+{
+    ini.WriteString(kMain, QStringLiteral("Output Path"), values.outputPath);
+    ini.WriteInteger(kMain, QStringLiteral("Syn Mode"), values.synMode);
+    ini.WriteBool(kMain, QStringLiteral("Auto Open Dir"), values.autoOpenDir);
+    ini.WriteBool(kMain, QStringLiteral("Auto Exit"), values.autoExit);
+    ini.WriteBool(kMain, QStringLiteral("Auto Turn Off"), values.autoTurnOff);
+    ini.WriteBool(kMain, QStringLiteral("Overwrite"), values.overwrite);
+}
+
+void WritePreferenceValues(TNewInifile& ini, const PreferenceValues& values)
+{
+    ini.WriteInteger(kMain, QStringLiteral("Profile"), values.profile);
+    WriteGeneralValues(ini, values);
+}

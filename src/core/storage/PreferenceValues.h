@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+class TNewInifile;
+
+// The stored preferences as plain values: the main window's output folder
+// and profile, and the settings dialog's General tab. The windows show them
+// in their controls; this is what goes to and comes from Preferences.ini.
+struct PreferenceValues {
+    QString outputPath;
+    int profile = 0;          // item of the profile list, -1 for none
+    int synMode = 0;          // item of the synchronization modes, -1 for none
+    bool autoOpenDir = true;
+    bool autoExit = false;
+    bool autoTurnOff = false;
+    bool overwrite = true;    // false: an existing output file gets an indexed name
+};
+
+// "Main" holds what the user chose; "Default" holds what Load Default puts
+// back, is only ever read, and keeps no profile.
+enum class PreferenceSection { Main, Default };
+
+// "Auto", "Force Mode", "Progressive Mode".
+inline constexpr int SynModeCount = 3;
+
+// The values stored in `section`. A missing key, or a value that does not
+// convert, gives its default: the program directory for the output path, 0
+// for the modes and the profile, true for "Overwrite", and for "Auto Open
+// Dir" true in "Main" but false in "Default"; false for the other flags.
+// A profile outside the `profileCount` items, or a "Syn Mode" outside the
+// modes, is -1 (no item). Read from "Default", the profile is -1.
+PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection section,
+                                      const QString& programDirectory, int profileCount);
+
+// What the settings dialog's OK stores: into "Main", in this order,
+// "Output Path", "Syn Mode", "Auto Open Dir", "Auto Exit", "Auto Turn Off",
+// "Overwrite". The profile is not written. Throws IniFileError for a text
+// the file cannot hold.
+void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values);
+
+// What closing the main window stores: "Profile" first, then the keys of
+// WriteGeneralValues. A key new to the file goes right after the section's
+// header, so a first run leaves them in the reverse order.
+void WritePreferenceValues(TNewInifile& ini, const PreferenceValues& values);

@@ -1,0 +1,86 @@
+#include "core/tasks/TaskQueue.h"
+
+#include <algorithm>
+#include <functional>
+
+TaskQueue::TaskQueue(QObject* parent) : QObject(parent) {}
+
+const ltvItemData& TaskQueue::at(int row) const
+{
+    static const ltvItemData none;
+    return isRow(row) ? m_tasks.at(row) : none;
+}
+
+void TaskQueue::append(const ltvItemData& task)
+{
+    // Callers fill the texts; the seconds are taken from them here, so that
+    // every stored task has seconds that match its texts.
+    ltvItemData stored;
+    CopyTaskFields(task, -2, stored);
+    m_tasks.append(stored);
+    ++m_paths[task.FileName];
+    emit appended(count() - 1);
+}
+
+void TaskQueue::update(int row, int selector, const ltvItemData& from)
+{
+    if (!isRow(row) || selector < -2 || selector >= TaskSubItemCount)
+        return;
+    ltvItemData& task = m_tasks[row];
+    const QString oldPath = task.FileName;
+    CopyTaskFields(from, selector, task);
+    if (task.FileName != oldPath) {
+        forgetPath(oldPath);
+        ++m_paths[task.FileName];
+    }
+    emit changed(row);
+}
+
+void TaskQueue::setStatus(int row, const QString& status)
+{
+    ltvItemData from;
+    from.Status = status;
+    update(row, 2, from);
+}
+
+void TaskQueue::swap(int a, int b)
+{
+    if (!isRow(a) || !isRow(b) || a == b)
+        return;
+    m_tasks.swapItemsAt(a, b);
+    emit changed(a);
+    emit changed(b);
+}
+
+void TaskQueue::removeAt(int row)
+{
+    if (!isRow(row))
+        return;
+    forgetPath(m_tasks.at(row).FileName);
+    m_tasks.removeAt(row);
+    emit removed(row);
+}
+
+void TaskQueue::removeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int row : rows)
+        removeAt(row);
+}
+
+void TaskQueue::clear()
+{
+    if (m_tasks.isEmpty())
+        return;
+    m_tasks.clear();
+    m_paths.clear();
+    emit cleared();
+}
+
+void TaskQueue::forgetPath(const QString& path)
+{
+    const auto entry = m_paths.find(path);
+    if (entry != m_paths.end() && --entry.value() == 0)
+        m_paths.erase(entry);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the settings dialog needs of the program around it, given once when
+// it is created: where the preferences and the profiles lie, the catalogue
+// in the main window's order, and a way to ask for the output folder the
+// main window uses at the moment the dialog is shown.
+struct SettingContext {
+    QString programDirectory; // the output folder when none is stored
+    QString preferencesFile;
+    QString profileFolder;
+    QStringList profileNames;
+    std::function<QString()> outputFolder;
+};

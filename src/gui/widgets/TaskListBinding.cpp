@@ -1,0 +1,66 @@
+#include "gui/widgets/TaskListBinding.h"
+
+#include "core/tasks/TaskQueue.h"
+
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+
+namespace {
+
+// Column 0 is the caption (the input path); sub-item k lives in column k + 1.
+void showTask(QTreeWidgetItem* item, const ltvItemData& task)
+{
+    for (int index = -1; index < TaskSubItemCount; ++index)
+        item->setText(index + 1, TaskField(task, index));
+}
+
+} // namespace
+
+TaskListBinding::TaskListBinding(TaskQueue& queue, QTreeWidget* list) : QObject(list), m_queue(queue), m_list(list)
+{
+    for (int row = 0; row < m_queue.count(); ++row)
+        insertRow(row);
+    connect(&m_queue, &TaskQueue::appended, this, &TaskListBinding::insertRow);
+    connect(&m_queue, &TaskQueue::changed, this, &TaskListBinding::showRow);
+    connect(&m_queue, &TaskQueue::removed, this, &TaskListBinding::removeRow);
+    connect(&m_queue, &TaskQueue::cleared, this, &TaskListBinding::clearRows);
+    connect(m_list, &QTreeWidget::itemChanged, this, &TaskListBinding::takeRowEdit);
+}
+
+void TaskListBinding::insertRow(int row)
+{
+    // Filled before it joins the list, the row costs the view one insertion
+    // rather than one update per text.
+    auto* item = new QTreeWidgetItem;
+    showTask(item, m_queue.at(row));
+    const QScopedValueRollback showing(m_showing, true);
+    m_list->insertTopLevelItem(row, item);
+}
+
+void TaskListBinding::showRow(int row)
+{
+    if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
+        const QScopedValueRollback showing(m_showing, true);
+        showTask(item, m_queue.at(row));
+    }
+}
+
+void TaskListBinding::removeRow(int row)
+{
+    delete m_list->takeTopLevelItem(row);
+}
+
+void TaskListBinding::clearRows()
+{
+    m_list->clear();
+}
+
+void TaskListBinding::takeRowEdit(QTreeWidgetItem* item, int column)
+{
+    if (m_showing)
+        return;
+    const int selector = column - 1;
+    ltvItemData edit;
+    SetTaskField(edit, selector, item->text(column));
+    m_queue.update(m_list->indexOfTopLevelItem(item), selector, edit);
+}

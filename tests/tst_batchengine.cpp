@@ -1,0 +1,532 @@
+// The batch engine on its own, without any window: the order of what it
+// reports, progress, failures, stopping, launch failures, abandoning a
+// batch and the naming of outputs, against a fake encoder.
+#include "ProgramDir.h"
+
+#include "core/conversion/BatchEngine.h"
+#include "core/conversion/EncoderProcess.h"
+#include "core/tasks/TaskRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+namespace {
+
+constexpr int EncoderChunk = 4095;
+const QString Zero = QStringLiteral("00:00:00.0");
+
+QByteArray Fixture(const QString& name)
+{
+    QFile file(QStringLiteral(FW_FIXTURES_DIR "/batch/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ProcessExists(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// A task as adding a probed file leaves it; `clipLength` empty means the
+// whole source.
+ltvItemData Task(const QString& path, const QString& duration, const QString& clipStart = Zero,
+                 const QString& clipLength = QString())
+{
+    ltvItemData task;
+    SetTaskField(task, -1, path);
+    SetTaskField(task, 0, duration);
+    SetTaskField(task, 2, QStringLiteral("OK"));
+    SetTaskField(task, 3, QFileInfo(path).completeBaseName());
+    SetTaskField(task, 4, QStringLiteral(".avi"));
+    SetTaskField(task, 5, Zero);
+    SetTaskField(task, 6, duration);
+    SetTaskField(task, 7, clipLength.isEmpty() ? duration : clipLength);
+    SetTaskField(task, 8, clipStart);
+    SetTaskField(task, 9, duration);
+    return task;
+}
+
+QString EndName(BatchEnd end)
+{
+    switch (end) {
+    case BatchEnd::Completed:
+        return QStringLiteral("Completed");
+    case BatchEnd::Stopped:
+        return QStringLiteral("Stopped");
+    case BatchEnd::LaunchFailed:
+        return QStringLiteral("LaunchFailed");
+    }
+    return QString();
+}
+
+// An engine over a temporary program directory with the fake encoder,
+// everything it reports written down as one line per event.
+struct Rig {
+    ProgramDir dir;
+    BatchEngine engine;
+    QStringList events;
+    QStringList outputs;
+    QMap<int, QByteArray> encoderOutput;
+    std::optional<BatchOutcome> outcome;
+    // Called with every event as it happens, to act from inside a report.
+    std::function<void(const QString&)> onEvent;
+
+    Rig()
+    {
+        dir.installFakeEncoder(Fixture(QStringLiteral("fake_encoder.sh")));
+        QDir().mkpath(outputFolder());
+        QObject::connect(&engine, &BatchEngine::taskStarted, &engine,
+                         [this](int index, const QString& fileName, const QString& output) {
+                             outputs << output;
+                             record(QStringLiteral("started %1 %2 -> %3")
+                                        .arg(index)
+                                        .arg(QFileInfo(fileName).fileName(), QFileInfo(output).fileName()));
+                         });
+        QObject::connect(&engine, &BatchEngine::statusChanged, &engine, [this](int index, const QString& status) {
+            record(QStringLiteral("status %1 %2").arg(index).arg(status));
+        });
+        QObject::connect(&engine, &BatchEngine::progress, &engine, [this](int current, int total) {
+            record(QStringLiteral("progress %1 %2").arg(current).arg(total));
+        });
+        QObject::connect(&engine, &BatchEngine::encoderOutput, &engine, [this](int index, const QByteArray& chunk) {
+            encoderOutput[index] += chunk;
+            if (onEvent)
+                onEvent(QStringLiteral("output %1").arg(index));
+        });
+        QObject::connect(&engine, &BatchEngine::taskFinished, &engine, [this](int index, const QString& status) {
+            record(QStringLiteral("finished %1 %2").arg(index).arg(status));
+        });
+        QObject::connect(&engine, &BatchEngine::batchFinished, &engine, [this](const BatchOutcome& end) {
+            outcome = end;
+            record(QStringLiteral("batch %1 %2 of %3").arg(EndName(end.end)).arg(end.failedCount).arg(end.taskCount));
+        });
+    }
+    Q_DISABLE_COPY_MOVE(Rig)
+
+    void record(const QString& event)
+    {
+        events << event;
+        if (onEvent)
+            onEvent(event);
+    }
+
+    // Typed without a trailing separator, as a user may.
+    QString outputFolder() const { return dir.path() + QStringLiteral("out"); }
+    QString input(const QString& name) const { return dir.path() + name; }
+
+    BatchPlan plan(const QList<ltvItemData>& tasks) const
+    {
+        BatchPlan plan;
+        plan.tasks = tasks;
+        plan.encoderPath = dir.encoderPath();
+        plan.options = QStringLiteral(" -c:v mpeg4");
+        plan.outputFolder = outputFolder();
+        plan.profileExt = QStringLiteral(".avi");
+        return plan;
+    }
+
+    // Makes the fake encoder write exactly these chunks, one per read: each
+    // is padded in front to the size of one read.
+    void setChunks(const QList<QByteArray>& chunks) const
+    {
+        for (int i = 0; i < chunks.size(); ++i) {
+            const QByteArray& text = chunks.at(i);
+            dir.write(QStringLiteral("chunks/%1").arg(i, 2, 10, QLatin1Char('0')),
+                      QByteArray(EncoderChunk - text.size(), '#') + text);
+        }
+    }
+
+    // The argument lists of the encoder runs so far, in order.
+    QList<QStringList> runs() const
+    {
+        QList<QStringList> result;
+        QStringList current;
+        for (const QString& line : QString::fromUtf8(dir.read(QStringLiteral("runs.log"))).split(u'\n')) {
+            if (line == QStringLiteral("----")) {
+                result.append(current);
+                current.clear();
+            } else if (!line.isEmpty()) {
+                current.append(line);
+            }
+        }
+        return result;
+    }
+
+    QStringList eventsStartingWith(const QStringList& kinds) const
+    {
+        QStringList picked;
+        for (const QString& event : events) {
+            for (const QString& kind : kinds) {
+                if (event.startsWith(kind + u' '))
+                    picked << event;
+            }
+        }
+        return picked;
+    }
+};
+
+} // namespace
+
+class TestBatchEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eventsInOrder();
+    void progressArithmetic_data();
+    void progressArithmetic();
+    void failingTaskIsCounted();
+    void stop_data();
+    void stop();
+    void launchFailure_data();
+    void launchFailure();
+    void abandon();
+    void outputsNeverCollide_data();
+    void outputsNeverCollide();
+    void clockKeepsLastEstimate();
+};
+
+void TestBatchEngine::eventsInOrder()
+{
+    Rig rig;
+    QVERIFY(!rig.engine.start(rig.plan({})));
+    QVERIFY(rig.events.isEmpty());
+
+    const QByteArray progress = "frame=9 time=5.00 bitrate=1k\n";
+    rig.setChunks({"banner\n", "input\n", progress});
+    // The first task is cut: from 1.5 s, 12.5 s long.
+    BatchPlan plan = rig.plan({Task(rig.input(QStringLiteral("a.avi")), QStringLiteral("00:00:20"),
+                                    QStringLiteral("00:00:01.5"), QStringLiteral("00:00:12.5")),
+                               Task(rig.input(QStringLiteral("b.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("c.avi")), QStringLiteral("00:00:10"))});
+    plan.turnOff = true;
+    plan.openFolder = true;
+    QVERIFY(rig.engine.start(plan));
+    QCOMPARE(rig.engine.state(), BatchState::Running);
+    QVERIFY(rig.engine.isBusy());
+    QVERIFY(!rig.engine.start(plan));
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.engine.state(), BatchState::Idle);
+    QVERIFY(!rig.engine.isBusy());
+
+    // 32.5 s in all: 5 of the first 12.5 s, then the first whole and 5 of
+    // the second, then two whole and 5 of the third.
+    QCOMPARE(rig.events, (QStringList{
+                             "started 0 a.avi -> a.avi",
+                             "status 0 Converting",
+                             "progress 40 15",
+                             "status 0 Complete",
+                             "finished 0 Complete",
+                             "progress 0 15",
+                             "started 1 b.avi -> b.avi",
+                             "status 1 Converting",
+                             "progress 50 54",
+                             "status 1 Complete",
+                             "finished 1 Complete",
+                             "progress 0 54",
+                             "started 2 c.avi -> c.avi",
+                             "status 2 Converting",
+                             "progress 50 85",
+                             "status 2 Complete",
+                             "finished 2 Complete",
+                             "batch Completed 0 of 3",
+                         }));
+    QCOMPARE(rig.outcome->outputFolder, rig.outputFolder());
+    QVERIFY(rig.outcome->turnOff);
+    QVERIFY(!rig.outcome->exitAfter);
+    QVERIFY(rig.outcome->openFolder);
+
+    // Every chunk reaches the listener, the ones progress skips included.
+    const QByteArray printed = rig.dir.read(QStringLiteral("chunks/00")) + rig.dir.read(QStringLiteral("chunks/01")) +
+                               rig.dir.read(QStringLiteral("chunks/02"));
+    QCOMPARE(rig.encoderOutput.keys(), (QList<int>{0, 1, 2}));
+    for (const QByteArray& output : std::as_const(rig.encoderOutput))
+        QCOMPARE(output, printed);
+
+    // The clip switches belong to the first task alone.
+    const QString out = rig.outputFolder() + u'/';
+    const QList<QStringList> runs = rig.runs();
+    QCOMPARE(runs.size(), 3);
+    QCOMPARE(runs[0], (QStringList{"-y", "-i", rig.input(QStringLiteral("a.avi")), "-c:v", "mpeg4", "-ss", "00:00:01.5",
+                                   "-t", "12", out + QStringLiteral("a.avi")}));
+    QCOMPARE(runs[1], (QStringList{"-y", "-i", rig.input(QStringLiteral("b.avi")), "-c:v", "mpeg4",
+                                   out + QStringLiteral("b.avi")}));
+    QCOMPARE(runs[2].last(), out + QStringLiteral("c.avi"));
+}
+
+// Each case: the tasks' durations, the chunks every run writes, and the
+// progress reported, "current total", in order.
+void TestBatchEngine::progressArithmetic_data()
+{
+    QTest::addColumn<QStringList>("durations");
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QStringList>("progress");
+
+    const QStringList ten{QStringLiteral("00:00:10")};
+    const QByteArray banner = "fake encoder version 1\n";
+    const QByteArray input = "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1000 kb/s\n";
+    QTest::addRow("first two chunks never read")
+        << ten << QList<QByteArray>{"time=5.00 a", "time=6.00 b", "frame=1 no progress\n"}
+        << QStringList{"progress 0 0"};
+    QTest::addRow("smaller value does not move back")
+        << ten << QList<QByteArray>{banner, input, "time=6.00 x\n", "time=3.00 x\n"}
+        << QStringList{"progress 60 60", "progress 60 60"};
+    QTest::addRow("number without blank after it")
+        << ten << QList<QByteArray>{banner, input, "time=4.00 x\n", "frame=9 time=12.5"}
+        << QStringList{"progress 40 40", "progress 40 40"};
+    QTest::addRow("clamped at 100") << ten << QList<QByteArray>{banner, input, "time=15.00 x\n"}
+                                    << QStringList{"progress 100 100"};
+    QTest::addRow("ties round to even down")
+        << QStringList{"00:00:08"} << QList<QByteArray>{banner, input, "time=1.00 x\n"}
+        << QStringList{"progress 12 12"};
+    QTest::addRow("ties round to even up")
+        << QStringList{"00:00:08"} << QList<QByteArray>{banner, input, "time=1.08 x\n"}
+        << QStringList{"progress 14 14"};
+    QTest::addRow("malformed length shows 0")
+        << QStringList{"bad"} << QList<QByteArray>{banner, input, "time=1.00 x\n"} << QStringList{"progress 0 0"};
+    // 5 of 40 s is 12.5 %, shown as 12; then 15 of 40 s, 37.5 %, as 38.
+    QTest::addRow("completed tasks count in the total")
+        << QStringList{"00:00:10", "00:00:30"} << QList<QByteArray>{banner, input, "time=5.00 x\n"}
+        << QStringList{"progress 50 12", "progress 0 12", "progress 17 38"};
+}
+
+void TestBatchEngine::progressArithmetic()
+{
+    QFETCH(QStringList, durations);
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QStringList, progress);
+
+    Rig rig;
+    rig.setChunks(chunks);
+    QList<ltvItemData> tasks;
+    for (int i = 0; i < durations.size(); ++i)
+        tasks << Task(rig.input(QStringLiteral("clip%1.avi").arg(i)), durations[i]);
+    QVERIFY(rig.engine.start(rig.plan(tasks)));
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.outcome->end, BatchEnd::Completed);
+    QCOMPARE(rig.eventsStartingWith({QStringLiteral("progress")}), progress);
+}
+
+void TestBatchEngine::failingTaskIsCounted()
+{
+    Rig rig;
+    rig.setChunks({"banner\n", "input\n", "time=5.00 x\n"});
+    QVERIFY(rig.engine.start(rig.plan({Task(rig.input(QStringLiteral("good.avi")), QStringLiteral("00:00:10")),
+                                       Task(rig.input(QStringLiteral("bad.avi")), QStringLiteral("00:00:10")),
+                                       Task(rig.input(QStringLiteral("fine.avi")), QStringLiteral("00:00:10"))})));
+    QTRY_VERIFY(rig.outcome.has_value());
+
+    QCOMPARE(
+        rig.eventsStartingWith({QStringLiteral("finished"), QStringLiteral("batch")}),
+        (QStringList{"finished 0 Complete", "finished 1 Failed", "finished 2 Complete", "batch Completed 1 of 3"}));
+    QCOMPARE(rig.runs().size(), 3);
+    // A failed task adds nothing to the work done: the first task whole and
+    // 5 s of the last make 15 of 30 s.
+    QCOMPARE(rig.events.at(rig.events.size() - 4), QStringLiteral("progress 50 50"));
+}
+
+// Each case: the event from inside which Stop is asked for, and the
+// statuses and runs there are by the end. "encoder ended" is the end of
+// the first run, before the engine has handled it.
+void TestBatchEngine::stop_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<int>("runs");
+
+    QTest::addRow("during the second run")
+        << "output 1" << QStringList{"status 0 Converting", "status 0 Complete", "status 1 Converting", "status 1 Stop"}
+        << 2;
+    QTest::addRow("between two runs") << "encoder ended" << QStringList{"status 0 Converting", "status 0 Stop"} << 1;
+    QTest::addRow("while a task's end is reported")
+        << "finished 0 Complete" << QStringList{"status 0 Converting", "status 0 Complete"} << 1;
+    QTest::addRow("before the second run is launched")
+        << "status 1 Converting"
+        << QStringList{"status 0 Converting", "status 0 Complete", "status 1 Converting", "status 1 Stop"} << 1;
+}
+
+void TestBatchEngine::stop()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QStringList, statuses);
+    QFETCH(int, runs);
+
+    Rig rig;
+    auto* encoder = rig.engine.findChild<EncoderProcess*>();
+    QVERIFY(encoder);
+    QObject::connect(encoder, &EncoderProcess::finished, &rig.engine,
+                     [&rig] { rig.record(QStringLiteral("encoder ended")); });
+    std::optional<BatchState> stateAfterStop;
+    rig.onEvent = [&](const QString& event) {
+        if (stateAfterStop || event != trigger)
+            return;
+        rig.engine.stop();
+        rig.engine.stop();
+        stateAfterStop = rig.engine.state();
+    };
+    QVERIFY(rig.engine.start(rig.plan({Task(rig.input(QStringLiteral("first.avi")), QStringLiteral("00:00:10")),
+                                       Task(rig.input(QStringLiteral("slow.avi")), QStringLiteral("00:00:10")),
+                                       Task(rig.input(QStringLiteral("third.avi")), QStringLiteral("00:00:10"))})));
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(stateAfterStop, BatchState::StopRequested);
+    QCOMPARE(rig.eventsStartingWith({QStringLiteral("status")}), statuses);
+    QCOMPARE(rig.events.last(), QStringLiteral("batch Stopped 0 of 3"));
+    QCOMPARE(rig.engine.state(), BatchState::Idle);
+    QVERIFY(!rig.engine.isBusy());
+    QCOMPARE(rig.runs().size(), runs);
+    // The task after the stopped one is never touched.
+    QCOMPARE(rig.events.filter(QRegularExpression(QStringLiteral("^(started|status|finished) 2 "))), QStringList());
+}
+
+void TestBatchEngine::launchFailure_data()
+{
+    QTest::addColumn<QByteArray>("encoder"); // empty: none at all
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<bool>("reportedAtOnce");
+
+    QTest::addRow("missing") << QByteArray() << true << true;
+    QTest::addRow("not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false << true;
+    // Only the system's attempt to run it shows that this one cannot run.
+    QTest::addRow("bad interpreter") << QByteArray("#!/no/such/shell\n") << true << false;
+}
+
+void TestBatchEngine::launchFailure()
+{
+    QFETCH(QByteArray, encoder);
+    QFETCH(bool, executable);
+    QFETCH(bool, reportedAtOnce);
+
+    Rig rig;
+    QVERIFY(QFile::remove(rig.dir.encoderPath()));
+    if (!encoder.isEmpty())
+        rig.dir.installFakeEncoder(encoder);
+    if (!executable)
+        QVERIFY(QFile(rig.dir.encoderPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(rig.engine.start(rig.plan({Task(rig.input(QStringLiteral("one.avi")), QStringLiteral("00:00:10")),
+                                       Task(rig.input(QStringLiteral("two.avi")), QStringLiteral("00:00:10"))})));
+    QCOMPARE(rig.outcome.has_value(), reportedAtOnce);
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.events, (QStringList{"started 0 one.avi -> one.avi", "status 0 Converting", "status 0 Failed",
+                                      "finished 0 Failed", "batch LaunchFailed 1 of 2"}));
+    QCOMPARE(rig.engine.state(), BatchState::Idle);
+    QVERIFY(!rig.engine.isBusy());
+}
+
+void TestBatchEngine::abandon()
+{
+    Rig rig;
+    QVERIFY(rig.engine.start(rig.plan({Task(rig.input(QStringLiteral("slow.avi")), QStringLiteral("00:00:10")),
+                                       Task(rig.input(QStringLiteral("next.avi")), QStringLiteral("00:00:10"))})));
+    QTRY_VERIFY(rig.encoderOutput.value(0).contains("time="));
+    const qint64 pid = rig.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
+    QVERIFY(ProcessExists(pid));
+
+    // A new batch as soon as the abandoned run has ended: the end of that
+    // run, still on its way to the engine, must not be taken for the new
+    // batch's, and the abandoned batch reports nothing more.
+    auto* encoder = rig.engine.findChild<EncoderProcess*>();
+    QVERIFY(encoder);
+    rig.setChunks({"banner\n", "input\n", "time=5.00 x\n"});
+    const BatchPlan after = rig.plan({Task(rig.input(QStringLiteral("after.avi")), QStringLiteral("00:00:10"))});
+    std::optional<bool> startedAfter;
+    QObject::connect(encoder, &EncoderProcess::finished, &rig.engine, [&] {
+        if (!startedAfter)
+            startedAfter = rig.engine.start(after);
+    });
+
+    rig.events.clear();
+    rig.engine.abandon();
+    QCOMPARE(rig.engine.state(), BatchState::Idle);
+    QCOMPARE(rig.events, QStringList{"status 0 Stop"});
+    // The encoder is on its way out, and until it is gone no batch starts.
+    QVERIFY(rig.engine.isBusy());
+    QVERIFY(!rig.engine.start(after));
+    QTRY_VERIFY(!ProcessExists(pid));
+    QTRY_VERIFY(startedAfter.has_value());
+    QVERIFY(*startedAfter);
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.events,
+             (QStringList{"status 0 Stop", "started 0 after.avi -> after.avi", "status 0 Converting", "progress 50 50",
+                          "status 0 Complete", "finished 0 Complete", "batch Completed 0 of 1"}));
+    QVERIFY(!rig.engine.isBusy());
+    QCOMPARE(rig.runs().size(), 2);
+}
+
+// Each case: the inputs (relative to the program directory, "out/" being
+// the output folder), the overwrite choice, and the names of the outputs.
+void TestBatchEngine::outputsNeverCollide_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QStringList>("outputs");
+
+    const QStringList twoClips{"a/clip.avi", "b/clip.avi"};
+    QTest::addRow("same name from two folders") << twoClips << true << QStringList{"clip.avi", "clip_2.avi"};
+    QTest::addRow("same name from two folders, rename") << twoClips << false << QStringList{"clip.avi", "clip_2.avi"};
+    QTest::addRow("input in the output folder") << QStringList{"out/clip.avi"} << true << QStringList{"clip_1.avi"};
+    // The first task's indexed name is the second task's input, and the
+    // second task's indexed name is by then the first task's output.
+    QTest::addRow("indexed name is another input")
+        << QStringList{"out/clip.avi", "out/clip_1.avi"} << true << QStringList{"clip_1_2.avi", "clip_1_2_2.avi"};
+}
+
+void TestBatchEngine::outputsNeverCollide()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(bool, overwrite);
+    QFETCH(QStringList, outputs);
+
+    Rig rig;
+    QList<ltvItemData> tasks;
+    for (const QString& input : inputs) {
+        const QString path = rig.input(input);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        tasks << Task(path, QStringLiteral("00:00:10"));
+    }
+    BatchPlan plan = rig.plan(tasks);
+    plan.overwrite = overwrite;
+    QVERIFY(rig.engine.start(plan));
+    QTRY_VERIFY(rig.outcome.has_value());
+
+    QStringList expected;
+    for (const QString& name : outputs)
+        expected << rig.outputFolder() + u'/' + name;
+    QCOMPARE(rig.outputs, expected);
+    QStringList given;
+    for (const QStringList& run : rig.runs())
+        given << run.last();
+    QCOMPARE(given, expected);
+}
+
+void TestBatchEngine::clockKeepsLastEstimate()
+{
+    Rig rig;
+    ClockReading reading = rig.engine.clockAt(12, 0);
+    QCOMPARE(reading.elapsedSeconds, qint64(12));
+    QCOMPARE(reading.remainingSeconds, qint64(0));
+    QCOMPARE(rig.engine.clockAt(30, 25).remainingSeconds, qint64(90));
+    // Without progress there is no pace: the last estimate stands.
+    QCOMPARE(rig.engine.clockAt(31, 0).remainingSeconds, qint64(90));
+    QCOMPARE(rig.engine.clockAt(3725, 100).remainingSeconds, qint64(0));
+    QCOMPARE(rig.engine.clockAt(30, 25).remainingSeconds, qint64(90));
+
+    // A new batch starts its clock and its estimate afresh.
+    QVERIFY(rig.engine.start(rig.plan({Task(rig.input(QStringLiteral("slow.avi")), QStringLiteral("00:00:10"))})));
+    reading = rig.engine.clock();
+    QVERIFY(reading.elapsedSeconds < 5);
+    QCOMPARE(reading.remainingSeconds, qint64(0));
+    rig.engine.stop();
+    QTRY_VERIFY(rig.outcome.has_value());
+}
+
+QTEST_GUILESS_MAIN(TestBatchEngine)
+#include "tst_batchengine.moc"

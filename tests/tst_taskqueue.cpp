@@ -1,0 +1,247 @@
+// The task queue on its own: what it holds and what it announces after each
+// operation, its path index through removals, swaps, renames and clears, and
+// operations on rows that do not exist.
+#include "core/tasks/TaskQueue.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using QueueOperation = std::function<void(TaskQueue&)>;
+Q_DECLARE_METATYPE(QueueOperation)
+
+namespace {
+
+const QStringList kPaths = {"/v/a.avi", "/v/b.avi", "/v/c.avi", "/v/d.avi"};
+
+// The texts of a record that differs from the queue's tasks in every field:
+// the caption, then sub-items 0 to 9.
+const QStringList kSourceTexts = {kPaths[3],    "00:02:00", " 640x480", "Stop",     "out",     ".mp4",
+                                  "00:00:00.0", "00:02:00", "00:01:00", "00:00:30", "00:01:30"};
+
+ltvItemData task(const QString& path, const QString& status = QStringLiteral("OK"))
+{
+    ltvItemData rec;
+    SetTaskField(rec, -1, path);
+    SetTaskField(rec, 0, QStringLiteral("00:01:00.00"));
+    SetTaskField(rec, 2, status);
+    SetTaskField(rec, 8, QStringLiteral("00:00:00.0"));
+    return rec;
+}
+
+// Every announcement, in order, as "signal row".
+class Announcements
+{
+public:
+    explicit Announcements(TaskQueue& queue)
+    {
+        QObject::connect(&queue, &TaskQueue::appended, &m_context,
+                         [this](int row) { m_heard << QStringLiteral("appended %1").arg(row); });
+        QObject::connect(&queue, &TaskQueue::changed, &m_context,
+                         [this](int row) { m_heard << QStringLiteral("changed %1").arg(row); });
+        QObject::connect(&queue, &TaskQueue::removed, &m_context,
+                         [this](int row) { m_heard << QStringLiteral("removed %1").arg(row); });
+        QObject::connect(&queue, &TaskQueue::cleared, &m_context, [this] { m_heard << QStringLiteral("cleared"); });
+    }
+    const QStringList& heard() const { return m_heard; }
+
+private:
+    QObject m_context;
+    QStringList m_heard;
+};
+
+// "path status" for each task, in order.
+QStringList contentOf(const TaskQueue& queue)
+{
+    QStringList rows;
+    for (const ltvItemData& rec : queue.tasks())
+        rows << QFileInfo(rec.FileName).fileName() + u' ' + rec.Status;
+    return rows;
+}
+
+// The queue a, b, c, all "OK".
+void fill(TaskQueue& queue)
+{
+    for (int i = 0; i < 3; ++i)
+        queue.append(task(kPaths[i]));
+}
+
+} // namespace
+
+class TestTaskQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operations_data();
+    void operations();
+    void update_data();
+    void update();
+    void appendComputesSeconds();
+    void missingRowReadsEmpty();
+};
+
+void TestTaskQueue::operations_data()
+{
+    QTest::addColumn<QueueOperation>("operation");
+    QTest::addColumn<QStringList>("content");
+    QTest::addColumn<QStringList>("announced");
+
+    const QStringList abc = {"a.avi OK", "b.avi OK", "c.avi OK"};
+    QTest::addRow("append") << QueueOperation([](TaskQueue& q) { q.append(task(kPaths[3], "Stop")); })
+                            << QStringList{"a.avi OK", "b.avi OK", "c.avi OK", "d.avi Stop"}
+                            << QStringList{"appended 3"};
+    QTest::addRow("set status") << QueueOperation([](TaskQueue& q) { q.setStatus(1, "Complete"); })
+                                << QStringList{"a.avi OK", "b.avi Complete", "c.avi OK"} << QStringList{"changed 1"};
+    QTest::addRow("swap moves whole tasks") << QueueOperation([](TaskQueue& q) {
+        q.setStatus(0, "Converting");
+        q.swap(2, 0);
+    }) << QStringList{"c.avi OK", "b.avi OK", "a.avi Converting"}
+                                            << QStringList{"changed 0", "changed 2", "changed 0"};
+    QTest::addRow("swap with itself") << QueueOperation([](TaskQueue& q) { q.swap(1, 1); }) << abc << QStringList{};
+    QTest::addRow("remove") << QueueOperation([](TaskQueue& q) { q.removeAt(1); })
+                            << QStringList{"a.avi OK", "c.avi OK"} << QStringList{"removed 1"};
+    QTest::addRow("remove several, last first") << QueueOperation([](TaskQueue& q) {
+        q.removeRows({0, 2, 2, 7, -1});
+    }) << QStringList{"b.avi OK"} << QStringList{"removed 2", "removed 0"};
+    QTest::addRow("remove none") << QueueOperation([](TaskQueue& q) { q.removeRows({}); }) << abc << QStringList{};
+    QTest::addRow("one of two tasks of a path removed") << QueueOperation([](TaskQueue& q) {
+        q.append(task(kPaths[0], "Stop"));
+        q.removeAt(0);
+    }) << QStringList{"b.avi OK", "c.avi OK", "a.avi Stop"}
+                                                        << QStringList{"appended 3", "removed 0"};
+    QTest::addRow("clear") << QueueOperation([](TaskQueue& q) { q.clear(); }) << QStringList{}
+                           << QStringList{"cleared"};
+    QTest::addRow("clear an empty queue") << QueueOperation([](TaskQueue& q) {
+        q.clear();
+        q.clear();
+    }) << QStringList{} << QStringList{"cleared"};
+    QTest::addRow("append after clear") << QueueOperation([](TaskQueue& q) {
+        q.clear();
+        q.append(task(kPaths[1]));
+    }) << QStringList{"b.avi OK"} << QStringList{"cleared", "appended 0"};
+    QTest::addRow("rows that do not exist") << QueueOperation([](TaskQueue& q) {
+        q.setStatus(3, "Stop");
+        q.setStatus(-1, "Stop");
+        q.update(3, -2, task(kPaths[3]));
+        q.swap(0, 3);
+        q.swap(-1, 0);
+        q.removeAt(3);
+        q.removeAt(-1);
+    }) << abc << QStringList{};
+}
+
+void TestTaskQueue::operations()
+{
+    QFETCH(QueueOperation, operation);
+    QFETCH(QStringList, content);
+    QFETCH(QStringList, announced);
+
+    TaskQueue queue;
+    fill(queue);
+    const Announcements announcements(queue);
+    operation(queue);
+
+    QCOMPARE(contentOf(queue), content);
+    QCOMPARE(announcements.heard(), announced);
+    QCOMPARE(queue.count(), content.size());
+    QCOMPARE(queue.isEmpty(), content.isEmpty());
+    for (int row = 0; row < queue.count(); ++row)
+        QCOMPARE(queue.at(row).FileName, queue.tasks().at(row).FileName);
+    // The path index agrees with the tasks whatever the operations did.
+    for (const QString& path : kPaths) {
+        const bool held = std::any_of(queue.tasks().cbegin(), queue.tasks().cend(),
+                                      [&path](const ltvItemData& rec) { return rec.FileName == path; });
+        QCOMPARE(queue.contains(path), held);
+    }
+}
+
+void TestTaskQueue::update_data()
+{
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<double>("clipStartSec");
+    QTest::addColumn<bool>("announced");
+
+    // Row 1 holds b.avi; the source record names d.avi, with other texts throughout.
+    const QStringList before = {kPaths[1], "00:01:00.00", "", "OK", "", "", "", "", "", "00:00:00.0", ""};
+    QStringList path = before;
+    path[0] = kPaths[3];
+    QStringList status = before;
+    status[3] = "Stop";
+    QStringList clipStart = before;
+    clipStart[9] = "00:00:30";
+    QTest::addRow("whole record") << -2 << kSourceTexts << 30.0 << true;
+    QTest::addRow("path only") << -1 << path << 0.0 << true;
+    QTest::addRow("status only") << 2 << status << 0.0 << true;
+    QTest::addRow("clip start, with its seconds") << 8 << clipStart << 30.0 << true;
+    QTest::addRow("selector past the sub-items") << 10 << before << 0.0 << false;
+    QTest::addRow("selector before the whole record") << -3 << before << 0.0 << false;
+}
+
+void TestTaskQueue::update()
+{
+    QFETCH(int, selector);
+    QFETCH(QStringList, texts);
+    QFETCH(double, clipStartSec);
+    QFETCH(bool, announced);
+
+    ltvItemData from;
+    for (int index = -1; index < TaskSubItemCount; ++index)
+        SetTaskField(from, index, kSourceTexts[index + 1]);
+
+    TaskQueue queue;
+    fill(queue);
+    const Announcements announcements(queue);
+    queue.update(1, selector, from);
+
+    QStringList stored;
+    for (int index = -1; index < TaskSubItemCount; ++index)
+        stored << TaskField(queue.at(1), index);
+    QCOMPARE(stored, texts);
+    QCOMPARE(queue.at(1).ClipStartSec, clipStartSec);
+    QCOMPARE(announcements.heard(), announced ? QStringList{"changed 1"} : QStringList{});
+    // A changed path is found under its new name only.
+    QCOMPARE(queue.contains(kPaths[1]), texts[0] == kPaths[1]);
+    QCOMPARE(queue.contains(kPaths[3]), texts[0] == kPaths[3]);
+    QCOMPARE(queue.at(0).FileName, kPaths[0]);
+    QCOMPARE(queue.at(2).FileName, kPaths[2]);
+}
+
+void TestTaskQueue::appendComputesSeconds()
+{
+    ltvItemData rec;
+    rec.FileName = kPaths[0];
+    rec.Duration = QStringLiteral("00:01:23.45");
+    rec.SourceStart = QStringLiteral("00:00:00.0");
+    rec.SourceEnd = QStringLiteral("00:01:23.45");
+    rec.ClipLength = QStringLiteral("00:00:40");
+    rec.ClipStart = QStringLiteral("00:00:10");
+    rec.ClipEnd = QStringLiteral("bad");
+    rec.ClipEndSec = 7;
+
+    TaskQueue queue;
+    queue.append(rec);
+    const ltvItemData& stored = queue.at(0);
+    QCOMPARE(stored.DurationSec, 83.45);
+    QCOMPARE(stored.SourceStartSec, 0.0);
+    QCOMPARE(stored.SourceEndSec, 83.45);
+    QCOMPARE(stored.ClipLengthSec, 40.0);
+    QCOMPARE(stored.ClipStartSec, 10.0);
+    QCOMPARE(stored.ClipEndSec, -1.0);
+}
+
+void TestTaskQueue::missingRowReadsEmpty()
+{
+    TaskQueue queue;
+    fill(queue);
+    for (const int row : {-1, 3}) {
+        const ltvItemData& rec = queue.at(row);
+        QVERIFY(rec.FileName.isEmpty());
+        QVERIFY(rec.Status.isEmpty());
+        QCOMPARE(rec.DurationSec, -1.0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTaskQueue)
+#include "tst_taskqueue.moc"
