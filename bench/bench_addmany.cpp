@@ -1,80 +1,333 @@
-// A folder of many files dropped on the main window, with a fake encoder
-// that answers each probe at once: the time until every row is in, and the
-// longest time the window's event loop went without a turn meanwhile (the
-// longest the window could not answer). The same folder added in one go by
-// AddTaskFolder, as the command line at start-up does, for comparison.
+// Adding files as a user feels it, with the real adapter and ffmpeg:
+// 1. Add Dir on a folder of short real clips, through the window's own
+//    command, against "ffmpeg -i" run on each clip one after another: the
+//    time until every row is in, and the longest the window went without
+//    answering meanwhile.
+// 2. A large folder of empty files dropped on the window with a fake
+//    encoder that answers each probe at once: what the list itself costs
+//    per file, and whether the window keeps answering.
+// 3. Start-up with the clips named on the command line: how soon the
+//    window is up and turning its event loop, and how soon every row is in.
+//
+// Usage: bench_addmany [clips] [rounds] [files of the large folder]
+#include "BenchSupport.h"
+
+#include "core/tasks/TaskQueue.h"
+#include "core/tasks/TaskRecord.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
 #include "gui/window/TaskAdding.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdio>
+#include <cstdlib>
+
+using namespace Bench;
 
 namespace {
+
+// No run of this bench comes near this; one that does has hung.
+constexpr int RunLimitMs = 120000;
+constexpr double StallGoalMs = 50.0;
+constexpr double RatioGoal = 0.6;
+constexpr qint64 FirstTurnGoalMs = 1000;
+// Distinct clips made by ffmpeg; the others are copies of them, which
+// ffmpeg still has to open and read one by one.
+constexpr int DistinctClips = 4;
 
 const QByteArray FastEncoder =
     "#!/bin/sh\n"
     "printf \"Input #0, avi, from '%s':\\n  Duration: 00:00:07.00, start: 0.0, bitrate: 1 kb/s\\n"
     "    Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps\\n\" \"$2\"\n";
 
-struct Result {
-    qint64 totalMs = 0;
-    qint64 longestGapMs = 0;
-    int rows = 0;
+// What the task list holds at the end of a run, against the paths it
+// should hold in that order.
+struct Rows {
+    int count = 0;
+    int inOrder = 0; // rows holding the path expected at their place
+    int probed = 0;  // rows with a duration, which only a working probe gives
 };
 
-// The window fills from a drop; a zero timer that runs all the while
-// measures the gaps between two turns of the event loop.
-Result AddThroughDrop(QApplication& app, const QString& programFile, const QString& folder)
+Rows Check(const TMainForm& form, const QStringList& expected)
+{
+    Rows rows;
+    rows.count = form.Tasks->count();
+    for (int row = 0; row < rows.count; ++row) {
+        const ltvItemData& task = form.Tasks->at(row);
+        rows.inOrder += row < expected.size() && task.FileName == expected.at(row);
+        rows.probed += !task.Duration.isEmpty();
+    }
+    return rows;
+}
+
+struct Adding {
+    qint64 allInMs = -1; // -1: never within the limit
+    double pingMs = 0;
+    double heartbeatMs = -1;
+    Rows rows;
+};
+
+// A fresh window, idle, then Add Dir clicked and `folder` chosen in the
+// picker; ends when the window's queue reports that every file is in.
+Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString& folder,
+              const QStringList& expected, bool heartbeat)
 {
     TMainForm form(programFile);
     form.show();
-    Result result;
+    TaskAddQueue& queue = TaskAddQueue::of(form);
+    Adding result;
+    StallMeter meter(heartbeat);
     QElapsedTimer clock;
-    QElapsedTimer sinceTurn;
-    QTimer heartbeat;
-    heartbeat.setInterval(0);
-    QObject::connect(&heartbeat, &QTimer::timeout,
-                     [&] { result.longestGapMs = qMax(result.longestGapMs, sinceTurn.restart()); });
-    QObject::connect(&TaskAddQueue::of(form), &TaskAddQueue::drained, &app, [&] {
-        result.totalMs = clock.elapsed();
-        app.quit();
+    QObject::connect(&queue, &TaskAddQueue::drained, &form, [&] {
+        result.allInMs = clock.elapsed();
+        meter.stop();
+        QuitSoon();
     });
-    clock.start();
-    sinceTurn.start();
-    heartbeat.start();
-    DropPaths(form, {folder});
-    app.exec();
-    result.rows = form.ltvTask->topLevelItemCount();
+    desktop.nextFolders = {folder};
+    // The click comes from the event loop once the window has settled, as a
+    // user's would, so that the command's own handler counts as a stall.
+    QTimer::singleShot(200, &form, [&] {
+        if (!form.tbtnAddDir->isEnabled()) {
+            std::fprintf(stderr, "Add Dir is disabled\n");
+            QuitSoon();
+            return;
+        }
+        clock.start();
+        meter.start();
+        form.tbtnAddDir->trigger();
+    });
+    if (!RunLoop(RunLimitMs))
+        result.allInMs = -1;
+    meter.stop();
+    result.pingMs = meter.longestPingMs();
+    result.heartbeatMs = meter.longestHeartbeatMs();
+    result.rows = Check(form, expected);
     return result;
 }
 
-// The whole folder in one call: the window cannot answer until it returns.
-Result AddInOneGo(const QString& programFile, const QString& folder)
+// The large folder dropped on an idle window, with both meters running.
+Adding Drop(const QString& programFile, const QString& folder, const QStringList& expected)
 {
     TMainForm form(programFile);
     form.show();
-    Result result;
+    TaskAddQueue& queue = TaskAddQueue::of(form);
+    Adding result;
+    StallMeter meter(true);
     QElapsedTimer clock;
-    clock.start();
-    AddTaskFolder(form, folder);
-    result.totalMs = result.longestGapMs = clock.elapsed();
-    result.rows = form.ltvTask->topLevelItemCount();
+    QObject::connect(&queue, &TaskAddQueue::drained, &form, [&] {
+        result.allInMs = clock.elapsed();
+        meter.stop();
+        QuitSoon();
+    });
+    QTimer::singleShot(200, &form, [&] {
+        clock.start();
+        meter.start();
+        DropPaths(form, {folder});
+    });
+    if (!RunLoop(RunLimitMs))
+        result.allInMs = -1;
+    meter.stop();
+    result.pingMs = meter.longestPingMs();
+    result.heartbeatMs = meter.longestHeartbeatMs();
+    result.rows = Check(form, expected);
     return result;
 }
 
-void Print(const char* route, const Result& result)
+// Notes the first paint of the watched widgets.
+class PaintWatch final : public QObject
 {
-    std::printf("%-28s %5d rows  %7.2f s in all  %6.2f ms per file  longest unanswered %7.1f ms\n", route, result.rows,
-                result.totalMs / 1000.0, result.rows ? double(result.totalMs) / result.rows : 0.0,
-                double(result.longestGapMs));
+    Q_DISABLE_COPY_MOVE(PaintWatch)
+
+public:
+    explicit PaintWatch(const QElapsedTimer& clock) : m_clock(clock) {}
+    qint64 firstPaintMs() const { return m_firstPaintMs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_firstPaintMs < 0)
+            m_firstPaintMs = m_clock.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    qint64 m_firstPaintMs = -1;
+};
+
+struct StartUp {
+    qint64 constructedMs = 0;
+    qint64 shownMs = 0;
+    qint64 firstTurnMs = -1;
+    qint64 firstPaintMs = -1;
+    qint64 allInMs = -1;
+    double pingMs = 0; // from the first turn on
+    Rows rows;
+};
+
+// The window made with `files` as its command line and shown; ends once
+// the loop has turned and every file is in.
+StartUp Start(const QString& programFile, const QStringList& files)
+{
+    StartUp result;
+    StallMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    TMainForm form(programFile, files);
+    result.constructedMs = clock.elapsed();
+    PaintWatch paint(clock);
+    form.installEventFilter(&paint);
+    form.ltvTask->viewport()->installEventFilter(&paint);
+    form.show();
+    result.shownMs = clock.elapsed();
+
+    QTreeWidget* list = form.ltvTask;
+    TaskAddQueue& queue = TaskAddQueue::of(form);
+    const auto noteAllIn = [&] {
+        if (result.allInMs < 0 && list->topLevelItemCount() >= files.size())
+            result.allInMs = clock.elapsed();
+    };
+    const auto finishIfDone = [&] {
+        if (result.firstTurnMs >= 0 && result.allInMs >= 0 && queue.pending() == 0) {
+            meter.stop();
+            QuitSoon();
+        }
+    };
+    if (list->topLevelItemCount() >= files.size())
+        result.allInMs = result.constructedMs;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &form, noteAllIn);
+    QObject::connect(&queue, &TaskAddQueue::drained, &form, [&] {
+        // A file the window turned down still ends the wait.
+        if (result.allInMs < 0)
+            result.allInMs = clock.elapsed();
+        finishIfDone();
+    });
+    QTimer::singleShot(0, &form, [&] {
+        result.firstTurnMs = clock.elapsed();
+        meter.start();
+        finishIfDone();
+    });
+    if (!RunLoop(RunLimitMs))
+        result.allInMs = -1;
+    meter.stop();
+    result.firstPaintMs = paint.firstPaintMs();
+    result.pingMs = meter.longestPingMs();
+    result.rows = Check(form, files);
+    return result;
+}
+
+qint64 ProbeDirectly(const QStringList& files)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& file : files)
+        Run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-i"), file}, false);
+    return clock.elapsed();
+}
+
+QString RowsText(const Rows& rows, int expected)
+{
+    return QStringLiteral("%1/%2 in order").arg(rows.inOrder).arg(expected);
+}
+
+QString RowsDetail(const Rows& rows)
+{
+    return QStringLiteral("%1 rows, %2 with a duration").arg(rows.count).arg(rows.probed);
+}
+
+bool RowsRight(const Rows& rows, int expected)
+{
+    return rows.count == expected && rows.inOrder == expected;
+}
+
+QString OrNever(qint64 ms)
+{
+    return ms < 0 ? QStringLiteral("never") : SecondsText(ms);
+}
+
+void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const QList<qint64>& directMs,
+                  const Adding& beating)
+{
+    QList<qint64> programMs;
+    QList<double> pings;
+    for (const Adding& run : program) {
+        programMs << (run.allInMs < 0 ? RunLimitMs : run.allInMs);
+        pings << run.pingMs;
+    }
+    const qint64 best = Best(programMs);
+    const qint64 direct = Best(directMs);
+    const double ratio = double(best) / double(direct);
+    Heading(QStringLiteral("1. Add Dir on a folder of %1 real clips (1 s, 320x240), best of %2 rounds")
+                .arg(clipCount)
+                .arg(rounds));
+    Line(QStringLiteral("every row in, through the window"), SecondsText(best), {}, true,
+         Texts(InSeconds(programMs), 3));
+    Line(QStringLiteral("ffmpeg -i on each, one by one"), SecondsText(direct), {}, true,
+         Texts(InSeconds(directMs), 3));
+    Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 0.6"),
+         ratio <= RatioGoal);
+    Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
+         Worst(pings) <= StallGoalMs, Texts(pings, 1));
+    Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),
+         beating.heartbeatMs <= StallGoalMs,
+         QStringLiteral("extra round: ping %1, every row in %2")
+             .arg(MsText(beating.pingMs), OrNever(beating.allInMs)));
+    bool right = RowsRight(beating.rows, clipCount);
+    for (const Adding& run : program)
+        right = right && RowsRight(run.rows, clipCount);
+    Line(QStringLiteral("rows in folder order, every round"), right ? QStringLiteral("yes") : QStringLiteral("NO"),
+         {}, true, RowsDetail(program.last().rows));
+}
+
+void ReportDrop(int files, const Adding& run)
+{
+    Heading(QStringLiteral("2. A folder of %1 empty files dropped, fake encoder answering at once").arg(files));
+    Line(QStringLiteral("every row in"), OrNever(run.allInMs), {}, true,
+         QStringLiteral("%1 ms per file")
+             .arg(run.rows.count ? double(run.allInMs) / run.rows.count : 0.0, 0, 'f', 2));
+    Line(QStringLiteral("longest stall (ping)"), MsText(run.pingMs), QStringLiteral("<= 50 ms"),
+         run.pingMs <= StallGoalMs);
+    Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(run.heartbeatMs), QStringLiteral("<= 50 ms"),
+         run.heartbeatMs <= StallGoalMs);
+    Line(QStringLiteral("rows in folder order"), RowsText(run.rows, files), {}, true, RowsDetail(run.rows));
+}
+
+void ReportStart(int clipCount, const QList<StartUp>& runs)
+{
+    QList<qint64> constructed;
+    QList<qint64> shown;
+    QList<qint64> turned;
+    QList<qint64> painted;
+    QList<qint64> allIn;
+    QList<double> pings;
+    bool right = true;
+    for (const StartUp& run : runs) {
+        constructed << run.constructedMs;
+        shown << run.shownMs;
+        turned << run.firstTurnMs;
+        painted << run.firstPaintMs;
+        allIn << (run.allInMs < 0 ? RunLimitMs : run.allInMs);
+        pings << run.pingMs;
+        right = right && RowsRight(run.rows, clipCount);
+    }
+    Heading(QStringLiteral("3. Start-up with %1 real clips on the command line, best of %2 rounds")
+                .arg(clipCount)
+                .arg(runs.size()));
+    Line(QStringLiteral("constructed"), SecondsText(Best(constructed)), {}, true, Texts(InSeconds(constructed), 3));
+    Line(QStringLiteral("show() returned"), SecondsText(Best(shown)), {}, true, Texts(InSeconds(shown), 3));
+    Line(QStringLiteral("event loop turning"), SecondsText(Best(turned)), QStringLiteral("<= 1 s"),
+         Best(turned) <= FirstTurnGoalMs, Texts(InSeconds(turned), 3));
+    Line(QStringLiteral("first paint"), Best(painted) < 0 ? QStringLiteral("-") : SecondsText(Best(painted)), {},
+         true, Texts(InSeconds(painted), 3));
+    Line(QStringLiteral("every row in"), SecondsText(Best(allIn)), {}, true, Texts(InSeconds(allIn), 3));
+    Line(QStringLiteral("longest stall after the first turn"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
+         Worst(pings) <= StallGoalMs, Texts(pings, 1));
+    Line(QStringLiteral("rows in command-line order"), right ? QStringLiteral("yes") : QStringLiteral("NO"), {},
+         true, RowsDetail(runs.last().rows));
 }
 
 } // namespace
@@ -83,24 +336,78 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.multimedia*=false");
     QApplication app(argc, argv);
-    const int files = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
+    const int clipCount = std::max(1, argc > 1 ? std::atoi(argv[1]) : 100);
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+    const int manyCount = std::max(1, argc > 3 ? std::atoi(argv[3]) : 2000);
 
-    QTemporaryDir dir;
-    const QString program = dir.path() + QStringLiteral("/framewright");
-    QDir(dir.path()).mkpath(QStringLiteral("Profiles"));
-    QDir(dir.path()).mkpath(QStringLiteral("many"));
-    QFile encoder(dir.path() + QStringLiteral("/wmaspi.dll"));
+    SilentDesktop desktop;
+    QTemporaryDir temp;
+    const QString root = temp.path() + u'/';
+    const QString programDirectory = root + QStringLiteral("program/");
+    const QString fakeDirectory = root + QStringLiteral("fake/");
+    const QString clips = root + QStringLiteral("clips/");
+    const QString many = root + QStringLiteral("many/");
+    for (const QString& folder : {programDirectory, fakeDirectory, clips, many})
+        QDir().mkpath(folder);
+    if (!Install(programDirectory)) {
+        std::fprintf(stderr, "cannot install the adapter and profiles from %s\n", FW_BIN_DIR);
+        return 1;
+    }
+    QDir().mkpath(fakeDirectory + QStringLiteral("Profiles"));
+    QFile encoder(fakeDirectory + QStringLiteral("wmaspi.dll"));
     if (!encoder.open(QIODevice::WriteOnly) || encoder.write(FastEncoder) != FastEncoder.size())
         return 1;
     encoder.close();
     encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString folder = dir.path() + QStringLiteral("/many");
-    for (int i = 0; i < files; ++i)
-        QFile(folder + QStringLiteral("/clip %1.avi").arg(i, 5, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
 
-    std::printf("%d files, a fake encoder that answers each probe at once\n", files);
-    Print("drop (queued, window live)", AddThroughDrop(app, program, folder));
-    Print("AddTaskFolder (in one go)", AddInOneGo(program, folder));
+    // Names alternate in case, so that only an order that ignores case (the
+    // folder listing's) puts them in number order.
+    std::printf("making %d clips of 1 s (320x240, MPEG-4 + MP3, %d distinct) and %d empty files...\n", clipCount,
+                std::min(clipCount, DistinctClips), manyCount);
+    QStringList clipFiles;
+    for (int i = 0; i < clipCount; ++i) {
+        clipFiles << clips + QStringLiteral("%1 %2.avi")
+                                 .arg(i % 2 ? QStringLiteral("clip") : QStringLiteral("Clip"))
+                                 .arg(i, 3, 10, QLatin1Char('0'));
+        const bool made = i < DistinctClips ? MakeClip(clipFiles.last(), 1, QStringLiteral("320x240"), i)
+                                            : CopyFile(clipFiles.at(i % DistinctClips), clipFiles.last());
+        if (!made) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(clipFiles.last()));
+            return 1;
+        }
+    }
+    QStringList manyFiles;
+    for (int i = 0; i < manyCount; ++i) {
+        manyFiles << many + QStringLiteral("clip %1.avi").arg(i, 5, 10, QLatin1Char('0'));
+        QFile(manyFiles.last()).open(QIODevice::WriteOnly);
+    }
+
+    // One direct probe first, so that neither side pays for loading ffmpeg
+    // from a cold disk; then the two sides take turns.
+    ProbeDirectly(clipFiles.mid(0, 1));
+    const QString program = programDirectory + QStringLiteral("framewright");
+    QList<Adding> adding;
+    QList<qint64> directMs;
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            if ((round + side) % 2 == 0)
+                adding << AddDir(desktop, program, clips, clipFiles, false);
+            else
+                directMs << ProbeDirectly(clipFiles);
+        }
+    }
+    // The heartbeat keeps a core busy, so it gets a round of its own that
+    // the times above do not include.
+    const Adding beating = AddDir(desktop, program, clips, clipFiles, true);
+    ReportAddDir(clipCount, rounds, adding, directMs, beating);
+
+    ReportDrop(manyCount, Drop(fakeDirectory + QStringLiteral("framewright"), many, manyFiles));
+
+    QList<StartUp> starts;
+    for (int round = 0; round < rounds; ++round)
+        starts << Start(program, clipFiles);
+    ReportStart(clipCount, starts);
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include "gui/window/TMainForm.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/TaskQueue.h"
+#include "gui/window/TaskAddQueue.h"
 #include "gui/window/TaskAdding.h"
 
 #include <QAction>
@@ -38,6 +40,10 @@ const QByteArray FakeReportInPieces =
     "printf 'At least one output file must be specified\\n'\n";
 
 const QString ZeroTime = QStringLiteral("00:00:00.0");
+
+// Files are probed away from the window's turn and enter the list when
+// their probes end: the test waits for the last one.
+#define WAIT_FOR_ADDING(form) QTRY_COMPARE_WITH_TIMEOUT(TaskAddQueue::of(form).pending(), qsizetype(0), 20000)
 
 QStringList Captions(const TMainForm& form)
 {
@@ -176,6 +182,7 @@ void TestAddMedia::commandLineQueuesFilesAndFolders()
     const QString folder = plantFolder(QStringLiteral("clips"), m_clip);
 
     TMainForm form(dir.programFile(), {m_clip, media(QStringLiteral("notes.txt")), folder});
+    WAIT_FOR_ADDING(form);
 
     const QStringList expected = QStringList{m_clip} + folderRows(folder);
     QCOMPARE(Captions(form), expected);
@@ -240,6 +247,7 @@ void TestAddMedia::listFileNamesThePaths()
 
     // The second argument is a file the list does not name; it must not be queued.
     TMainForm form(dir.programFile(), {listFile, media(QStringLiteral("z.avi"))});
+    WAIT_FOR_ADDING(form);
     QCOMPARE(Captions(form), expected);
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
     QCOMPARE(form.panbg->isHidden(), !expected.isEmpty());
@@ -255,11 +263,15 @@ void TestAddMedia::duplicateIsTheExactPath()
     const QString path = media(QStringLiteral("z.avi"));
     AddTaskFile(form, path);
     AddTaskFile(form, path);
+    WAIT_FOR_ADDING(form);
+    AddTaskFile(form, path);
+    WAIT_FOR_ADDING(form);
     QCOMPARE(Captions(form), QStringList{path});
     QCOMPARE(dir.read(QStringLiteral("wmaspi.dll.log")), path.toUtf8() + '\n');
 
     const QString otherCase = media(QStringLiteral("Z.AVI"));
     AddTaskFile(form, otherCase);
+    WAIT_FOR_ADDING(form);
     QCOMPARE(Captions(form), (QStringList{path, otherCase}));
     QCOMPARE(RowTexts(form, 1).mid(1, 4), (QStringList{QStringLiteral("00:00:07.00"), QStringLiteral(" 640x480"),
                                                        QStringLiteral("OK"), QStringLiteral("Z")}));
@@ -304,10 +316,12 @@ void TestAddMedia::addFileOrderAndSelection()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     for (const QString& path : inMedia(before))
         AddTaskFile(form, path);
+    WAIT_FOR_ADDING(form);
     form.edtOutputdir->setFocus();
 
     desktop.nextOpenFiles << inMedia(chosen);
     form.tbtnAddFile->trigger();
+    WAIT_FOR_ADDING(form);
 
     QCOMPARE(desktop.openFilters, QStringList{ToQtNameFilter(form.OpenDialogFilter)});
     QCOMPARE(Captions(form), inMedia(expected));
@@ -442,6 +456,7 @@ void TestAddMedia::oddPathProbes()
     QVERIFY(QFile::copy(m_clip, path));
 
     AddTaskFile(form, path);
+    WAIT_FOR_ADDING(form);
     QCOMPARE(RowTexts(form, 0).mid(0, 5), (QStringList{path, m_clipLength, QStringLiteral(" 320x240"),
                                                        QStringLiteral("OK"), QFileInfo(name).completeBaseName()}));
 }
@@ -454,6 +469,7 @@ void TestAddMedia::reportInPiecesIsParsedWhole()
     TMainForm form(dir.programFile());
 
     AddTaskFile(form, media(QStringLiteral("z.avi")));
+    WAIT_FOR_ADDING(form);
     QCOMPARE(RowTexts(form, 0).mid(1, 2), (QStringList{QStringLiteral("00:00:07.00"), QStringLiteral(" 640x480")}));
 }
 
@@ -478,11 +494,11 @@ void TestAddMedia::silentEncoderIsCutOff()
     dir.installFakeEncoder(script);
     TMainForm form(dir.programFile());
     form.LastDuration = form.LastVideoSize = form.LastSourceEnd = QStringLiteral("stale");
+    TaskAddQueue::of(form).probes().setSilenceLimitMs(300);
 
-    QElapsedTimer clock;
-    clock.start();
-    ProbeMedia(form, media(QStringLiteral("z.avi")), 300);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    AddTaskFile(form, media(QStringLiteral("z.avi")));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Tasks->count(), 1, 5000);
+    QCOMPARE(RowTexts(form, 0).mid(1, 2), (QStringList{duration, size}));
     QCOMPARE(form.LastDuration, duration);
     QCOMPARE(form.LastVideoSize, size);
     QCOMPARE(form.LastSourceStart, ZeroTime);
@@ -504,6 +520,7 @@ void TestAddMedia::encoderThatCannotStartLeavesRowEmpty()
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     AddTaskFile(form, m_clip);
+    WAIT_FOR_ADDING(form);
     QCOMPARE(RowTexts(form, 0).at(1), m_clipLength);
 
     if (remove)
@@ -513,6 +530,7 @@ void TestAddMedia::encoderThatCannotStartLeavesRowEmpty()
     const QString next = media(QStringLiteral("next.avi"));
     QFile::copy(m_clip, next);
     AddTaskFile(form, next);
+    WAIT_FOR_ADDING(form);
 
     QCOMPARE(RowTexts(form, 1), (QStringList{next, QString(), QString(), QStringLiteral("OK"), QStringLiteral("next"),
                                              form.ProfileExt, ZeroTime, QString(), QString(), ZeroTime, QString()}));

@@ -299,7 +299,7 @@ void TestBatch::realBatchThroughAdapter()
     QVERIFY(TestMedia::MakeClip(media + QStringLiteral("second.avi"), 2));
     AddTaskFile(*w.form, media + QStringLiteral("first clip.avi"));
     AddTaskFile(*w.form, media + QStringLiteral("second.avi"));
-    QCOMPARE(w.form->ltvTask->topLevelItemCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->Tasks->count(), 2, 20000);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     // The first task is cut to 1 s from 0.5 s on; the probes are not part of
     // the batch's record.

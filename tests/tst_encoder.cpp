@@ -132,7 +132,6 @@ class TestEncoder final : public QObject {
 
     void cannotStart_data();
     void cannotStart();
-    void silentEncoderIsKilled();
 
   private:
     // A copy of the adapter in a folder of its own, beside a fake "ffmpeg"
@@ -390,11 +389,15 @@ void TestEncoder::probeClip_data() {
 void TestEncoder::probeClip() {
     QFETCH(bool, mp4);
     const QString clip = mp4 ? m_mp4 : m_avi;
-    QList<QByteArray> chunks;
-    QVERIFY(RunProbe(Adapter, ProbeCommand(clip), 10000,
-                     [&chunks](const QByteArray& chunk) { chunks << chunk; }));
+    EncoderProcess encoder;
+    Collector collector;
+    connect(&encoder, &EncoderProcess::chunkRead, this,
+            [&collector](const QByteArray& c) { collector.chunks << c; });
+    QSignalSpy finished(&encoder, &EncoderProcess::finished);
+    QVERIFY(encoder.start(Adapter, ProbeCommand(clip)));
+    QVERIFY(finished.wait(10000));
     QByteArray output;
-    for (const QByteArray& chunk : chunks) {
+    for (const QByteArray& chunk : std::as_const(collector.chunks)) {
         QVERIFY(chunk.size() <= EncoderProcess::MaxChunk);
         output += chunk;
     }
@@ -406,9 +409,14 @@ void TestEncoder::probeClip() {
 void TestEncoder::probeOddPath() {
     const QString clip = newFolder() + QStringLiteral("/a b \"q\" $HOME; `id` Äöü çé.avi");
     QVERIFY(QFile::copy(m_avi, clip));
-    QByteArray output;
-    QVERIFY(RunProbe(Adapter, ProbeCommand(clip), 10000,
-                     [&output](const QByteArray& chunk) { output += chunk; }));
+    EncoderProcess encoder;
+    Collector collector;
+    connect(&encoder, &EncoderProcess::chunkRead, this,
+            [&collector](const QByteArray& c) { collector.chunks << c; });
+    QSignalSpy finished(&encoder, &EncoderProcess::finished);
+    QVERIFY(encoder.start(Adapter, ProbeCommand(clip)));
+    QVERIFY(finished.wait(10000));
+    const QByteArray output = collector.output();
     QVERIFY2(output.contains("from '" + clip.toUtf8() + "':"), output.constData());
     QVERIFY2(output.contains("Duration: 00:00:01"), output.constData());
     QCOMPARE(VideoSizeField(output), QByteArray(" 320x240"));
@@ -660,25 +668,9 @@ void TestEncoder::cannotStart() {
         QVERIFY(failedToStart.wait(5000));
     }
     QVERIFY(!encoder.isRunning());
-    bool called = false;
-    QVERIFY(!RunProbe(path, ProbeCommand(m_avi), 1000, [&called](const QByteArray&) { called = true; }));
-    QVERIFY(!called);
     QVERIFY(!finished.wait(100));
     QCOMPARE(chunks.count(), 0);
     QCOMPARE(failedToStart.count(), launched ? 1 : 0);
-}
-
-void TestEncoder::silentEncoderIsKilled() {
-    const QString encoder = newFolder() + QStringLiteral("/silent");
-    QVERIFY(WriteFile(encoder, "#!/bin/sh\nexec sleep 37.25\n", true));
-    QElapsedTimer clock;
-    clock.start();
-    bool called = false;
-    QVERIFY(RunProbe(encoder, ProbeCommand(m_avi), 300, [&called](const QByteArray&) { called = true; }));
-    QVERIFY(clock.elapsed() < 5000);
-    QVERIFY(!called);
-    for (const qint64 child : ChildrenOf(QCoreApplication::applicationPid()))
-        QVERIFY(!IsAlive(child) || !ReadAll(QStringLiteral("/proc/%1/cmdline").arg(child)).contains("37.25"));
 }
 
 QTEST_GUILESS_MAIN(TestEncoder)

@@ -147,9 +147,9 @@ void TestFaultsAdding::userActsWhileFolderIsAdded()
     w.form->ltvTask->clearSelection();
     w.form->ltvTask->topLevelItem(0)->setSelected(true);
     w.form->tbtnRemoveClick();
+    // The file chosen takes its turn behind the folder's files.
     w.desktop.nextOpenFiles << QStringList{single};
     w.form->tbtnAddFileClick();
-    QVERIFY(w.captions().contains(single));
     DropPaths(*w.form, {w.dir.path() + QStringLiteral("second")});
     QVERIFY(w.rows() < first.size() + second.size());
 
@@ -168,7 +168,7 @@ void TestFaultsAdding::userActsWhileFolderIsAdded()
     // Then the rest of both folders arrives, behind the rows converted.
     QTRY_COMPARE(w.rows(), first.size() - 1 + 1 + second.size());
     QStringList expected = w.captions().mid(0, converting);
-    for (const QString& clip : first + second) {
+    for (const QString& clip : first + QStringList{single} + second) {
         if (clip != first.first() && !expected.contains(clip))
             expected << clip;
     }

@@ -11,6 +11,7 @@
 #include "core/platform/PathRules.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "core/tasks/MediaNames.h"
+#include "gui/window/TaskAddQueue.h"
 #include "gui/window/TaskAdding.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TaskQueue.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -248,10 +251,11 @@ void TestFaultsEncoder::probeEnds()
     WriteBytes(input, "input");
     w.form->LastDuration = w.form->LastVideoSize = QStringLiteral("stale");
 
-    QElapsedTimer clock;
-    clock.start();
-    ProbeMedia(*w.form, input, 300, 2000);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    ProbeService& probes = TaskAddQueue::of(*w.form).probes();
+    probes.setSilenceLimitMs(300);
+    probes.setTimeLimitMs(2000);
+    AddTaskFile(*w.form, input);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->Tasks->count(), 1, 5000);
     if (!duration.isNull()) {
         QCOMPARE(w.form->LastDuration, duration);
         QCOMPARE(w.form->LastVideoSize, size);
@@ -451,16 +455,24 @@ void TestFaultsEncoder::oddNamesReachEncoderWhole()
     w.form->cmbProfileChange();
     for (const QString& input : inputs)
         AddTaskFile(*w.form, input);
-    QCOMPARE(w.form->ltvTask->topLevelItemCount(), names.size());
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->ltvTask->topLevelItemCount(), names.size(), 20000);
     QCOMPARE(w.form->ltvTask->topLevelItem(0)->text(1), QStringLiteral("00:00:07.00"));
     w.form->tbtnStartClick();
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
 
     const QList<QStringList> runs = w.runs();
     QCOMPARE(runs.size(), 2 * names.size());
+    // The probes run several at once, in any order; the conversions follow
+    // the list.
+    QList<QStringList> probes = runs.mid(0, names.size());
+    QList<QStringList> expectedProbes;
+    for (const QString& input : std::as_const(inputs))
+        expectedProbes << QStringList{QStringLiteral("-i"), input};
+    std::sort(probes.begin(), probes.end());
+    std::sort(expectedProbes.begin(), expectedProbes.end());
+    QCOMPARE(probes, expectedProbes);
     for (int i = 0; i < names.size(); ++i) {
         const QString output = w.outputFolder() + BaseName(names[i]) + QStringLiteral(".avi");
-        QCOMPARE(runs[i], (QStringList{QStringLiteral("-i"), inputs[i]}));
         QCOMPARE(runs[names.size() + i], (QStringList{QStringLiteral("-y"), QStringLiteral("-i"), inputs[i],
                                                       QStringLiteral("-b"), QStringLiteral("800k"), output}));
         QCOMPARE(ReadBytes(output), QByteArray("converted\n"));

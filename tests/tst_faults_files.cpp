@@ -160,8 +160,11 @@ struct Window {
     {
         QFile::remove(dir.path() + QStringLiteral("runs"));
         form->edtOutputdir->setText(outputFolder());
-        if (form->ltvTask->topLevelItemCount() == 0)
+        if (form->ltvTask->topLevelItemCount() == 0) {
             AddTaskFile(*form, input());
+            if (!QTest::qWaitFor([this] { return form->ltvTask->topLevelItemCount() > 0; }, 20000))
+                return {QStringLiteral("<not added>")};
+        }
         form->tbtnStartClick();
         if (!QTest::qWaitFor([this] { return !form->Driver->IsBusy(); }, 20000))
             return {QStringLiteral("<still busy>")};

@@ -542,7 +542,7 @@ void TestTaskEditing::editedTaskConverts()
     QCOMPARE(form.ProfileExt, QStringLiteral(".mp4"));
     form.edtOutputdir->setText(outputFolder);
     AddTaskFile(form, clip);
-    QCOMPARE(form.ltvTask->topLevelItemCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(form.ltvTask->topLevelItemCount(), 1, 20000);
     form.SetListCommandsEnabled(true);
     QTest::mouseClick(form.ltvTask->viewport(), Qt::LeftButton, Qt::NoModifier,
                       form.ltvTask->visualItemRect(form.ltvTask->topLevelItem(0)).center());

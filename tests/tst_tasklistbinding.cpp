@@ -71,7 +71,6 @@ class TestTaskListBinding : public QObject
 private slots:
     void followsTheQueue();
     void selectionStaysWithTheRow();
-    void rowWritesReachTheQueue();
 };
 
 void TestTaskListBinding::followsTheQueue()
@@ -118,26 +117,6 @@ void TestTaskListBinding::selectionStaysWithTheRow()
     shown.queue.removeAt(0);
     QCOMPARE(list.selectedItems().size(), 1);
     QCOMPARE(list.selectedItems().first()->text(0), QStringLiteral("c"));
-}
-
-void TestTaskListBinding::rowWritesReachTheQueue()
-{
-    ShownQueue shown({"a", "b"});
-    ltvItemData status;
-    status.Status = QStringLiteral("Converting");
-    WriteTask(&shown.list, 1, 2, status);
-    QCOMPARE(shown.queue.at(1).Status, QStringLiteral("Converting"));
-
-    // A later move carries the written text along instead of restoring the old one.
-    shown.queue.swap(0, 1);
-    QVERIFY(shown.shows());
-    QCOMPARE(shown.list.topLevelItem(0)->text(3), QStringLiteral("Converting"));
-
-    ltvItemData renamed;
-    renamed.FileName = QStringLiteral("x");
-    WriteTask(&shown.list, 0, -1, renamed);
-    QVERIFY(shown.queue.contains(QStringLiteral("x")));
-    QVERIFY(!shown.queue.contains(QStringLiteral("b")));
 }
 
 QTEST_MAIN(TestTaskListBinding)

@@ -461,6 +461,7 @@ int takeShots(const QString& outputFolder)
 
     for (const Clip& clip : clips)
         AddTaskFile(form, videos + clip.name);
+    waitUntil([&] { return form.ltvTask->topLevelItemCount() == int(clips.size()); }, 60000);
     form.ltvTask->clearSelection();
     shots.save(QStringLiteral("main-queued.png"), windowShot(&form));
 

@@ -2,17 +2,16 @@
 
 #include "RunPlan.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
 // Time the encoder gets to end by itself after a stop request; the adapter
 // needs less than that to let ffmpeg close and remove its unfinished file.
 constexpr int StopGraceMs = 3000;
-// Starting is only the exec of a local file; this bounds a pathological case.
-constexpr int StartLimitMs = 10000;
 constexpr int ReapLimitMs = 5000;
 
 bool IsLaunchable(const QString& encoderPath) {
@@ -146,28 +145,4 @@ void EncoderProcess::killIfStillRunning() {
 void EncoderProcess::removeUnfinishedOutput() {
     if (!m_unfinishedOutput.isEmpty())
         QFile::remove(m_unfinishedOutput);
-}
-
-bool RunProbe(const QString& encoderPath, const EncoderCommand& command, int silenceLimitMs,
-              const std::function<void(const QByteArray&)>& onChunk, int timeLimitMs) {
-    if (!IsLaunchable(encoderPath))
-        return false;
-    QProcess process;
-    Configure(process, encoderPath, command);
-    process.start();
-    if (!process.waitForStarted(StartLimitMs)) {
-        process.kill();
-        process.waitForFinished(ReapLimitMs);
-        return false;
-    }
-    const QDeadlineTimer deadline(timeLimitMs);
-    qint64 output = 0;
-    while (output < ProbeOutputLimit && !deadline.hasExpired() &&
-           process.waitForReadyRead(int(qMin<qint64>(silenceLimitMs, deadline.remainingTime()))))
-        output += ReadChunks(process, onChunk);
-    if (process.state() != QProcess::NotRunning)
-        process.kill();
-    process.waitForFinished(ReapLimitMs);
-    ReadChunks(process, onChunk);
-    return true;
 }

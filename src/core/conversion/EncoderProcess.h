@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <functional>
 
 // One run of the encoder at a time, read as the encoder contract says:
 // standard output and error merged into one stream, read in chunks of at
@@ -72,12 +71,3 @@ class EncoderProcess final : public QObject {
 // local file; an encoder that goes on far longer is taken to hang.
 constexpr int ProbeTimeLimitMs = 60000;
 constexpr qint64 ProbeOutputLimit = 1024 * 1024;
-
-// Runs a probe synchronously: calls onChunk for every chunk of the encoder's
-// output and returns when the encoder has ended. An encoder that stays
-// silent longer than silenceLimitMs, runs longer than timeLimitMs or prints
-// more than ProbeOutputLimit bytes is killed, so a probe can never hang the
-// program, not even one whose encoder never stops talking. False when the
-// encoder could not be started.
-bool RunProbe(const QString& encoderPath, const EncoderCommand& command, int silenceLimitMs,
-              const std::function<void(const QByteArray&)>& onChunk, int timeLimitMs = ProbeTimeLimitMs);

@@ -2,7 +2,6 @@
 
 #include "core/tasks/TaskQueue.h"
 
-#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 namespace {
@@ -24,7 +23,6 @@ TaskListBinding::TaskListBinding(TaskQueue& queue, QTreeWidget* list) : QObject(
     connect(&m_queue, &TaskQueue::changed, this, &TaskListBinding::showRow);
     connect(&m_queue, &TaskQueue::removed, this, &TaskListBinding::removeRow);
     connect(&m_queue, &TaskQueue::cleared, this, &TaskListBinding::clearRows);
-    connect(m_list, &QTreeWidget::itemChanged, this, &TaskListBinding::takeRowEdit);
 }
 
 void TaskListBinding::insertRow(int row)
@@ -33,15 +31,13 @@ void TaskListBinding::insertRow(int row)
     // rather than one update per text.
     auto* item = new QTreeWidgetItem;
     showTask(item, m_queue.at(row));
-    const QScopedValueRollback showing(m_showing, true);
     m_list->insertTopLevelItem(row, item);
 }
 
 void TaskListBinding::showRow(int row)
 {
     if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
-        const QScopedValueRollback showing(m_showing, true);
-        showTask(item, m_queue.at(row));
+            showTask(item, m_queue.at(row));
     }
 }
 
@@ -53,14 +49,4 @@ void TaskListBinding::removeRow(int row)
 void TaskListBinding::clearRows()
 {
     m_list->clear();
-}
-
-void TaskListBinding::takeRowEdit(QTreeWidgetItem* item, int column)
-{
-    if (m_showing)
-        return;
-    const int selector = column - 1;
-    ltvItemData edit;
-    SetTaskField(edit, selector, item->text(column));
-    m_queue.update(m_list->indexOfTopLevelItem(item), selector, edit);
 }

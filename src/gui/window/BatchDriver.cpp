@@ -1,5 +1,7 @@
 #include "gui/window/BatchDriver.h"
 
+#include "core/tasks/TaskQueue.h"
+
 #include "core/platform/PathRules.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
@@ -10,7 +12,6 @@
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/PictureButton.h"
-#include "gui/widgets/TaskRows.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
 
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr int StatusField = 2;
-constexpr int WholeRecord = -2;
 
 QString PercentText(int percent)
 {
@@ -70,7 +69,7 @@ void BatchDriver::Start()
         m_form.edtOutputdir->setFocus();
         return;
     }
-    if (m_form.ltvTask->topLevelItemCount() == 0)
+    if (m_form.Tasks->isEmpty())
         return;
 
     SetBusyState(true);
@@ -176,12 +175,7 @@ void BatchDriver::SetUpBatch()
 BatchPlan BatchDriver::MakePlan(const QString& options) const
 {
     BatchPlan plan;
-    const int count = m_form.ltvTask->topLevelItemCount();
-    for (int row = 0; row < count; ++row) {
-        ltvItemData task;
-        ReadTask(m_form.ltvTask, row, WholeRecord, task);
-        plan.tasks.append(task);
-    }
+    plan.tasks = m_form.Tasks->tasks();
     plan.encoderPath = m_form.EncoderPath;
     plan.options = options;
     plan.outputFolder = m_form.edtOutputdir->text();
@@ -261,7 +255,5 @@ void BatchDriver::ShowSettingsPanel()
 
 void BatchDriver::SetStatus(int row, const QString& status)
 {
-    ltvItemData task;
-    task.Status = status;
-    WriteTask(m_form.ltvTask, row, StatusField, task);
+    m_form.Tasks->setStatus(row, status);
 }

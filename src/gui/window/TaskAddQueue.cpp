@@ -1,17 +1,18 @@
 #include "gui/window/TaskAddQueue.h"
 
-#include "gui/window/TMainForm.h"
+#include "core/platform/PathRules.h"
+#include "core/tasks/MediaNames.h"
+#include "core/tasks/TaskQueue.h"
 #include "gui/window/BatchDriver.h"
-#include "gui/window/TaskAdding.h"
+#include "gui/window/TMainForm.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QFrame>
 #include <QTreeWidget>
 
 namespace {
 
-// How long one turn of the event loop may go on adding files.
-constexpr qint64 TurnMs = 20;
+const QString ZeroTime = QStringLiteral("00:00:00.0");
 
 } // namespace
 
@@ -22,52 +23,89 @@ TaskAddQueue& TaskAddQueue::of(TMainForm& form)
     return *new TaskAddQueue(form);
 }
 
-TaskAddQueue::TaskAddQueue(TMainForm& form) : QObject(&form), m_form(form)
+TaskAddQueue::TaskAddQueue(TMainForm& form) : QObject(&form), m_form(form), m_probes(form.EncoderPath)
 {
-    m_turn.setSingleShot(true);
-    m_turn.setInterval(0);
-    connect(&m_turn, &QTimer::timeout, this, &TaskAddQueue::addNext);
+    connect(&m_probes, &ProbeService::probed, this, &TaskAddQueue::addProbed);
+    connect(&m_probes, &ProbeService::drained, this, &TaskAddQueue::finishAdding);
     // The busy state of a batch disables the list and the idle state
-    // enables it again: the moment to carry on.
+    // enables it again: the moments to hold and to carry on.
     form.ltvTask->installEventFilter(this);
+    followBusyState();
 }
 
 void TaskAddQueue::append(const QStringList& files)
 {
-    m_files.insert(m_files.end(), files.cbegin(), files.cend());
-    resume();
-}
-
-void TaskAddQueue::resume()
-{
-    if (!m_files.empty() && !m_form.Driver->IsBusy())
-        m_turn.start();
-}
-
-void TaskAddQueue::addNext()
-{
-    if (m_files.empty() || m_form.Driver->IsBusy())
+    if (files.isEmpty())
         return;
-    // Files whose encoder answers at once are added a few per turn: painting
-    // the window after each of them would take longer than adding it. A
-    // slow probe still has a turn to itself.
-    QElapsedTimer turn;
-    turn.start();
-    do {
-        const QString file = std::move(m_files.front());
-        m_files.pop_front();
-        AddTaskFile(m_form, file);
-    } while (!m_files.empty() && turn.elapsed() < TurnMs);
-    m_form.SetListCommandsEnabled(true);
-    if (m_files.empty())
-        emit drained();
+    // The welcome panel covers the list until the first file is given.
+    m_form.panbg->hide();
+    for (const QString& file : files) {
+        if (m_form.Tasks->contains(file) || m_waiting.contains(file))
+            continue;
+        m_waiting.insert(file);
+        m_probes.enqueue(file);
+    }
+}
+
+void TaskAddQueue::clear()
+{
+    const bool adding = pending() > 0;
+    m_probes.clear();
+    m_waiting.clear();
+    if (adding)
+        finishAdding();
+}
+
+void TaskAddQueue::afterAdding(std::function<void()> then)
+{
+    if (pending() == 0)
+        then();
     else
-        m_turn.start();
+        m_afterAdding.append(std::move(then));
+}
+
+void TaskAddQueue::followBusyState()
+{
+    m_probes.setPaused(m_form.Driver && m_form.Driver->IsBusy());
+}
+
+void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
+{
+    m_waiting.remove(path);
+    // What the last probe found stays on the window, as the routes that
+    // read it expect.
+    m_form.LastDuration = findings.duration;
+    m_form.LastVideoSize = findings.videoSize;
+    m_form.LastSourceStart = ZeroTime;
+    m_form.LastSourceEnd = findings.duration;
+
+    ltvItemData task;
+    task.FileName = path;
+    task.Duration = m_form.LastDuration;
+    task.VideoSize = m_form.LastVideoSize;
+    task.Status = QStringLiteral("OK");
+    task.OutputName = BaseName(FileNamePart(path));
+    task.OutputExt = m_form.ProfileExt;
+    task.SourceStart = m_form.LastSourceStart;
+    task.SourceEnd = m_form.LastSourceEnd;
+    task.ClipLength = m_form.LastDuration;
+    task.ClipStart = m_form.LastSourceStart;
+    task.ClipEnd = m_form.LastSourceEnd;
+    m_form.Tasks->append(task);
+    m_form.SetListCommandsEnabled(true);
+}
+
+void TaskAddQueue::finishAdding()
+{
+    const QList<std::function<void()>> then = std::exchange(m_afterAdding, {});
+    for (const std::function<void()>& step : then)
+        step();
+    emit drained();
 }
 
 bool TaskAddQueue::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange)
-        resume();
+        followBusyState();
     return QObject::eventFilter(watched, event);
 }

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "core/tasks/ProbeService.h"
+
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-#include <deque>
+#include <functional>
 
 class TMainForm;
 
-// The files that Add Dir and dropped items put on the task list, added a
-// few at a time, one turn of the event loop after another: a folder of
-// thousands of files fills the list row by row while the window keeps
-// answering, and every command stays usable meanwhile. While a batch runs the queue waits, since no task may be
-// added under a running batch, and it carries on once the window is idle.
+// Every route that adds files to the task list (Add File, Add Dir, drops,
+// the command line) ends here. The files are probed by the encoder several
+// at once, away from the window's turn of the event loop, and each enters
+// the list, in the order it was given, as soon as its probe and those of
+// all files before it have ended: a folder of thousands of files fills the
+// list while the window keeps answering and every command stays usable.
+// While a batch runs nothing is probed or added (a task may not join a
+// running batch, and probes would slow it down); adding carries on once
+// the window is idle.
 class TaskAddQueue final : public QObject
 {
     Q_OBJECT
@@ -23,14 +29,22 @@ public:
     // The window's queue, made at its first use; it lives as long as the window.
     static TaskAddQueue& of(TMainForm& form);
 
-    // Queues files behind those already waiting.
+    // Queues files behind those already waiting. A path that is in the
+    // list, or waiting already, exactly as given, is passed over.
     void append(const QStringList& files);
-    qsizetype pending() const { return qsizetype(m_files.size()); }
+    // Files still to enter the list.
+    qsizetype pending() const { return m_probes.pending(); }
     // Drops the files still waiting: Clear empties the list for good.
-    void clear() { m_files.clear(); }
+    void clear();
+    // Runs `then` once every file queued so far has entered the list: at
+    // once when none is waiting.
+    void afterAdding(std::function<void()> then);
+
+    // The probing itself, for its limits.
+    ProbeService& probes() { return m_probes; }
 
 signals:
-    // The last waiting file has been added.
+    // The last waiting file has entered the list.
     void drained();
 
 protected:
@@ -38,10 +52,12 @@ protected:
 
 private:
     explicit TaskAddQueue(TMainForm& form);
-    void resume();
-    void addNext();
+    void followBusyState();
+    void addProbed(const QString& path, const ProbeFindings& findings);
+    void finishAdding();
 
     TMainForm& m_form;
-    std::deque<QString> m_files;
-    QTimer m_turn;
+    ProbeService m_probes;
+    QSet<QString> m_waiting;
+    QList<std::function<void()>> m_afterAdding;
 };

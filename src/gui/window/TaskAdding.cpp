@@ -1,15 +1,11 @@
 #include "gui/window/TaskAdding.h"
 
 #include "gui/window/TMainForm.h"
-#include "core/conversion/EncoderCommand.h"
-#include "core/conversion/EncoderProcess.h"
 #include "gui/platform/Desktop.h"
 #include "core/platform/PathRules.h"
 #include "core/tasks/MediaNames.h"
-#include "core/tasks/ProbeParse.h"
 #include "gui/window/TaskAddQueue.h"
 #include "core/tasks/TaskQueue.h"
-#include "core/tasks/TaskRecord.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,15 +17,9 @@
 
 namespace {
 
-// A probe prints a few kilobytes; this only bounds an encoder that never
-// stops talking.
-constexpr qsizetype MaxProbeOutput = 1024 * 1024;
-
 // The longest dropped path taken. A longer one is skipped whole: cut short
 // it would name some other file or folder.
 constexpr qsizetype MaxDroppedPathLength = 253;
-
-const QString ZeroTime = QStringLiteral("00:00:00.0");
 
 void EnableListCommandsIfTasks(TMainForm& form)
 {
@@ -85,58 +75,12 @@ QStringList FolderFiles(const TMainForm& form, const QString& folder)
 
 void AddTaskFile(TMainForm& form, const QString& path)
 {
-    form.panbg->hide();
-    if (form.Tasks->contains(path))
-        return;
-
-    ProbeMedia(form, path);
-
-    ltvItemData task;
-    task.FileName = path;
-    task.Duration = form.LastDuration;
-    task.VideoSize = form.LastVideoSize;
-    task.Status = QStringLiteral("OK");
-    task.OutputName = BaseName(FileNamePart(path));
-    task.OutputExt = form.ProfileExt;
-    task.SourceStart = form.LastSourceStart;
-    task.SourceEnd = form.LastSourceEnd;
-    task.ClipLength = form.LastDuration;
-    task.ClipStart = form.LastSourceStart;
-    task.ClipEnd = form.LastSourceEnd;
-    form.Tasks->append(task);
+    TaskAddQueue::of(form).append({path});
 }
 
 void AddTaskFolder(TMainForm& form, const QString& folder)
 {
-    for (const QString& file : FolderFiles(form, folder)) {
-        AddTaskFile(form, file);
-        // Each probe blocks; painting the list after it lets a large folder
-        // be seen filling row by row without handing control back to the
-        // event loop in the middle of an add.
-        form.ltvTask->viewport()->repaint();
-    }
-}
-
-void ProbeMedia(TMainForm& form, const QString& path, int silenceLimitMs, int timeLimitMs)
-{
-    // The encoder writes its report line by line, so one read may hold any
-    // part of it; the markers are looked for in the output as a whole.
-    QByteArray output;
-    const bool started = RunProbe(
-        form.EncoderPath, ProbeCommand(path), silenceLimitMs,
-        [&output](const QByteArray& chunk) {
-            if (output.size() < MaxProbeOutput)
-                output += chunk.left(MaxProbeOutput - output.size());
-        },
-        timeLimitMs);
-    // An encoder that cannot be started has found nothing, just as one that
-    // printed nothing: the new task must never inherit the findings of the
-    // file probed before it.
-    const ProbeFindings findings = started ? ParseProbeChunk(output, path) : ProbeFindings();
-    form.LastDuration = findings.duration;
-    form.LastVideoSize = findings.videoSize;
-    form.LastSourceStart = ZeroTime;
-    form.LastSourceEnd = form.LastDuration;
+    TaskAddQueue::of(form).append(FolderFiles(form, folder));
 }
 
 void ImportCommandLine(TMainForm& form, const QStringList& arguments)
@@ -146,15 +90,19 @@ void ImportCommandLine(TMainForm& form, const QStringList& arguments)
     const QStringList paths = LowerExtensionOf(arguments.first()) == QStringLiteral(".tmp")
                                   ? ReadListFile(arguments.first())
                                   : arguments;
+    // One list for the queue, so that the files keep the order they were
+    // named in whatever order their probes end.
+    QStringList files;
     for (const QString& path : paths) {
         const QFileInfo entry(path);
         if (entry.isFile()) {
             if (HasInputExtension(path, form.InputExtensions))
-                AddTaskFile(form, path);
+                files.append(path);
         } else if (entry.isDir()) {
-            AddTaskFolder(form, path);
+            files += FolderFiles(form, path);
         }
     }
+    TaskAddQueue::of(form).append(files);
 }
 
 void AddFilesCommand(TMainForm& form)
@@ -162,19 +110,24 @@ void AddFilesCommand(TMainForm& form)
     const QStringList files = Desktop::current().openFileNames(&form, ToQtNameFilter(form.OpenDialogFilter));
     // The order earlier versions used and users know: the second entry
     // through the last, then the first.
-    for (qsizetype i = 1; i < files.size(); ++i)
-        AddTaskFile(form, files[i]);
+    QStringList ordered = files.mid(1);
     if (!files.isEmpty())
-        AddTaskFile(form, files.first());
+        ordered.append(files.first());
+    TaskAddQueue& adding = TaskAddQueue::of(form);
+    adding.append(ordered);
 
-    QTreeWidget* list = form.ltvTask;
-    if (form.Tasks->count() == 1) {
-        QTreeWidgetItem* only = list->topLevelItem(0);
-        list->setCurrentItem(only);
-        only->setSelected(true);
-        form.ltvTaskClick();
-    }
-    list->setFocus();
+    // A list of one row shows that task in the output grid, once the files
+    // chosen here are in.
+    adding.afterAdding([&form] {
+        QTreeWidget* list = form.ltvTask;
+        if (form.Tasks->count() == 1) {
+            QTreeWidgetItem* only = list->topLevelItem(0);
+            list->setCurrentItem(only);
+            only->setSelected(true);
+            form.ltvTaskClick();
+        }
+    });
+    form.ltvTask->setFocus();
     EnableListCommandsIfTasks(form);
 }
 
@@ -189,7 +142,7 @@ void AddDirCommand(TMainForm& form)
 
 void DropPaths(TMainForm& form, const QStringList& paths)
 {
-    // A running conversion disables the list; it shares the encoder with the probe.
+    // A running conversion disables the list, and no task joins a running batch.
     if (!form.ltvTask->isEnabled())
         return;
     QStringList files;
