@@ -269,7 +269,7 @@ inline void Line(const QString& label, const QString& figure, const QString& goa
 
 inline void Heading(const QString& text)
 {
-    std::printf("\n%s\n  %-34s %12s  %-10s %-6s %s\n", qPrintable(text), "", "figure", "goal", "", "rounds");
+    std::printf("\n%s\n  %-34s %12s  %-10s %-6s %s\n", qPrintable(text), "", "figure", "goal", "", "rounds, notes");
 }
 
 inline QString SecondsText(qint64 ms)

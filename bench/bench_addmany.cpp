@@ -176,10 +176,10 @@ StartUp Start(const QString& programFile, const QStringList& files)
     StartUp result;
     StallMeter meter;
     QElapsedTimer clock;
+    PaintWatch paint(clock);
     clock.start();
     TMainForm form(programFile, files);
     result.constructedMs = clock.elapsed();
-    PaintWatch paint(clock);
     form.installEventFilter(&paint);
     form.ltvTask->viewport()->installEventFilter(&paint);
     form.show();
@@ -227,11 +227,6 @@ qint64 ProbeDirectly(const QStringList& files)
     for (const QString& file : files)
         Run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-i"), file}, false);
     return clock.elapsed();
-}
-
-QString RowsText(const Rows& rows, int expected)
-{
-    return QStringLiteral("%1/%2 in order").arg(rows.inOrder).arg(expected);
 }
 
 QString RowsDetail(const Rows& rows)
@@ -293,7 +288,8 @@ void ReportDrop(int files, const Adding& run)
          run.pingMs <= StallGoalMs);
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(run.heartbeatMs), QStringLiteral("<= 50 ms"),
          run.heartbeatMs <= StallGoalMs);
-    Line(QStringLiteral("rows in folder order"), RowsText(run.rows, files), {}, true, RowsDetail(run.rows));
+    Line(QStringLiteral("rows in folder order"), RowsRight(run.rows, files) ? QStringLiteral("yes") : QStringLiteral("NO"),
+         {}, true, RowsDetail(run.rows));
 }
 
 void ReportStart(int clipCount, const QList<StartUp>& runs)
@@ -309,7 +305,8 @@ void ReportStart(int clipCount, const QList<StartUp>& runs)
         constructed << run.constructedMs;
         shown << run.shownMs;
         turned << run.firstTurnMs;
-        painted << run.firstPaintMs;
+        if (run.firstPaintMs >= 0)
+            painted << run.firstPaintMs;
         allIn << (run.allInMs < 0 ? RunLimitMs : run.allInMs);
         pings << run.pingMs;
         right = right && RowsRight(run.rows, clipCount);
@@ -321,7 +318,7 @@ void ReportStart(int clipCount, const QList<StartUp>& runs)
     Line(QStringLiteral("show() returned"), SecondsText(Best(shown)), {}, true, Texts(InSeconds(shown), 3));
     Line(QStringLiteral("event loop turning"), SecondsText(Best(turned)), QStringLiteral("<= 1 s"),
          Best(turned) <= FirstTurnGoalMs, Texts(InSeconds(turned), 3));
-    Line(QStringLiteral("first paint"), Best(painted) < 0 ? QStringLiteral("-") : SecondsText(Best(painted)), {},
+    Line(QStringLiteral("first paint"), painted.isEmpty() ? QStringLiteral("-") : SecondsText(Best(painted)), {},
          true, Texts(InSeconds(painted), 3));
     Line(QStringLiteral("every row in"), SecondsText(Best(allIn)), {}, true, Texts(InSeconds(allIn), 3));
     Line(QStringLiteral("longest stall after the first turn"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),

@@ -1,127 +1,87 @@
-// What the program costs on top of the encoder. Converts the same clips
-// twice: as a batch through the whole program (the main window offscreen,
-// the real adapter in a temporary program directory, one shipped profile)
-// and as the same ffmpeg command lines run directly one after another. Then
-// adds a folder of files through the Add Dir route (one probe per file)
-// against running "ffmpeg -i" on each file directly. Prints the wall times
-// and their ratios.
+// What the program costs on top of the encoder, and whether the window
+// keeps answering meanwhile. Converts the same clips as a batch through the
+// whole program (the main window offscreen, the real adapter in a temporary
+// program directory, one shipped profile) and as the same ffmpeg command
+// lines run directly one after another, and meters the longest time the
+// window's event loop went without a turn during the batch.
 //
-// Usage: bench_batch [clips] [seconds per clip] [files to add] [rounds]
-#include "gui/window/TMainForm.h"
-#include "gui/window/BatchDriver.h"
+// Usage: bench_batch [clips] [seconds per clip] [rounds]
+#include "BenchSupport.h"
+
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
-#include "gui/platform/Desktop.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
-#include "gui/widgets/ValueListEditor.h"
-#include "gui/dialogs/TSettingForm.h"
-#include "gui/window/TaskAdding.h"
-#include "core/tasks/TaskRecord.h"
 #include "core/tasks/TaskQueue.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/TaskAddQueue.h"
+#include "gui/window/TaskAdding.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
-#include <memory>
-#include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+using namespace Bench;
 
 namespace {
 
 const QString Profile = QStringLiteral("AVI Video (MPEG-4 + MP3)");
+// No batch of this bench comes near this; one that does has hung.
+constexpr int RunLimitMs = 600000;
+constexpr double RatioGoal = 1.02;
+constexpr double StallGoalMs = 50.0;
 
-// Answers every question with OK and never leaves the process.
-class SilentDesktop final : public Desktop
-{
-public:
-    QMessageBox::StandardButton message(QWidget*, Icon, const QString&, const QString&,
-                                        QMessageBox::StandardButtons) override
-    {
-        return QMessageBox::Ok;
-    }
-    void openUrl(const QUrl&) override {}
-    bool browseForFolder(QWidget*, const QString&, QString*) override { return false; }
-    QStringList openFileNames(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    void balloonTip(QWidget*, int, const QString&, const QString&) override {}
-    void powerOff() override {}
+struct BatchRun {
+    qint64 ms = -1; // -1: not over within the limit
+    double pingMs = 0;
+    double heartbeatMs = -1;
+    int complete = 0;
 };
 
-bool Run(const QString& program, const QStringList& arguments, bool mustSucceed = true)
+// Start clicked from the event loop of an idle window, as a user would,
+// and the loop run until the window is idle again.
+BatchRun RunBatch(TMainForm& form, bool heartbeat)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1))
-        return false;
-    process.readAll();
-    return !mustSucceed || (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0);
-}
-
-bool MakeClip(const QString& path, int seconds)
-{
-    const QString length = QString::number(seconds);
-    return Run(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("testsrc=size=640x360:rate=25:duration=") + length, QStringLiteral("-f"),
-                QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + length, QStringLiteral("-c:v"),
-                QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("4"), QStringLiteral("-c:a"),
-                QStringLiteral("libmp3lame"), QStringLiteral("-shortest"), path});
-}
-
-bool CopyFile(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
-// A temporary installation: the real adapter and the shipped profiles.
-bool Install(const QString& programDirectory)
-{
-    const QString bin = QStringLiteral(FW_BIN_DIR "/");
-    if (!CopyFile(bin + QStringLiteral("wmaspi.dll"), programDirectory + QStringLiteral("wmaspi.dll")))
-        return false;
-    QFile(programDirectory + QStringLiteral("wmaspi.dll"))
-        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QDir().mkpath(programDirectory + QStringLiteral("Profiles"));
-    const QDir profiles(bin + QStringLiteral("Profiles"));
-    for (const QString& name : profiles.entryList({QStringLiteral("*.apf")}, QDir::Files)) {
-        if (!CopyFile(profiles.filePath(name), programDirectory + QStringLiteral("Profiles/") + name))
-            return false;
-    }
-    return true;
-}
-
-// Runs the event loop until the batch has ended and the window is idle.
-qint64 TimeBatch(TMainForm& form)
-{
+    BatchRun run;
+    StallMeter meter(heartbeat);
     QElapsedTimer clock;
-    clock.start();
-    form.tbtnStartClick();
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &form, [&form] {
-        if (!form.Driver->IsBusy())
-            QCoreApplication::quit();
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (!form.Driver->IsBusy()) {
+            run.ms = clock.elapsed();
+            poll.stop();
+            meter.stop();
+            QuitSoon();
+        }
     });
-    poll.start(5);
-    QCoreApplication::exec();
-    return clock.elapsed();
+    QTimer::singleShot(0, &form, [&] {
+        clock.start();
+        meter.start();
+        form.tbtnStart->trigger();
+        poll.start();
+    });
+    if (!RunLoop(RunLimitMs))
+        run.ms = -1;
+    meter.stop();
+    run.pingMs = meter.longestPingMs();
+    run.heartbeatMs = meter.longestHeartbeatMs();
+    for (const ltvItemData& task : form.Tasks->tasks())
+        run.complete += task.Status == QStringLiteral("Complete");
+    return run;
 }
 
-// The encoder command lines of the batch just run, as the driver built them.
+// The encoder command lines of the batch, as the driver builds them.
 QList<QStringList> CommandLines(const TMainForm& form, const QString& outputFolder)
 {
     const ParameterGrids grids = form.grids();
@@ -145,30 +105,8 @@ QList<QStringList> CommandLines(const TMainForm& form, const QString& outputFold
     return lines;
 }
 
-double Seconds(qint64 ms)
-{
-    return double(ms) / 1000.0;
-}
-
-QString Samples(const QList<qint64>& ms)
-{
-    QStringList texts;
-    for (qint64 value : ms)
-        texts << QString::number(Seconds(value), 'f', 3);
-    return texts.join(QStringLiteral(", "));
-}
-
-void Report(const QString& programName, const QString& directName, const QList<qint64>& programMs,
-            const QList<qint64>& directMs)
-{
-    const qint64 program = *std::min_element(programMs.begin(), programMs.end());
-    const qint64 direct = *std::min_element(directMs.begin(), directMs.end());
-    std::printf("  %-22s %8.3f s   (%s)\n", qPrintable(programName), Seconds(program), qPrintable(Samples(programMs)));
-    std::printf("  %-22s %8.3f s   (%s)\n", qPrintable(directName), Seconds(direct), qPrintable(Samples(directMs)));
-    std::printf("  %-22s %8.3f\n", "ratio program/direct", double(program) / double(direct));
-}
-
 } // namespace
+
 
 int main(int argc, char** argv)
 {
@@ -176,21 +114,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.multimedia*=false");
     QApplication app(argc, argv);
-    const int clipCount = argc > 1 ? std::atoi(argv[1]) : 4;
-    const int clipSeconds = argc > 2 ? std::atoi(argv[2]) : 5;
-    const int addCount = argc > 3 ? std::atoi(argv[3]) : 50;
-    const int rounds = std::max(1, argc > 4 ? std::atoi(argv[4]) : 3);
+    const int clipCount = std::max(1, argc > 1 ? std::atoi(argv[1]) : 4);
+    const int clipSeconds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+    const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
 
     SilentDesktop desktop;
-    Desktop::setCurrent(&desktop);
     QTemporaryDir temp;
     const QString root = temp.path() + u'/';
     const QString programDirectory = root + QStringLiteral("program/");
     const QString media = root + QStringLiteral("media/");
-    const QString many = root + QStringLiteral("many/");
     const QString programOut = root + QStringLiteral("out-program/");
     const QString directOut = root + QStringLiteral("out-direct/");
-    for (const QString& folder : {programDirectory, media, many, programOut, directOut})
+    for (const QString& folder : {programDirectory, media, programOut, directOut})
         QDir().mkpath(folder);
     if (!Install(programDirectory)) {
         std::fprintf(stderr, "cannot install the adapter and profiles from %s\n", FW_BIN_DIR);
@@ -201,13 +136,11 @@ int main(int argc, char** argv)
     QStringList clips;
     for (int i = 0; i < clipCount; ++i) {
         clips << media + QStringLiteral("clip%1.avi").arg(i + 1);
-        if (!MakeClip(clips.last(), clipSeconds)) {
+        if (!MakeClip(clips.last(), clipSeconds, QStringLiteral("640x360"))) {
             std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(clips.last()));
             return 1;
         }
     }
-    for (int i = 0; i < addCount; ++i)
-        CopyFile(clips.first(), many + QStringLiteral("file%1.avi").arg(i + 1, 3, 10, QLatin1Char('0')));
 
     auto form = std::make_unique<TMainForm>(programDirectory + QStringLiteral("framewright"));
     form->show();
@@ -217,70 +150,66 @@ int main(int argc, char** argv)
     form->SettingForm->chkTurnoff->setChecked(false);
     form->SettingForm->chkExit->setChecked(false);
     form->SettingForm->chkOpenDir->setChecked(false);
-    for (const QString& clip : clips)
-        AddTaskFile(*form, clip);
+    QObject::connect(&TaskAddQueue::of(*form), &TaskAddQueue::drained, form.get(), &QuitSoon);
+    DropPaths(*form, clips);
+    if (!RunLoop(RunLimitMs) || form->Tasks->count() != clipCount) {
+        std::fprintf(stderr, "the clips did not all enter the list (%d of %d)\n", form->Tasks->count(), clipCount);
+        return 1;
+    }
 
     // One direct run first, so that neither side pays for cold caches; then
     // the two sides take turns, and the best round of each counts.
     const QList<QStringList> lines = CommandLines(*form, directOut);
     Run(QStringLiteral("ffmpeg"), lines.first());
-    QList<qint64> programMs;
+    QList<BatchRun> batches;
     QList<qint64> directMs;
-    int complete = 0;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
             if ((round + side) % 2 == 0) {
-                programMs << TimeBatch(*form);
-                complete = 0;
-                for (const ltvItemData& task : form->Tasks->tasks())
-                    complete += task.Status == QStringLiteral("Complete");
-            } else {
-                QElapsedTimer clock;
-                clock.start();
-                for (const QStringList& line : lines) {
-                    if (!Run(QStringLiteral("ffmpeg"), line)) {
-                        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(line.join(u' ')));
-                        return 1;
-                    }
+                batches << RunBatch(*form, false);
+                continue;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            for (const QStringList& line : lines) {
+                if (!Run(QStringLiteral("ffmpeg"), line)) {
+                    std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(line.join(u' ')));
+                    return 1;
                 }
-                directMs << clock.elapsed();
             }
+            directMs << clock.elapsed();
         }
     }
-    std::printf("\nbatch of %d clips x %d s, profile \"%s\" (%d of %d tasks Complete), best of %d rounds\n",
-                clipCount, clipSeconds, qPrintable(Profile), complete, clipCount, rounds);
-    Report(QStringLiteral("through the program"), QStringLiteral("ffmpeg directly"), programMs, directMs);
+    // The heartbeat keeps a core busy and would slow the encoder, so it
+    // gets a batch of its own that the times above do not include.
+    const BatchRun beating = RunBatch(*form, true);
 
-    QList<qint64> addMs;
-    QList<qint64> probeMs;
-    int added = 0;
-    int probed = 0;
-    for (int round = 0; round < rounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            if ((round + side) % 2 == 0) {
-                // A fresh window each time, so the list starts empty.
-                form = std::make_unique<TMainForm>(programDirectory + QStringLiteral("framewright"));
-                form->show();
-                QElapsedTimer clock;
-                clock.start();
-                AddTaskFolder(*form, many);
-                addMs << clock.elapsed();
-                added = form->Tasks->count();
-                probed = 0;
-                for (const ltvItemData& task : form->Tasks->tasks())
-                    probed += !task.Duration.isEmpty();
-            } else {
-                QElapsedTimer clock;
-                clock.start();
-                for (const QString& name : QDir(many).entryList(QDir::Files, QDir::Name))
-                    Run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-i"), many + name},
-                        false);
-                probeMs << clock.elapsed();
-            }
-        }
+    QList<qint64> programMs;
+    QList<double> pings;
+    bool allComplete = beating.complete == clipCount;
+    for (const BatchRun& batch : batches) {
+        programMs << (batch.ms < 0 ? RunLimitMs : batch.ms);
+        pings << batch.pingMs;
+        allComplete = allComplete && batch.complete == clipCount;
     }
-    std::printf("\nadding a folder of %d files (%d added, %d with a duration), best of %d rounds\n", addCount, added,
-                probed, rounds);
-    Report(QStringLiteral("AddTaskFolder"), QStringLiteral("ffmpeg -i directly"), addMs, probeMs);
+    const qint64 program = Best(programMs);
+    const qint64 direct = Best(directMs);
+    const double ratio = double(program) / double(direct);
+    Heading(QStringLiteral("A batch of %1 clips x %2 s, profile \"%3\", best of %4 rounds")
+                .arg(clipCount)
+                .arg(clipSeconds)
+                .arg(Profile)
+                .arg(rounds));
+    Line(QStringLiteral("through the program"), SecondsText(program), {}, true, Texts(InSeconds(programMs), 3));
+    Line(QStringLiteral("ffmpeg directly, one by one"), SecondsText(direct), {}, true, Texts(InSeconds(directMs), 3));
+    Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 1.02"),
+         ratio <= RatioGoal);
+    Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
+         Worst(pings) <= StallGoalMs, Texts(pings, 1));
+    Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),
+         beating.heartbeatMs <= StallGoalMs,
+         QStringLiteral("extra round: ping %1, batch %2")
+             .arg(MsText(beating.pingMs), beating.ms < 0 ? QStringLiteral("never over") : SecondsText(beating.ms)));
+    Line(QStringLiteral("every task Complete, every round"), allComplete ? QStringLiteral("yes") : QStringLiteral("NO"));
     return 0;
 }

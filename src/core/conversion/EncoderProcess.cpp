@@ -12,7 +12,6 @@ namespace {
 // Time the encoder gets to end by itself after a stop request; the adapter
 // needs less than that to let ffmpeg close and remove its unfinished file.
 constexpr int StopGraceMs = 3000;
-constexpr int ReapLimitMs = 5000;
 
 bool IsLaunchable(const QString& encoderPath) {
     const QFileInfo info(encoderPath);
@@ -63,15 +62,11 @@ EncoderProcess::EncoderProcess(QObject* parent) : QObject(parent) {
 EncoderProcess::~EncoderProcess() {
     if (!m_running)
         return;
-    // Nobody listens any more; end the run the same way Stop does so the
-    // encoder still removes its unfinished output.
+    // Nobody listens any more and nobody waits for a polite end: the encoder
+    // is killed (ffmpeg dies with it) and its unfinished output removed here.
     m_process.disconnect(this);
-    m_process.terminate();
-    if (!m_process.waitForFinished(StopGraceMs)) {
-        m_process.kill();
-        m_process.waitForFinished(ReapLimitMs);
-        removeUnfinishedOutput();
-    }
+    m_process.kill();
+    removeUnfinishedOutput();
 }
 
 bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& command) {
