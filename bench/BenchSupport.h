@@ -51,14 +51,27 @@ inline bool MakeClip(const QString& path, int seconds, const QString& size, int 
                                       QStringLiteral("smptebars"), QStringLiteral("rgbtestsrc")};
     const QString length = QString::number(seconds);
     return Run(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               {QStringLiteral("-nostdin"),
+                QStringLiteral("-y"),
+                QStringLiteral("-loglevel"),
+                QStringLiteral("error"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
                 Pictures.at(variant % Pictures.size()) + QStringLiteral("=size=") + size +
                     QStringLiteral(":rate=25:duration=") + length,
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
                 QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=").arg(440 + 110 * variant) + length,
-                QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("4"),
-                QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-shortest"), path});
+                QStringLiteral("-c:v"),
+                QStringLiteral("mpeg4"),
+                QStringLiteral("-q:v"),
+                QStringLiteral("4"),
+                QStringLiteral("-c:a"),
+                QStringLiteral("libmp3lame"),
+                QStringLiteral("-shortest"),
+                path});
 }
 
 inline bool CopyFile(const QString& from, const QString& to)
@@ -135,11 +148,10 @@ public:
     explicit StallMeter(bool heartbeat = false) : m_withHeartbeat(heartbeat)
     {
         m_heartbeat.setInterval(0);
-        QObject::connect(&m_heartbeat, &QTimer::timeout, &m_receiver,
-                         [this] {
-                             m_longestGapNs = std::max(m_longestGapNs, m_sinceTurn.nsecsElapsed());
-                             m_sinceTurn.start();
-                         });
+        QObject::connect(&m_heartbeat, &QTimer::timeout, &m_receiver, [this] {
+            m_longestGapNs = std::max(m_longestGapNs, m_sinceTurn.nsecsElapsed());
+            m_sinceTurn.start();
+        });
     }
     ~StallMeter() { stop(); }
 

@@ -73,8 +73,8 @@ struct Adding {
 
 // A fresh window, idle, then Add Dir clicked and `folder` chosen in the
 // picker; ends when the window's queue reports that every file is in.
-Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString& folder,
-              const QStringList& expected, bool heartbeat)
+Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString& folder, const QStringList& expected,
+              bool heartbeat)
 {
     TMainForm form(programFile);
     form.show();
@@ -261,35 +261,32 @@ void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const
                 .arg(rounds));
     Line(QStringLiteral("every row in, through the window"), SecondsText(best), {}, true,
          Texts(InSeconds(programMs), 3));
-    Line(QStringLiteral("ffmpeg -i on each, one by one"), SecondsText(direct), {}, true,
-         Texts(InSeconds(directMs), 3));
+    Line(QStringLiteral("ffmpeg -i on each, one by one"), SecondsText(direct), {}, true, Texts(InSeconds(directMs), 3));
     Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 0.6"),
          ratio <= RatioGoal);
     Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),
          beating.heartbeatMs <= StallGoalMs,
-         QStringLiteral("extra round: ping %1, every row in %2")
-             .arg(MsText(beating.pingMs), OrNever(beating.allInMs)));
+         QStringLiteral("extra round: ping %1, every row in %2").arg(MsText(beating.pingMs), OrNever(beating.allInMs)));
     bool right = RowsRight(beating.rows, clipCount);
     for (const Adding& run : program)
         right = right && RowsRight(run.rows, clipCount);
-    Line(QStringLiteral("rows in folder order, every round"), right ? QStringLiteral("yes") : QStringLiteral("NO"),
-         {}, true, RowsDetail(program.last().rows));
+    Line(QStringLiteral("rows in folder order, every round"), right ? QStringLiteral("yes") : QStringLiteral("NO"), {},
+         true, RowsDetail(program.last().rows));
 }
 
 void ReportDrop(int files, const Adding& run)
 {
     Heading(QStringLiteral("2. A folder of %1 empty files dropped, fake encoder answering at once").arg(files));
     Line(QStringLiteral("every row in"), OrNever(run.allInMs), {}, true,
-         QStringLiteral("%1 ms per file")
-             .arg(run.rows.count ? double(run.allInMs) / run.rows.count : 0.0, 0, 'f', 2));
+         QStringLiteral("%1 ms per file").arg(run.rows.count ? double(run.allInMs) / run.rows.count : 0.0, 0, 'f', 2));
     Line(QStringLiteral("longest stall (ping)"), MsText(run.pingMs), QStringLiteral("<= 50 ms"),
          run.pingMs <= StallGoalMs);
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(run.heartbeatMs), QStringLiteral("<= 50 ms"),
          run.heartbeatMs <= StallGoalMs);
-    Line(QStringLiteral("rows in folder order"), RowsRight(run.rows, files) ? QStringLiteral("yes") : QStringLiteral("NO"),
-         {}, true, RowsDetail(run.rows));
+    Line(QStringLiteral("rows in folder order"),
+         RowsRight(run.rows, files) ? QStringLiteral("yes") : QStringLiteral("NO"), {}, true, RowsDetail(run.rows));
 }
 
 void ReportStart(int clipCount, const QList<StartUp>& runs)
@@ -318,13 +315,13 @@ void ReportStart(int clipCount, const QList<StartUp>& runs)
     Line(QStringLiteral("show() returned"), SecondsText(Best(shown)), {}, true, Texts(InSeconds(shown), 3));
     Line(QStringLiteral("event loop turning"), SecondsText(Best(turned)), QStringLiteral("<= 1 s"),
          Best(turned) <= FirstTurnGoalMs, Texts(InSeconds(turned), 3));
-    Line(QStringLiteral("first paint"), painted.isEmpty() ? QStringLiteral("-") : SecondsText(Best(painted)), {},
-         true, Texts(InSeconds(painted), 3));
+    Line(QStringLiteral("first paint"), painted.isEmpty() ? QStringLiteral("-") : SecondsText(Best(painted)), {}, true,
+         Texts(InSeconds(painted), 3));
     Line(QStringLiteral("every row in"), SecondsText(Best(allIn)), {}, true, Texts(InSeconds(allIn), 3));
     Line(QStringLiteral("longest stall after the first turn"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
-    Line(QStringLiteral("rows in command-line order"), right ? QStringLiteral("yes") : QStringLiteral("NO"), {},
-         true, RowsDetail(runs.last().rows));
+    Line(QStringLiteral("rows in command-line order"), right ? QStringLiteral("yes") : QStringLiteral("NO"), {}, true,
+         RowsDetail(runs.last().rows));
 }
 
 } // namespace

@@ -86,17 +86,18 @@ QList<QStringList> CommandLines(const TMainForm& form, const QString& outputFold
 {
     const ParameterGrids grids = form.grids();
     QString options;
-    BuildOptionString(ProfilePathOf(form.ProfileFolder, form.cmbProfile->currentText()),
-                      [grids](int grid, const QString& name) {
-                          const ValueListEditor* editor = grids.grid(grid);
-                          return editor ? editor->Values(name) : QString();
-                      },
-                      options);
+    BuildOptionString(
+        ProfilePathOf(form.ProfileFolder, form.cmbProfile->currentText()),
+        [grids](int grid, const QString& name) {
+            const ValueListEditor* editor = grids.grid(grid);
+            return editor ? editor->Values(name) : QString();
+        },
+        options);
     QList<QStringList> lines;
     for (int row = 0; row < form.Tasks->count(); ++row) {
         const ltvItemData& task = form.Tasks->at(row);
-        const QString output = BuildOutputPath(outputFolder, task, form.ProfileExt, row, true,
-                                               [](const QString&) { return false; });
+        const QString output =
+            BuildOutputPath(outputFolder, task, form.ProfileExt, row, true, [](const QString&) { return false; });
         // The adapter puts -nostdin before what it is given.
         QStringList line{QStringLiteral("-nostdin")};
         line << ConvertCommand(task.FileName, options + ClipSwitches(task), output).arguments;
@@ -106,7 +107,6 @@ QList<QStringList> CommandLines(const TMainForm& form, const QString& outputFold
 }
 
 } // namespace
-
 
 int main(int argc, char** argv)
 {
@@ -210,6 +210,7 @@ int main(int argc, char** argv)
          beating.heartbeatMs <= StallGoalMs,
          QStringLiteral("extra round: ping %1, batch %2")
              .arg(MsText(beating.pingMs), beating.ms < 0 ? QStringLiteral("never over") : SecondsText(beating.ms)));
-    Line(QStringLiteral("every task Complete, every round"), allComplete ? QStringLiteral("yes") : QStringLiteral("NO"));
+    Line(QStringLiteral("every task Complete, every round"),
+         allComplete ? QStringLiteral("yes") : QStringLiteral("NO"));
     return 0;
 }

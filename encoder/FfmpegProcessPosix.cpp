@@ -37,7 +37,8 @@ const int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // this pipe and does the work.
 int g_wakeWrite = -1;
 
-void OnSignal(int signal) {
+void OnSignal(int signal)
+{
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
     if (write(g_wakeWrite, &byte, 1) < 0) {
@@ -46,17 +47,21 @@ void OnSignal(int signal) {
     errno = savedErrno;
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {
+    };
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string AdapterFolder(const char* argument0) {
+std::string AdapterFolder(const char* argument0)
+{
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length > 0)
@@ -64,9 +69,11 @@ std::string AdapterFolder(const char* argument0) {
     return argument0 ? FolderOf(argument0) : std::string();
 }
 
-class Output final {
-  public:
-    void write(const std::string& text) {
+class Output final
+{
+public:
+    void write(const std::string& text)
+    {
         std::size_t done = 0;
         while (!m_broken && done < text.size()) {
             const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
@@ -77,20 +84,23 @@ class Output final {
         }
     }
 
-  private:
+private:
     bool m_broken = false;
 };
 
-int MillisecondsUntil(Clock::time_point when) {
+int MillisecondsUntil(Clock::time_point when)
+{
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-int Sooner(int timeout, int candidate) {
+int Sooner(int timeout, int candidate)
+{
     return timeout < 0 || candidate < timeout ? candidate : timeout;
 }
 
-int ExitCodeOf(int status) {
+int ExitCodeOf(int status)
+{
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -98,9 +108,11 @@ int ExitCodeOf(int status) {
     return 1;
 }
 
-void InstallHandlers(int wakeWrite) {
+void InstallHandlers(int wakeWrite)
+{
     g_wakeWrite = wakeWrite;
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (const int signal : StopSignals)
@@ -113,7 +125,8 @@ void InstallHandlers(int wakeWrite) {
 }
 
 [[noreturn]] void ExecChild(pid_t parent, int outputWrite, int statusWrite, const std::string& program,
-                            const std::vector<char*>& argv) {
+                            const std::vector<char*>& argv)
+{
 #ifdef __linux__
     // ffmpeg must not outlive an adapter that is killed outright.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -139,11 +152,13 @@ void InstallHandlers(int wakeWrite) {
 
 } // namespace
 
-long CurrentProcessId() {
+long CurrentProcessId()
+{
     return static_cast<long>(getpid());
 }
 
-std::string LocateFfmpeg(const char* adapterArgument0, std::string& reason) {
+std::string LocateFfmpeg(const char* adapterArgument0, std::string& reason)
+{
     const std::string beside = AdapterFolder(adapterArgument0) + "ffmpeg";
     if (IsRegularFile(beside))
         return beside;
@@ -166,13 +181,13 @@ std::string LocateFfmpeg(const char* adapterArgument0, std::string& reason) {
     return std::string();
 }
 
-FfmpegResult RunFfmpeg(const std::string& program, const std::vector<std::string>& arguments) {
+FfmpegResult RunFfmpeg(const std::string& program, const std::vector<std::string>& arguments)
+{
     FfmpegResult result;
     int wake[2];
     int output[2];
     int status[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(output, O_CLOEXEC) != 0 ||
-        pipe2(status, O_CLOEXEC) != 0) {
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0) {
         result.failure = std::strerror(errno);
         return result;
     }

@@ -28,8 +28,9 @@ std::string RewriteVideoStreamLine(const std::string& record);
 // Cuts a byte stream into records, each ending in "\r" or "\n" (the
 // terminator kept), so progress records that end in "\r" are passed on as
 // soon as they are complete.
-class RecordSplitter final {
-  public:
+class RecordSplitter final
+{
+public:
     void feed(const char* data, std::size_t size);
     // Moves the next complete record into `record`; false when none is
     // complete yet.
@@ -38,7 +39,7 @@ class RecordSplitter final {
     // The incomplete tail, handed over when the stream ends or falls silent.
     std::string takePartial();
 
-  private:
+private:
     std::string m_buffer;
     std::size_t m_read = 0;
 };

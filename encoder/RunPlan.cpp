@@ -9,7 +9,8 @@ namespace {
 // The longest file name (not path) most file systems accept, in bytes.
 constexpr std::size_t MaxFileNameBytes = 255;
 
-bool IsSeparator(char c) {
+bool IsSeparator(char c)
+{
 #ifdef _WIN32
     return c == '/' || c == '\\' || c == ':';
 #else
@@ -20,7 +21,8 @@ bool IsSeparator(char c) {
 // ffmpeg reads "name:" at the start of an output as a protocol ("pipe:1",
 // "udp://…"); such outputs are not files we could replace. A single letter
 // before the colon is a Windows drive, not a protocol.
-bool LooksLikeProtocol(const std::string& path) {
+bool LooksLikeProtocol(const std::string& path)
+{
     const std::size_t colon = path.find(':');
     if (colon == std::string::npos || colon < 2)
         return false;
@@ -35,7 +37,8 @@ bool LooksLikeProtocol(const std::string& path) {
 }
 
 // Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
-std::string CutUtf8(const std::string& text, std::size_t bytes) {
+std::string CutUtf8(const std::string& text, std::size_t bytes)
+{
     if (text.size() <= bytes)
         return text;
     std::size_t end = bytes;
@@ -46,7 +49,8 @@ std::string CutUtf8(const std::string& text, std::size_t bytes) {
 
 } // namespace
 
-std::string TemporaryPathFor(const std::string& output, long processId) {
+std::string TemporaryPathFor(const std::string& output, long processId)
+{
     std::size_t nameAt = output.size();
     while (nameAt > 0 && !IsSeparator(output[nameAt - 1]))
         --nameAt;
@@ -62,7 +66,8 @@ std::string TemporaryPathFor(const std::string& output, long processId) {
     return folder + "." + CutUtf8(stem, room) + marker + extension;
 }
 
-RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const FileFacts& files) {
+RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const FileFacts& files)
+{
     RunPlan plan;
     plan.ffmpegArguments.push_back("-nostdin");
     plan.ffmpegArguments.insert(plan.ffmpegArguments.end(), arguments.begin(), arguments.end());

@@ -13,19 +13,22 @@
 
 namespace {
 
-void Say(const std::string& line) {
+void Say(const std::string& line)
+{
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
 }
 
-bool IsPlainFileOrMissing(const std::string& path) {
+bool IsPlainFileOrMissing(const std::string& path)
+{
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     return status.type() == std::filesystem::file_type::not_found ||
            status.type() == std::filesystem::file_type::regular;
 }
 
-bool IsSameFile(const std::string& first, const std::string& second) {
+bool IsSameFile(const std::string& first, const std::string& second)
+{
     std::error_code error;
     return std::filesystem::equivalent(first, second, error) && !error;
 }
@@ -33,7 +36,8 @@ bool IsSameFile(const std::string& first, const std::string& second) {
 // A conversion's result becomes the output only when ffmpeg finished it
 // and nobody stopped it; anything else leaves the earlier output, if any,
 // untouched and removes the unfinished file.
-int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result) {
+int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result)
+{
     std::error_code error;
     const bool written = std::filesystem::exists(plan.temporary, error);
     if (result.exitCode != 0 || result.stopSignal != 0) {
@@ -54,7 +58,8 @@ int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const wmaspi::RunPlan plan =
         wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsPlainFileOrMissing, IsSameFile});

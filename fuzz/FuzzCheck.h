@@ -10,7 +10,7 @@
 #define FUZZ_CHECK(condition, what)                                                                                    \
     do {                                                                                                               \
         if (!(condition)) {                                                                                            \
-            std::fprintf(stderr, "FUZZ_CHECK failed at %s:%d: %s\n  %s\n", __FILE__, __LINE__, #condition,          \
+            std::fprintf(stderr, "FUZZ_CHECK failed at %s:%d: %s\n  %s\n", __FILE__, __LINE__, #condition,             \
                          QString(what).toUtf8().constData());                                                          \
             std::abort();                                                                                              \
         }                                                                                                              \

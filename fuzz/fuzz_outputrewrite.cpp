@@ -87,7 +87,8 @@ void checkProgressTime(const uint8_t* data, size_t size, const std::string& nois
     FUZZ_CHECK(ParseProgressTime(QByteArray::fromStdString(rewritten), &parsed),
                "no progress time in " + QString::fromStdString(rewritten));
     const double expected = hours * 3600.0 + minutes * 60.0 + seconds + hundredths / 100.0;
-    FUZZ_CHECK(std::fabs(parsed - expected) < 0.001, "a progress time read wrong from " + QString::fromStdString(rewritten));
+    FUZZ_CHECK(std::fabs(parsed - expected) < 0.001,
+               "a progress time read wrong from " + QString::fromStdString(rewritten));
 }
 
 // A Video stream line whose codec and pixel-format fields hold fuzzed bytes
@@ -106,11 +107,11 @@ void checkVideoLine(const uint8_t* data, size_t size, const std::string& noise)
             inside += c;
     }
     const std::string frameSize = std::to_string(width) + "x" + std::to_string(height);
-    const std::string record = "  Stream #0:0: Video: h264 (" + inside + "), yuv420p(tv, " + inside + "), " + frameSize +
-                               " [SAR 1:1 DAR 4:3], 25 fps\n";
+    const std::string record = "  Stream #0:0: Video: h264 (" + inside + "), yuv420p(tv, " + inside + "), " +
+                               frameSize + " [SAR 1:1 DAR 4:3], 25 fps\n";
     const std::string rewritten = wmaspi::RewriteRecord(record);
-    const QByteArray probe = "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s\n" +
-                             QByteArray::fromStdString(rewritten);
+    const QByteArray probe =
+        "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s\n" + QByteArray::fromStdString(rewritten);
     const ProbeFindings findings = ParseProbeChunk(probe, QString());
     FUZZ_CHECK(findings.videoSize.trimmed() == QString::fromStdString(frameSize),
                "the frame size read as '" + findings.videoSize + "' from " + QString::fromStdString(rewritten));

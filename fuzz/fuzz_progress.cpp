@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename T>
-T numberAt(const uint8_t* data, size_t size, size_t offset)
+template <typename T> T numberAt(const uint8_t* data, size_t size, size_t offset)
 {
     T value{};
     if (offset + sizeof(T) <= size)

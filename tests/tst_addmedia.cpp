@@ -4,9 +4,9 @@
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
 
-#include "gui/window/TMainForm.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
+#include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
 #include "gui/window/TaskAdding.h"
 
@@ -157,8 +157,8 @@ void TestAddMedia::initTestCase()
 QString TestAddMedia::plantFolder(const QString& name, const QString& clip) const
 {
     const QString folder = media(name);
-    for (const char* file : {"a.avi", "b.MPG", "c.mkv", "D.avi", ".hidden.avi", "notes.txt", "sub/e.avi",
-                             "folder.avi/f.avi"}) {
+    for (const char* file :
+         {"a.avi", "b.MPG", "c.mkv", "D.avi", ".hidden.avi", "notes.txt", "sub/e.avi", "folder.avi/f.avi"}) {
         const QString path = folder + u'/' + QString::fromLatin1(file);
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (clip.isEmpty())
@@ -225,8 +225,8 @@ void TestAddMedia::listFileNamesThePaths_data()
         << QStringLiteral("list.tmp") << QByteArray("ROOT/z.avi\nROOT/d.AVI")
         << QStringList{root + QStringLiteral("z.avi"), root + QStringLiteral("d.AVI")};
     QTest::addRow("missing list") << QStringLiteral("missing.tmp") << QByteArray() << QStringList();
-    QTest::addRow("folder in place of the list") << QStringLiteral("folder.tmp") << QByteArray("folder")
-                                                 << QStringList();
+    QTest::addRow("folder in place of the list")
+        << QStringLiteral("folder.tmp") << QByteArray("folder") << QStringList();
 }
 
 void TestAddMedia::listFileNamesThePaths()
@@ -287,8 +287,7 @@ void TestAddMedia::addFileOrderAndSelection_data()
 
     QTest::addRow("three files, the first goes in last")
         << QStringList() << QStringList{"a.avi", "b.avi", "c.avi"} << QStringList{"b.avi", "c.avi", "a.avi"} << -1;
-    QTest::addRow("the first file is selected") << QStringList() << QStringList{"a.avi"} << QStringList{"a.avi"}
-                                                << 0;
+    QTest::addRow("the first file is selected") << QStringList() << QStringList{"a.avi"} << QStringList{"a.avi"} << 0;
     QTest::addRow("any type passes") << QStringList() << QStringList{"e.mkv"} << QStringList{"e.mkv"} << 0;
     QTest::addRow("a second file selects nothing")
         << QStringList{"a.avi"} << QStringList{"b.avi"} << QStringList{"a.avi", "b.avi"} << -1;
@@ -368,15 +367,16 @@ void TestAddMedia::drop_data()
 
     const QString folder = media(QStringLiteral("folder"));
     QTest::addRow("folder: its own accepted files only") << QStringList{folder} << folderRows(folder);
-    QTest::addRow("folder named like a video")
-        << QStringList{folder + QStringLiteral("/folder.avi")}
-        << QStringList{folder + QStringLiteral("/folder.avi/f.avi")};
+    QTest::addRow("folder named like a video") << QStringList{folder + QStringLiteral("/folder.avi")}
+                                               << QStringList{folder + QStringLiteral("/folder.avi/f.avi")};
     QTest::addRow("extension in capitals; other types skipped")
-        << QStringList{media(QStringLiteral("e.mkv")), media(QStringLiteral("d.AVI")), media(QStringLiteral("notes.txt"))}
+        << QStringList{media(QStringLiteral("e.mkv")), media(QStringLiteral("d.AVI")),
+                       media(QStringLiteral("notes.txt"))}
         << QStringList{media(QStringLiteral("d.AVI"))};
     QTest::addRow("in the order dropped")
         << QStringList{media(QStringLiteral("z.avi")), folder, media(QStringLiteral("d.AVI"))}
-        << QStringList{media(QStringLiteral("z.avi"))} + folderRows(folder) + QStringList{media(QStringLiteral("d.AVI"))};
+        << QStringList{media(QStringLiteral("z.avi"))} + folderRows(folder) +
+               QStringList{media(QStringLiteral("d.AVI"))};
     QTest::addRow("nothing accepted") << QStringList{media(QStringLiteral("e.mkv"))} << QStringList();
 }
 
@@ -479,9 +479,8 @@ void TestAddMedia::silentEncoderIsCutOff_data()
     QTest::addColumn<QString>("duration");
     QTest::addColumn<QString>("size");
     QTest::addRow("silent from the start") << QByteArray("#!/bin/sh\nexec sleep 41.5\n") << QString() << QString();
-    QTest::addRow("silent after its report")
-        << QByteArray(FakeReport).append("exec sleep 41.5\n") << QStringLiteral("00:00:07.00")
-        << QStringLiteral(" 640x480");
+    QTest::addRow("silent after its report") << QByteArray(FakeReport).append("exec sleep 41.5\n")
+                                             << QStringLiteral("00:00:07.00") << QStringLiteral(" 640x480");
 }
 
 void TestAddMedia::silentEncoderIsCutOff()

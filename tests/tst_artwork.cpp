@@ -12,7 +12,8 @@
 
 namespace {
 
-QPixmap Make(const QString& picture, const QSize& size, qreal ratio) {
+QPixmap Make(const QString& picture, const QSize& size, qreal ratio)
+{
     if (picture == u"main")
         return Artwork::MainBackground(size, ratio);
     if (picture == u"welcome")
@@ -32,7 +33,8 @@ QPixmap Make(const QString& picture, const QSize& size, qreal ratio) {
     return {};
 }
 
-int DistinctColours(const QImage& image) {
+int DistinctColours(const QImage& image)
+{
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -40,7 +42,8 @@ int DistinctColours(const QImage& image) {
     return int(colours.size());
 }
 
-qreal VisibleShare(const QImage& image) {
+qreal VisibleShare(const QImage& image)
+{
     qsizetype visible = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -48,16 +51,18 @@ qreal VisibleShare(const QImage& image) {
     return qreal(visible) / (qreal(image.width()) * image.height());
 }
 
-QImage Frame(bool start, int frame) {
+QImage Frame(bool start, int frame)
+{
     return (start ? Artwork::StartFrame(frame, 1) : Artwork::StopFrame(frame, 1)).toImage();
 }
 
 } // namespace
 
-class tst_Artwork : public QObject {
+class tst_Artwork : public QObject
+{
     Q_OBJECT
 
-  private slots:
+private slots:
     void pictures_data();
     void pictures();
     void buttonFramesDiffer_data();
@@ -72,7 +77,8 @@ class tst_Artwork : public QObject {
     void taggedButtonKeepsPlainLook();
 };
 
-void tst_Artwork::pictures_data() {
+void tst_Artwork::pictures_data()
+{
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<qreal>("ratio");
@@ -88,7 +94,8 @@ void tst_Artwork::pictures_data() {
     }
 }
 
-void tst_Artwork::pictures() {
+void tst_Artwork::pictures()
+{
     QFETCH(QString, picture);
     QFETCH(QSize, size);
     QFETCH(qreal, ratio);
@@ -103,13 +110,15 @@ void tst_Artwork::pictures() {
     QVERIFY2(VisibleShare(image) > 0.5, "most of the picture must be drawn");
 }
 
-void tst_Artwork::buttonFramesDiffer_data() {
+void tst_Artwork::buttonFramesDiffer_data()
+{
     QTest::addColumn<bool>("start");
     QTest::newRow("Start") << true;
     QTest::newRow("Stop") << false;
 }
 
-void tst_Artwork::buttonFramesDiffer() {
+void tst_Artwork::buttonFramesDiffer()
+{
     QFETCH(bool, start);
     const QImage normal = Frame(start, 0);
     const QImage hover = Frame(start, 1);
@@ -124,28 +133,31 @@ void tst_Artwork::buttonFramesDiffer() {
     QCOMPARE(qAlpha(normal.pixel(normal.width() / 2, normal.height() / 2)), 255);
 }
 
-void tst_Artwork::buttonFrameOutOfRangeIsNormal() {
+void tst_Artwork::buttonFrameOutOfRangeIsNormal()
+{
     QCOMPARE(Artwork::StartFrame(3, 1).toImage(), Frame(true, 0));
     QCOMPARE(Artwork::StopFrame(-1, 1).toImage(), Frame(false, 0));
 }
 
-void tst_Artwork::emptySizeGivesNullPicture() {
+void tst_Artwork::emptySizeGivesNullPicture()
+{
     QVERIFY(Artwork::MainBackground(QSize(0, 10), 1).isNull());
     QVERIFY(Artwork::WelcomePanel(QSize(), 1).isNull());
 }
 
-void tst_Artwork::glyphs_data() {
+void tst_Artwork::glyphs_data()
+{
     QTest::addColumn<QString>("name");
-    const QStringList expected{"add-file", "add-dir", "settings", "delete", "clear",
-                               "up",       "down",    "about",    "help",   "play",
-                               "pause",    "stop",    "folder",   "browse", "open"};
+    const QStringList expected{"add-file", "add-dir", "settings", "delete", "clear",  "up",     "down", "about",
+                               "help",     "play",    "pause",    "stop",   "folder", "browse", "open"};
     const QStringList names = Artwork::GlyphNames();
     QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>(expected.begin(), expected.end()));
     for (const QString& name : expected)
         QTest::newRow(qPrintable(name)) << name;
 }
 
-void tst_Artwork::glyphs() {
+void tst_Artwork::glyphs()
+{
     QFETCH(QString, name);
     const QIcon icon = Artwork::Glyph(name);
     QVERIFY(!icon.isNull());
@@ -163,11 +175,13 @@ void tst_Artwork::glyphs() {
             icon.pixmap(QSize(24, 24), 1.0, QIcon::Normal).toImage());
 }
 
-void tst_Artwork::unknownGlyphIsNull() {
+void tst_Artwork::unknownGlyphIsNull()
+{
     QVERIFY(Artwork::Glyph(QStringLiteral("no-such-glyph")).isNull());
 }
 
-void tst_Artwork::appIconServesWindowSizes() {
+void tst_Artwork::appIconServesWindowSizes()
+{
     const QIcon icon = Artwork::AppIcon();
     QVERIFY(!icon.isNull());
     QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
@@ -177,7 +191,8 @@ void tst_Artwork::appIconServesWindowSizes() {
     QVERIFY(DistinctColours(large) > 16);
 }
 
-void tst_Artwork::skinLoadsWithItsPictures() {
+void tst_Artwork::skinLoadsWithItsPictures()
+{
     const QString sheet = SkinStyleSheet();
     QVERIFY(!sheet.isEmpty());
     QVERIFY(sheet.contains(QStringLiteral("[tag=\"9999\"]")));
@@ -197,7 +212,8 @@ void tst_Artwork::skinLoadsWithItsPictures() {
     QCOMPARE(qApp->styleSheet(), sheet);
 }
 
-void tst_Artwork::taggedButtonKeepsPlainLook() {
+void tst_Artwork::taggedButtonKeepsPlainLook()
+{
     ApplySkin(*qApp);
     QWidget panel;
     auto* layout = new QHBoxLayout(&panel);

@@ -79,10 +79,18 @@ void TestCatalogue::names_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
 
-    QTest::addRow("plain") << "One.apf" << "One" << "/p/Profiles/One.apf";
-    QTest::addRow("capital extension is rebuilt lower") << "Two.APF" << "Two" << "/p/Profiles/Two.apf";
-    QTest::addRow("dots in the name") << "My.Best.apf" << "My.Best" << "/p/Profiles/My.Best.apf";
-    QTest::addRow("hidden file") << ".Six.apf" << ".Six" << "/p/Profiles/.Six.apf";
+    QTest::addRow("plain") << "One.apf"
+                           << "One"
+                           << "/p/Profiles/One.apf";
+    QTest::addRow("capital extension is rebuilt lower") << "Two.APF"
+                                                        << "Two"
+                                                        << "/p/Profiles/Two.apf";
+    QTest::addRow("dots in the name") << "My.Best.apf"
+                                      << "My.Best"
+                                      << "/p/Profiles/My.Best.apf";
+    QTest::addRow("hidden file") << ".Six.apf"
+                                 << ".Six"
+                                 << "/p/Profiles/.Six.apf";
 }
 
 void TestCatalogue::names()

@@ -4,14 +4,14 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
+#include "core/tasks/TaskQueue.h"
+#include "core/tasks/TaskRecord.h"
 #include "gui/artwork/Artwork.h"
-#include "gui/widgets/PictureButton.h"
 #include "gui/artwork/Skin.h"
 #include "gui/dialogs/TAboutForm.h"
-#include "gui/window/TMainForm.h"
+#include "gui/widgets/PictureButton.h"
 #include "gui/window/BatchDriver.h"
-#include "core/tasks/TaskRecord.h"
-#include "core/tasks/TaskQueue.h"
+#include "gui/window/TMainForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
+#include "RunPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderProcess.h"
-#include "RunPlan.h"
 
 #include "TestMedia.h"
 
@@ -28,7 +28,8 @@ const QString SlowOptions = QStringLiteral(" -vf realtime=speed=0.2 -c:v mpeg4 -
 // The program's reading of the frame size: after the first "Video" that
 // follows "Duration", skip twice past a comma and take the text up to the
 // next comma.
-QByteArray VideoSizeField(const QByteArray& output) {
+QByteArray VideoSizeField(const QByteArray& output)
+{
     QByteArray rest = output.mid(output.indexOf("Duration"));
     rest = rest.mid(rest.indexOf("Video"));
     for (int i = 0; i < 2; ++i)
@@ -36,16 +37,19 @@ QByteArray VideoSizeField(const QByteArray& output) {
     return rest.left(rest.indexOf(','));
 }
 
-QStringList PartialFiles(const QString& folder) {
+QStringList PartialFiles(const QString& folder)
+{
     return QDir(folder).entryList({QStringLiteral("*.partial-*")}, QDir::Files | QDir::Hidden);
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadAll(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+bool WriteFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return false;
@@ -54,7 +58,8 @@ bool WriteFile(const QString& path, const QByteArray& bytes, bool executable = f
 }
 
 // A process that exists and has not merely been left as a zombie.
-bool IsAlive(qint64 pid) {
+bool IsAlive(qint64 pid)
+{
     const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.isEmpty())
         return false;
@@ -62,7 +67,8 @@ bool IsAlive(qint64 pid) {
     return fields.value(0) != "Z";
 }
 
-QList<qint64> ChildrenOf(qint64 parent) {
+QList<qint64> ChildrenOf(qint64 parent)
+{
     QList<qint64> children;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString& entry : entries) {
@@ -78,14 +84,16 @@ QList<qint64> ChildrenOf(qint64 parent) {
     return children;
 }
 
-QString CommandName(qint64 pid) {
+QString CommandName(qint64 pid)
+{
     return QString::fromUtf8(ReadAll(QStringLiteral("/proc/%1/comm").arg(pid))).trimmed();
 }
 
 // Collects everything one EncoderProcess run delivers.
 struct Collector {
     QList<QByteArray> chunks;
-    QByteArray output() const {
+    QByteArray output() const
+    {
         QByteArray all;
         for (const QByteArray& chunk : chunks)
             all += chunk;
@@ -97,10 +105,11 @@ struct Collector {
 
 Q_DECLARE_METATYPE(EncoderCommand)
 
-class TestEncoder final : public QObject {
+class TestEncoder final : public QObject
+{
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
 
     void commandText_data();
@@ -133,7 +142,7 @@ class TestEncoder final : public QObject {
     void cannotStart_data();
     void cannotStart();
 
-  private:
+private:
     // A copy of the adapter in a folder of its own, beside a fake "ffmpeg"
     // script with the given body.
     QString adapterWithFakeFfmpeg(const QByteArray& scriptBody);
@@ -144,7 +153,8 @@ class TestEncoder final : public QObject {
     QString m_mp4;
 };
 
-void TestEncoder::initTestCase() {
+void TestEncoder::initTestCase()
+{
     QVERIFY(QFileInfo(Adapter).isExecutable());
     const QString folder = newFolder();
     m_avi = folder + QStringLiteral("/clip.avi");
@@ -153,12 +163,14 @@ void TestEncoder::initTestCase() {
     QVERIFY(TestMedia::MakeClip(m_mp4, 1, TestMedia::Kind::H264Mp4Bt709));
 }
 
-QString TestEncoder::newFolder() {
+QString TestEncoder::newFolder()
+{
     m_folders.push_back(std::make_unique<QTemporaryDir>());
     return m_folders.back()->path();
 }
 
-QString TestEncoder::adapterWithFakeFfmpeg(const QByteArray& scriptBody) {
+QString TestEncoder::adapterWithFakeFfmpeg(const QByteArray& scriptBody)
+{
     const QString folder = newFolder();
     const QString adapter = folder + QStringLiteral("/wmaspi.dll");
     if (!QFile::copy(Adapter, adapter) ||
@@ -167,7 +179,8 @@ QString TestEncoder::adapterWithFakeFfmpeg(const QByteArray& scriptBody) {
     return adapter;
 }
 
-void TestEncoder::commandText_data() {
+void TestEncoder::commandText_data()
+{
     QTest::addColumn<EncoderCommand>("command");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("arguments");
@@ -177,13 +190,13 @@ void TestEncoder::commandText_data() {
     const QString odd = QStringLiteral("/v/-x \"q\" $HOME; `id`\nü.avi");
     QTest::addRow("probe, path kept whole")
         << ProbeCommand(odd) << QStringLiteral(" -i \"") + odd + u'"' << QStringList{"-i", odd};
-    QTest::addRow("convert")
-        << ConvertCommand(QStringLiteral("/v/a.avi"),
-                          QStringLiteral(" -c:v mpeg4 -b:v 800k -ss 00:00:01.5 -t 3"),
-                          QStringLiteral("/out/a.mp4"))
-        << QStringLiteral(" -y -i \"/v/a.avi\" -c:v mpeg4 -b:v 800k -ss 00:00:01.5 -t 3 \"/out/a.mp4\"")
-        << QStringList{"-y",   "-i",  "/v/a.avi",   "-c:v", "mpeg4", "-b:v",
-                       "800k", "-ss", "00:00:01.5", "-t",   "3",     "/out/a.mp4"};
+    QTest::addRow("convert") << ConvertCommand(QStringLiteral("/v/a.avi"),
+                                               QStringLiteral(" -c:v mpeg4 -b:v 800k -ss 00:00:01.5 -t 3"),
+                                               QStringLiteral("/out/a.mp4"))
+                             << QStringLiteral(
+                                    " -y -i \"/v/a.avi\" -c:v mpeg4 -b:v 800k -ss 00:00:01.5 -t 3 \"/out/a.mp4\"")
+                             << QStringList{"-y",   "-i",  "/v/a.avi",   "-c:v", "mpeg4", "-b:v",
+                                            "800k", "-ss", "00:00:01.5", "-t",   "3",     "/out/a.mp4"};
     QTest::addRow("convert without options")
         << ConvertCommand(QStringLiteral("/v/a b.avi"), QString(), QStringLiteral("/o/a b.avi"))
         << QStringLiteral(" -y -i \"/v/a b.avi\" \"/o/a b.avi\"")
@@ -194,7 +207,8 @@ void TestEncoder::commandText_data() {
         << QStringList{"-y", "-i", odd, "-an", "/o/$x;y.avi"};
 }
 
-void TestEncoder::commandText() {
+void TestEncoder::commandText()
+{
     QFETCH(EncoderCommand, command);
     QFETCH(QString, text);
     QFETCH(QStringList, arguments);
@@ -202,7 +216,8 @@ void TestEncoder::commandText() {
     QCOMPARE(command.arguments, arguments);
 }
 
-void TestEncoder::splitCommandLine_data() {
+void TestEncoder::splitCommandLine_data()
+{
     QTest::addColumn<QString>("options");
     QTest::addColumn<QStringList>("arguments");
 
@@ -212,24 +227,25 @@ void TestEncoder::splitCommandLine_data() {
                                      << QStringList{"-c:v", "mpeg4", "-r", "25"};
     QTest::addRow("quoted group") << QStringLiteral(" -vf \"scale=320:240, fps=25\" -an")
                                   << QStringList{"-vf", "scale=320:240, fps=25", "-an"};
-    QTest::addRow("doubled quote inside a group") << QStringLiteral(" -metadata \"title=say \"\"hi\"\"\"")
-                                                  << QStringList{"-metadata", "title=say \"hi\""};
+    QTest::addRow("doubled quote inside a group")
+        << QStringLiteral(" -metadata \"title=say \"\"hi\"\"\"") << QStringList{"-metadata", "title=say \"hi\""};
     QTest::addRow("quotes inside a word") << QStringLiteral(" title=\"a b\"c") << QStringList{"title=a bc"};
     QTest::addRow("empty quotes are an argument")
         << QStringLiteral(" -metadata \"\" -an") << QStringList{"-metadata", "", "-an"};
-    QTest::addRow("unterminated quote runs to the end")
-        << QStringLiteral(" -vf \"a b") << QStringList{"-vf", "a b"};
+    QTest::addRow("unterminated quote runs to the end") << QStringLiteral(" -vf \"a b") << QStringList{"-vf", "a b"};
     QTest::addRow("shell characters are plain")
         << QStringLiteral(" $HOME;rm `id` a|b >c \\d") << QStringList{"$HOME;rm", "`id`", "a|b", ">c", "\\d"};
 }
 
-void TestEncoder::splitCommandLine() {
+void TestEncoder::splitCommandLine()
+{
     QFETCH(QString, options);
     QFETCH(QStringList, arguments);
     QCOMPARE(SplitCommandLine(options), arguments);
 }
 
-void TestEncoder::adapterRewritesOutput_data() {
+void TestEncoder::adapterRewritesOutput_data()
+{
     QTest::addColumn<QByteArray>("printed");
     QTest::addColumn<QByteArray>("expected");
 
@@ -242,45 +258,35 @@ void TestEncoder::adapterRewritesOutput_data() {
     QTest::addRow("negative") << QByteArray("size=0kB time=-00:00:00.02 bitrate=N/A\r")
                               << QByteArray("size=0kB time=-0.02 bitrate=N/A\r");
     QTest::addRow("blank added at the end") << QByteArray("time=00:00:04.00\n") << QByteArray("time=4.00 \n");
-    QTest::addRow("unknown time kept")
-        << QByteArray("size=0kB time=N/A bitrate=N/A\r") << QByteArray("size=0kB time=N/A bitrate=N/A\r");
-    QTest::addRow("records split on both line ends")
-        << QByteArray("a time=00:00:01.00 b\rc time=00:00:02.00 d\r\ne\n")
-        << QByteArray("a time=1.00 b\rc time=2.00 d\r\ne\n");
+    QTest::addRow("unknown time kept") << QByteArray("size=0kB time=N/A bitrate=N/A\r")
+                                       << QByteArray("size=0kB time=N/A bitrate=N/A\r");
+    QTest::addRow("records split on both line ends") << QByteArray("a time=00:00:01.00 b\rc time=00:00:02.00 d\r\ne\n")
+                                                     << QByteArray("a time=1.00 b\rc time=2.00 d\r\ne\n");
     QTest::addRow("H.264 video line")
-        << QByteArray(
-               "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, "
-               "progressive), 320x240 [SAR 1:1 DAR 4:3], 138 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n")
-        << QByteArray(
-               "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv bt709 "
-               "progressive), 320x240, [SAR 1:1 DAR 4:3], 138 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n");
+        << QByteArray("  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, "
+                      "progressive), 320x240 [SAR 1:1 DAR 4:3], 138 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n")
+        << QByteArray("  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv bt709 "
+                      "progressive), 320x240, [SAR 1:1 DAR 4:3], 138 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n");
     QTest::addRow("MPEG-4 video line")
-        << QByteArray(
-               "  Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 "
-               "DAR 4:3], 334 kb/s, 25 fps, 25 tbr, 25 tbn\n")
-        << QByteArray(
-               "  Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240, [SAR 1:1 "
-               "DAR 4:3], 334 kb/s, 25 fps, 25 tbr, 25 tbn\n");
+        << QByteArray("  Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 "
+                      "DAR 4:3], 334 kb/s, 25 fps, 25 tbr, 25 tbn\n")
+        << QByteArray("  Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240, [SAR 1:1 "
+                      "DAR 4:3], 334 kb/s, 25 fps, 25 tbr, 25 tbn\n");
     QTest::addRow("video line without aspect")
-        << QByteArray(
-               "  Stream #0:0: Video: rawvideo (I420 / 0x30323449), yuv420p(progressive), 640x480, 25 fps\n")
-        << QByteArray(
-               "  Stream #0:0: Video: rawvideo (I420 / 0x30323449), yuv420p(progressive), 640x480, 25 fps\n");
-    QTest::addRow("video line without size")
-        << QByteArray("  Stream #0:1: Video: h264, none(tv, bt709), 90k tbn\n")
-        << QByteArray("  Stream #0:1: Video: h264, none(tv bt709), 90k tbn\n");
+        << QByteArray("  Stream #0:0: Video: rawvideo (I420 / 0x30323449), yuv420p(progressive), 640x480, 25 fps\n")
+        << QByteArray("  Stream #0:0: Video: rawvideo (I420 / 0x30323449), yuv420p(progressive), 640x480, 25 fps\n");
+    QTest::addRow("video line without size") << QByteArray("  Stream #0:1: Video: h264, none(tv, bt709), 90k tbn\n")
+                                             << QByteArray("  Stream #0:1: Video: h264, none(tv bt709), 90k tbn\n");
     QTest::addRow("other lines untouched")
-        << QByteArray(
-               "    creation_time   : 2020-01-01T00:00:00.000000Z\r\n  Stream #0:0 -> #0:0 (h264 (native) -> "
-               "mpeg4 (native))\n\xff\xfe raw bytes, (a, b)\n")
-        << QByteArray(
-               "    creation_time   : 2020-01-01T00:00:00.000000Z\r\n  Stream #0:0 -> #0:0 (h264 (native) -> "
-               "mpeg4 (native))\n\xff\xfe raw bytes, (a, b)\n");
-    QTest::addRow("unterminated last record")
-        << QByteArray("done time=00:00:03.00") << QByteArray("done time=3.00 ");
+        << QByteArray("    creation_time   : 2020-01-01T00:00:00.000000Z\r\n  Stream #0:0 -> #0:0 (h264 (native) -> "
+                      "mpeg4 (native))\n\xff\xfe raw bytes, (a, b)\n")
+        << QByteArray("    creation_time   : 2020-01-01T00:00:00.000000Z\r\n  Stream #0:0 -> #0:0 (h264 (native) -> "
+                      "mpeg4 (native))\n\xff\xfe raw bytes, (a, b)\n");
+    QTest::addRow("unterminated last record") << QByteArray("done time=00:00:03.00") << QByteArray("done time=3.00 ");
 }
 
-void TestEncoder::adapterRewritesOutput() {
+void TestEncoder::adapterRewritesOutput()
+{
     QFETCH(QByteArray, printed);
     QFETCH(QByteArray, expected);
     const QString adapter = adapterWithFakeFfmpeg("cat \"$(dirname \"$0\")/printed\" >&2\n");
@@ -295,15 +301,15 @@ void TestEncoder::adapterRewritesOutput() {
     QCOMPARE(process.exitCode(), 0);
 }
 
-void TestEncoder::adapterHandsArgumentsToFfmpeg() {
+void TestEncoder::adapterHandsArgumentsToFfmpeg()
+{
     const QString adapter = adapterWithFakeFfmpeg("for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n");
     QVERIFY(!adapter.isEmpty());
     const QString out = newFolder() + QStringLiteral("/$x; \"y\".mkv");
 
     QProcess process;
-    process.start(
-        adapter,
-        ConvertCommand(QStringLiteral("in put.avi"), QStringLiteral(" -c:v libx264"), out).arguments);
+    process.start(adapter,
+                  ConvertCommand(QStringLiteral("in put.avi"), QStringLiteral(" -c:v libx264"), out).arguments);
     QVERIFY(process.waitForFinished(10000));
     const QStringList arguments = QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(arguments.mid(0, 6), (QStringList{"-nostdin", "-y", "-i", "in put.avi", "-c:v", "libx264"}));
@@ -312,8 +318,7 @@ void TestEncoder::adapterHandsArgumentsToFfmpeg() {
     // extension, so it picks the same format.
     const QFileInfo temporary(arguments.last());
     QCOMPARE(temporary.path(), QFileInfo(out).path());
-    QVERIFY2(temporary.fileName().startsWith(QStringLiteral(".$x; \"y\".partial-")),
-             qPrintable(arguments.last()));
+    QVERIFY2(temporary.fileName().startsWith(QStringLiteral(".$x; \"y\".partial-")), qPrintable(arguments.last()));
     QCOMPARE(temporary.suffix(), QStringLiteral("mkv"));
     // The fake wrote nothing, so there is nothing to put in place.
     QVERIFY(!QFile::exists(out));
@@ -325,24 +330,31 @@ void TestEncoder::adapterHandsArgumentsToFfmpeg() {
 
 // The unfinished file keeps the output's extension, which is all ffmpeg
 // has to pick the format by, even for a name that is nothing else.
-void TestEncoder::temporaryName_data() {
+void TestEncoder::temporaryName_data()
+{
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("temporary");
-    QTest::newRow("name and extension") << "/out/clip.mp4" << "/out/.clip.partial-7.mp4";
-    QTest::newRow("extension only") << "/out/.mp4" << "/out/..partial-7.mp4";
-    QTest::newRow("no extension") << "/out/clip" << "/out/.clip.partial-7";
-    QTest::newRow("two dots") << "/out/a.b.mkv" << "/out/.a.b.partial-7.mkv";
-    QTest::newRow("long name cut")
-        << "/o/" + QString(300, u'n') + ".avi" << "/o/." + QString(255 - 15, u'n') + ".partial-7.avi";
+    QTest::newRow("name and extension") << "/out/clip.mp4"
+                                        << "/out/.clip.partial-7.mp4";
+    QTest::newRow("extension only") << "/out/.mp4"
+                                    << "/out/..partial-7.mp4";
+    QTest::newRow("no extension") << "/out/clip"
+                                  << "/out/.clip.partial-7";
+    QTest::newRow("two dots") << "/out/a.b.mkv"
+                              << "/out/.a.b.partial-7.mkv";
+    QTest::newRow("long name cut") << "/o/" + QString(300, u'n') + ".avi"
+                                   << "/o/." + QString(255 - 15, u'n') + ".partial-7.avi";
 }
 
-void TestEncoder::temporaryName() {
+void TestEncoder::temporaryName()
+{
     QFETCH(QString, output);
     QFETCH(QString, temporary);
     QCOMPARE(QString::fromStdString(wmaspi::TemporaryPathFor(output.toStdString(), 7)), temporary);
 }
 
-void TestEncoder::adapterPassesExitCode_data() {
+void TestEncoder::adapterPassesExitCode_data()
+{
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("exitCode");
 
@@ -351,7 +363,8 @@ void TestEncoder::adapterPassesExitCode_data() {
     QTest::addRow("killed by a signal") << QByteArray("kill -9 $$\n") << 128 + 9;
 }
 
-void TestEncoder::adapterPassesExitCode() {
+void TestEncoder::adapterPassesExitCode()
+{
     QFETCH(QByteArray, script);
     QFETCH(int, exitCode);
     const QString adapter = adapterWithFakeFfmpeg(script);
@@ -363,7 +376,8 @@ void TestEncoder::adapterPassesExitCode() {
     QCOMPARE(process.exitCode(), exitCode);
 }
 
-void TestEncoder::adapterWithoutFfmpeg() {
+void TestEncoder::adapterWithoutFfmpeg()
+{
     const QString adapter = newFolder() + QStringLiteral("/wmaspi.dll");
     QVERIFY(QFile::copy(Adapter, adapter));
     QProcess process;
@@ -380,19 +394,20 @@ void TestEncoder::adapterWithoutFfmpeg() {
     QCOMPARE(process.exitCode(), 127);
 }
 
-void TestEncoder::probeClip_data() {
+void TestEncoder::probeClip_data()
+{
     QTest::addColumn<bool>("mp4");
     QTest::addRow("MPEG-4 AVI") << false;
     QTest::addRow("H.264 MP4 tagged bt709") << true;
 }
 
-void TestEncoder::probeClip() {
+void TestEncoder::probeClip()
+{
     QFETCH(bool, mp4);
     const QString clip = mp4 ? m_mp4 : m_avi;
     EncoderProcess encoder;
     Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this,
-            [&collector](const QByteArray& c) { collector.chunks << c; });
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(Adapter, ProbeCommand(clip)));
     QVERIFY(finished.wait(10000));
@@ -406,13 +421,13 @@ void TestEncoder::probeClip() {
     QCOMPARE(VideoSizeField(output), QByteArray(" 320x240"));
 }
 
-void TestEncoder::probeOddPath() {
+void TestEncoder::probeOddPath()
+{
     const QString clip = newFolder() + QStringLiteral("/a b \"q\" $HOME; `id` Äöü çé.avi");
     QVERIFY(QFile::copy(m_avi, clip));
     EncoderProcess encoder;
     Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this,
-            [&collector](const QByteArray& c) { collector.chunks << c; });
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(Adapter, ProbeCommand(clip)));
     QVERIFY(finished.wait(10000));
@@ -422,15 +437,15 @@ void TestEncoder::probeOddPath() {
     QCOMPARE(VideoSizeField(output), QByteArray(" 320x240"));
 }
 
-void TestEncoder::conversionReplacesOutput() {
+void TestEncoder::conversionReplacesOutput()
+{
     const QString folder = newFolder();
     const QString out = folder + QStringLiteral("/out put.avi");
     QVERIFY(WriteFile(out, "an older output"));
 
     EncoderProcess encoder;
     Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this,
-            [&collector](const QByteArray& c) { collector.chunks << c; });
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(Adapter, ConvertCommand(m_mp4, QStringLiteral(" -c:v mpeg4 -an"), out)));
     QVERIFY(encoder.isRunning());
@@ -441,9 +456,8 @@ void TestEncoder::conversionReplacesOutput() {
     QCOMPARE(finished.at(0).at(0).toInt(), 0);
     QCOMPARE(finished.at(0).at(1).toBool(), false);
     const QByteArray output = collector.output();
-    QVERIFY2(
-        QRegularExpression(QStringLiteral("time=\\d+\\.\\d+ ")).match(QString::fromUtf8(output)).hasMatch(),
-        output.constData());
+    QVERIFY2(QRegularExpression(QStringLiteral("time=\\d+\\.\\d+ ")).match(QString::fromUtf8(output)).hasMatch(),
+             output.constData());
     QVERIFY(!output.contains("time=00:"));
     for (const QByteArray& chunk : std::as_const(collector.chunks))
         QVERIFY(chunk.size() <= EncoderProcess::MaxChunk);
@@ -452,7 +466,8 @@ void TestEncoder::conversionReplacesOutput() {
     QCOMPARE(PartialFiles(folder), QStringList());
 }
 
-void TestEncoder::failedConversion_data() {
+void TestEncoder::failedConversion_data()
+{
     QTest::addColumn<bool>("badInput");
     QTest::addColumn<QByteArray>("existingOutput");
 
@@ -461,7 +476,8 @@ void TestEncoder::failedConversion_data() {
     QTest::addRow("unknown encoder, earlier output kept") << false << QByteArray("an older output");
 }
 
-void TestEncoder::failedConversion() {
+void TestEncoder::failedConversion()
+{
     QFETCH(bool, badInput);
     QFETCH(QByteArray, existingOutput);
     const QString folder = newFolder();
@@ -473,8 +489,7 @@ void TestEncoder::failedConversion() {
         input = folder + QStringLiteral("/notes.avi");
         QVERIFY(WriteFile(input, "this is not a video\n"));
     }
-    const QString options =
-        badInput ? QStringLiteral(" -c:v mpeg4") : QStringLiteral(" -c:v no_such_encoder");
+    const QString options = badInput ? QStringLiteral(" -c:v mpeg4") : QStringLiteral(" -c:v no_such_encoder");
 
     EncoderProcess encoder;
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
@@ -490,7 +505,8 @@ void TestEncoder::failedConversion() {
 
 // ffmpeg compares input and output only as text; the adapter compares the
 // files themselves, whatever path reaches them.
-void TestEncoder::outputSameAsInputLeavesInput_data() {
+void TestEncoder::outputSameAsInputLeavesInput_data()
+{
     QTest::addColumn<QString>("how");
     QTest::newRow("same path") << "same";
     QTest::newRow("folder link") << "link";
@@ -498,7 +514,8 @@ void TestEncoder::outputSameAsInputLeavesInput_data() {
     QTest::newRow("parent folder") << "dotdot";
 }
 
-void TestEncoder::outputSameAsInputLeavesInput() {
+void TestEncoder::outputSameAsInputLeavesInput()
+{
     QFETCH(QString, how);
     const QString folder = newFolder();
     const QString clip = folder + QStringLiteral("/clip.mp4");
@@ -521,8 +538,7 @@ void TestEncoder::outputSameAsInputLeavesInput() {
 
     EncoderProcess encoder;
     Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this,
-            [&collector](const QByteArray& c) { collector.chunks << c; });
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(Adapter, ConvertCommand(clip, QStringLiteral(" -c:v libx264 -an"), output)));
     QVERIFY(finished.wait(30000));
@@ -533,13 +549,13 @@ void TestEncoder::outputSameAsInputLeavesInput() {
     QCOMPARE(PartialFiles(outputFolder), QStringList());
 }
 
-void TestEncoder::stopRemovesUnfinishedFile() {
+void TestEncoder::stopRemovesUnfinishedFile()
+{
     const QString folder = newFolder();
     const QString out = folder + QStringLiteral("/out.avi");
     EncoderProcess encoder;
     Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this,
-            [&collector](const QByteArray& c) { collector.chunks << c; });
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(Adapter, ConvertCommand(m_avi, SlowOptions, out)));
     QTRY_VERIFY_WITH_TIMEOUT(collector.output().contains("time="), 10000);
@@ -560,7 +576,8 @@ void TestEncoder::stopRemovesUnfinishedFile() {
 
 // An encoder that ignores the request to end is killed, and cannot remove
 // its unfinished file itself; the program knows its name and removes it.
-void TestEncoder::killedEncoderLeavesNoUnfinishedFile() {
+void TestEncoder::killedEncoderLeavesNoUnfinishedFile()
+{
     const QString folder = newFolder();
     const QString encoderPath = folder + QStringLiteral("/stubborn");
     QVERIFY(WriteFile(encoderPath,
@@ -575,8 +592,7 @@ void TestEncoder::killedEncoderLeavesNoUnfinishedFile() {
     const QString out = folder + QStringLiteral("/out.avi");
     EncoderProcess encoder;
     Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this,
-            [&collector](const QByteArray& c) { collector.chunks << c; });
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(encoderPath, ConvertCommand(m_avi, QStringLiteral(" -c:v mpeg4"), out)));
     QTRY_VERIFY_WITH_TIMEOUT(collector.output().contains("started"), 5000);
@@ -588,7 +604,8 @@ void TestEncoder::killedEncoderLeavesNoUnfinishedFile() {
     QCOMPARE(PartialFiles(folder), QStringList());
 }
 
-void TestEncoder::killedAdapterTakesFfmpegAlong() {
+void TestEncoder::killedAdapterTakesFfmpegAlong()
+{
     const QString folder = newFolder();
     QProcess adapter;
     adapter.setProcessChannelMode(QProcess::MergedChannels);
@@ -611,17 +628,17 @@ void TestEncoder::killedAdapterTakesFfmpegAlong() {
     QTRY_VERIFY_WITH_TIMEOUT(!IsAlive(ffmpeg), 5000);
 }
 
-void TestEncoder::progressArrivesWhileRunning() {
+void TestEncoder::progressArrivesWhileRunning()
+{
     // A progress record ends in "\r" and must reach the program while the
     // encoder is still at work, not when it ends.
-    const QString adapter = adapterWithFakeFfmpeg(
-        "printf 'frame=    1 size=       1kB time=00:00:01.00 bitrate= 1.0kbits/s    \\r'\n"
-        "exec sleep 20\n");
+    const QString adapter =
+        adapterWithFakeFfmpeg("printf 'frame=    1 size=       1kB time=00:00:01.00 bitrate= 1.0kbits/s    \\r'\n"
+                              "exec sleep 20\n");
     QVERIFY(!adapter.isEmpty());
     EncoderProcess encoder;
     Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this,
-            [&collector](const QByteArray& c) { collector.chunks << c; });
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(adapter, ProbeCommand(QStringLiteral("x.avi"))));
     QTRY_VERIFY_WITH_TIMEOUT(collector.output().contains("time=1.00 "), 5000);
@@ -635,7 +652,8 @@ void TestEncoder::progressArrivesWhileRunning() {
     QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGTERM);
 }
 
-void TestEncoder::cannotStart_data() {
+void TestEncoder::cannotStart_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("launched"); // only the system's attempt to run it fails
@@ -646,7 +664,8 @@ void TestEncoder::cannotStart_data() {
     QTest::addRow("bad interpreter") << QStringLiteral("broken") << QByteArray("#!/no/such/shell\n") << true;
 }
 
-void TestEncoder::cannotStart() {
+void TestEncoder::cannotStart()
+{
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(bool, launched);

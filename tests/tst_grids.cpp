@@ -3,10 +3,10 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "gui/window/TMainForm.h"
+#include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/GroupHeader.h"
 #include "gui/widgets/ValueListEditor.h"
-#include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TMainForm.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -70,10 +70,10 @@ void TestGrids::initialRowsBeforeAnyProfile()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    QCOMPARE(rowKeys(form.vleVideo), (QStringList{"Video Codec", "Video Size", "Bit Rate", "Frame Rate", "Aspect",
-                                                  "Disable Video"}));
-    QCOMPARE(rowKeys(form.vleAudio), (QStringList{"Audio Codec", "Audio Bitrate", "Sample Rate", "Channels",
-                                                  "Volumn", "Disable Audio"}));
+    QCOMPARE(rowKeys(form.vleVideo),
+             (QStringList{"Video Codec", "Video Size", "Bit Rate", "Frame Rate", "Aspect", "Disable Video"}));
+    QCOMPARE(rowKeys(form.vleAudio),
+             (QStringList{"Audio Codec", "Audio Bitrate", "Sample Rate", "Channels", "Volumn", "Disable Audio"}));
     QCOMPARE(rowKeys(form.vleAdvanced), (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
     QCOMPARE(form.vleVideo->height(), 108);
     QCOMPARE(form.vleAudio->height(), 108);
@@ -87,11 +87,10 @@ void TestGrids::loadFillsTheThreeKinds()
 {
     RecordingDesktop desktop;
     ProgramDir dir;
-    dir.writeProfile(QStringLiteral("Kinds"),
-                     profileLines(QString(), {QStringLiteral("Codec|1|list|A,B,C,|a,b,c,|2"),
-                                              QStringLiteral("Short|1|list|A,B,C|a,b,|"),
-                                              QStringLiteral("Fixed|2|fixed|Locked|v|"),
-                                              QStringLiteral("Free|3|free|typed here|v|")}));
+    dir.writeProfile(QStringLiteral("Kinds"), profileLines(QString(), {QStringLiteral("Codec|1|list|A,B,C,|a,b,c,|2"),
+                                                                       QStringLiteral("Short|1|list|A,B,C|a,b,|"),
+                                                                       QStringLiteral("Fixed|2|fixed|Locked|v|"),
+                                                                       QStringLiteral("Free|3|free|typed here|v|")}));
     TMainForm form(dir.programFile());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -124,9 +123,9 @@ void TestGrids::placementAndHeights_data()
     QTest::addColumn<QStringList>("advanced");
     QTest::addColumn<QList<int>>("heights");
 
-    QTest::addRow("all video")
-        << QStringList{"V1|1|free|x|x|", "V2|1|free|x|x|", "V3|1|free|x|x|", "V4|1|free|x|x|"}
-        << QStringList{"V1", "V2", "V3", "V4"} << QStringList{} << QStringList{} << QList<int>{72, 18, 18};
+    QTest::addRow("all video") << QStringList{"V1|1|free|x|x|", "V2|1|free|x|x|", "V3|1|free|x|x|", "V4|1|free|x|x|"}
+                               << QStringList{"V1", "V2", "V3", "V4"} << QStringList{} << QStringList{}
+                               << QList<int>{72, 18, 18};
     QTest::addRow("sort falls back to the previous grid")
         << QStringList{"A1|2|free|x|x|", "Odd|7|free|x|x|", "None||free|x|x|", "D|3|free|x|x|"} << QStringList{}
         << QStringList{"A1", "Odd", "None"} << QStringList{"D"} << QList<int>{18, 54, 18};
@@ -161,8 +160,8 @@ void TestGrids::collapseAndExpand()
 {
     RecordingDesktop desktop;
     ProgramDir dir;
-    dir.writeProfile(QStringLiteral("P"), profileLines(QString(), {"V1|1|free|x|x|", "V2|1|free|x|x|",
-                                                                   "V3|1|free|x|x|", "V4|1|free|x|x|"}));
+    dir.writeProfile(QStringLiteral("P"),
+                     profileLines(QString(), {"V1|1|free|x|x|", "V2|1|free|x|x|", "V3|1|free|x|x|", "V4|1|free|x|x|"}));
     TMainForm form(dir.programFile());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -199,8 +198,8 @@ void TestGrids::indexOutsideTheListStopsTheLoad()
     RecordingDesktop desktop;
     ProgramDir dir;
     QByteArray bytes;
-    for (const QString& line : profileLines(QStringLiteral("avi"), {"Good|1|free|x|x|", "Bad|2|list|A,B,|a,b,|5",
-                                                                   "Later|3|free|x|x|"}))
+    for (const QString& line :
+         profileLines(QStringLiteral("avi"), {"Good|1|free|x|x|", "Bad|2|list|A,B,|a,b,|5", "Later|3|free|x|x|"}))
         bytes += line.toUtf8() + "\n"; // LF line ends show whether the file was rewritten
     const QString path = dir.write(QStringLiteral("Profiles/Broken.apf"), bytes);
 

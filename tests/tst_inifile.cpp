@@ -15,8 +15,18 @@ namespace {
 
 // One operation on a store and, for reads and searches, the answer expected.
 struct Step {
-    enum Kind { ReadString, ReadInteger, ReadBool, ReadFloat, WriteString, WriteInteger, WriteBool, FindSection,
-                FindKey, SectionText };
+    enum Kind {
+        ReadString,
+        ReadInteger,
+        ReadBool,
+        ReadFloat,
+        WriteString,
+        WriteInteger,
+        WriteBool,
+        FindSection,
+        FindKey,
+        SectionText
+    };
     Kind kind;
     QString section;
     QString key;
@@ -137,16 +147,22 @@ void TestIniFile::storeOnFile_data()
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::addRow("missing file, reads only, leaves an empty file")
-        << false << QByteArray()
-        << Steps{rs("Main", "Title", "none", "none"), ri("Main", "Count", 7, 7), rb("Main", "Flag", true, true),
-                 rf("Main", "Rate", 2.5, 2.5), fs("Main", -1), fk("Main", "Title", -1), st("Main", "")}
-        << QByteArray("");
+    QTest::addRow("missing file, reads only, leaves an empty file") << false << QByteArray()
+                                                                    << Steps{rs("Main", "Title", "none", "none"),
+                                                                             ri("Main", "Count", 7, 7),
+                                                                             rb("Main", "Flag", true, true),
+                                                                             rf("Main", "Rate", 2.5, 2.5),
+                                                                             fs("Main", -1),
+                                                                             fk("Main", "Title", -1),
+                                                                             st("Main", "")}
+                                                                    << QByteArray("");
     QTest::addRow("missing file, first write appends header and key")
-        << false << QByteArray()
-        << Steps{ws("Main", "Output Path", "/home/me/out"), wi("Main", "Count", -42), wb("Main", "Flag", false),
-                 rs("Main", "Output Path", "", "/home/me/out"), ri("Main", "Count", 0, -42),
-                 rb("Main", "Flag", true, false)}
+        << false << QByteArray() << Steps{ws("Main", "Output Path", "/home/me/out"),
+                                          wi("Main", "Count", -42),
+                                          wb("Main", "Flag", false),
+                                          rs("Main", "Output Path", "", "/home/me/out"),
+                                          ri("Main", "Count", 0, -42),
+                                          rb("Main", "Flag", true, false)}
         << QByteArray("[Main]\r\nFlag=0\r\nCount=-42\r\nOutput Path=/home/me/out\r\n");
     QTest::addRow("new keys go to the top in reverse order")
         << true << QByteArray("[S]\r\n")
@@ -179,13 +195,13 @@ void TestIniFile::storeOnFile_data()
         << QByteArray("[M]\r\nCmd=a=b \r\nTitle=\r\n");
     QTest::addRow("a key matches inside a longer key and inside a value")
         << true << QByteArray("[P]\r\nDefaultValue=3\r\nValue=5\r\n[Q]\r\nCaption=Value=2\r\n")
-        << Steps{rs("P", "Value", "", "3"), fk("P", "Value", 1), rs("Q", "Value", "", "2"),
-                 ws("P", "Value", "9"), rs("P", "Value", "", "9")}
+        << Steps{rs("P", "Value", "", "3"), fk("P", "Value", 1), rs("Q", "Value", "", "2"), ws("P", "Value", "9"),
+                 rs("P", "Value", "", "9")}
         << QByteArray("[P]\r\nValue=9\r\nValue=5\r\n[Q]\r\nCaption=Value=2\r\n");
     QTest::addRow("any [ ends the section, even inside a value")
         << true << QByteArray("[Main]\r\nTitle=a[b\r\nMode=2\r\n")
         << Steps{st("Main", "\r\nTitle=a"), rs("Main", "Title", "", "a"), ri("Main", "Mode", 4, 4),
-                 fk("Main", "Mode", -1), wi("Main", "Mode", 3), ri("Main", "Mode", 4, 3)}
+                 fk("Main", "Mode", -1),    wi("Main", "Mode", 3),        ri("Main", "Mode", 4, 3)}
         << QByteArray("[Main]\r\nMode=3\r\nTitle=a[b\r\nMode=2\r\n");
     QTest::addRow("a key of the next section is not seen")
         << true << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n")
@@ -193,13 +209,16 @@ void TestIniFile::storeOnFile_data()
         << QByteArray("[A]\r\ny=3\r\nx=1\r\n[B]\r\ny=4\r\n");
     QTest::addRow("text after the header on its line is section line 0")
         << true << QByteArray("[Main]Path=/x\r\nOther=1\r\n")
-        << Steps{st("Main", "Path=/x\r\nOther=1\r\n"), rs("Main", "Path", "", "/x"), fk("Main", "Path", 0),
-                 ws("Main", "Path", "/y"), ws("Main", "Other", "2"), rs("Main", "Path", "", "/x")}
+        << Steps{st("Main", "Path=/x\r\nOther=1\r\n"),
+                 rs("Main", "Path", "", "/x"),
+                 fk("Main", "Path", 0),
+                 ws("Main", "Path", "/y"),
+                 ws("Main", "Other", "2"),
+                 rs("Main", "Path", "", "/x")}
         << QByteArray("[Main]Path=/x\r\nPath=/y\r\nOther=2\r\n");
     QTest::addRow("an empty section still takes new keys below its header")
         << true << QByteArray("[X][Y]\r\nk=1\r\n")
-        << Steps{st("X", ""), fk("X", "k", -1), rs("X", "k", "d", "d"), rs("Y", "k", "d", "1"),
-                 ws("X", "k", "2")}
+        << Steps{st("X", ""), fk("X", "k", -1), rs("X", "k", "d", "d"), rs("Y", "k", "d", "1"), ws("X", "k", "2")}
         << QByteArray("[X][Y]\r\nk=2\r\nk=1\r\n");
     QTest::addRow("only the first of two same-named sections counts")
         << true << QByteArray("[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=5\r\n")
@@ -224,20 +243,29 @@ void TestIniFile::storeOnFile_data()
         << true
         << QByteArray("[B]\r\na1=true\r\na2=FALSE\r\na3=0\r\na4=5\r\na5=yes\r\na6=\r\na7=-1\r\na8=0.0\r\n"
                       "a9=0.25\r\nb1= True\r\n")
-        << Steps{rb("B", "a1", false, true), rb("B", "a2", true, false), rb("B", "a3", true, false),
-                 rb("B", "a4", false, true), rb("B", "a5", true, true), rb("B", "a5", false, false),
-                 rb("B", "a6", true, true), rb("B", "a6", false, false), rb("B", "a7", false, true),
-                 rb("B", "a8", true, false), rb("B", "a9", false, true), rb("B", "b1", false, false)}
+        << Steps{rb("B", "a1", false, true), rb("B", "a2", true, false),  rb("B", "a3", true, false),
+                 rb("B", "a4", false, true), rb("B", "a5", true, true),   rb("B", "a5", false, false),
+                 rb("B", "a6", true, true),  rb("B", "a6", false, false), rb("B", "a7", false, true),
+                 rb("B", "a8", true, false), rb("B", "a9", false, true),  rb("B", "b1", false, false)}
         << QByteArray("[B]\r\na1=true\r\na2=FALSE\r\na3=0\r\na4=5\r\na5=yes\r\na6=\r\na7=-1\r\na8=0.0\r\n"
                       "a9=0.25\r\nb1= True\r\n");
     QTest::addRow("integers and reals: whole text or the default")
         << true
         << QByteArray("[N]\r\na1=12abc\r\na2=\r\na3=$1F\r\na4= -7\r\na5=2147483648\r\na6=2.5\r\na7=1,5\r\n"
                       "a8=-1e3\r\n")
-        << Steps{ri("N", "a1", 9, 9), ri("N", "a2", 9, 9), ri("N", "a3", 9, 31), ri("N", "a4", 9, -7),
-                 ri("N", "a5", 9, 9), ri("N", "a6", 9, 9), rf("N", "a6", 0, 2.5), rf("N", "a7", 0.5, 0.5),
-                 rf("N", "a8", 0, -1000), rf("N", "a1", 0.1, 0.1), rf("N", "none", 0.1 + 0.2, 0.1 + 0.2),
-                 wi("N", "a2", 2147483647), ri("N", "a2", 0, 2147483647)}
+        << Steps{ri("N", "a1", 9, 9),
+                 ri("N", "a2", 9, 9),
+                 ri("N", "a3", 9, 31),
+                 ri("N", "a4", 9, -7),
+                 ri("N", "a5", 9, 9),
+                 ri("N", "a6", 9, 9),
+                 rf("N", "a6", 0, 2.5),
+                 rf("N", "a7", 0.5, 0.5),
+                 rf("N", "a8", 0, -1000),
+                 rf("N", "a1", 0.1, 0.1),
+                 rf("N", "none", 0.1 + 0.2, 0.1 + 0.2),
+                 wi("N", "a2", 2147483647),
+                 ri("N", "a2", 0, 2147483647)}
         << QByteArray("[N]\r\na1=12abc\r\na2=2147483647\r\na3=$1F\r\na4= -7\r\na5=2147483648\r\na6=2.5\r\n"
                       "a7=1,5\r\na8=-1e3\r\n");
 }
@@ -260,11 +288,10 @@ void TestIniFile::storeOnFile()
     for (int i = 0; i < steps.size(); ++i) {
         const QVariant actual = run(ini, steps[i]);
         if (steps[i].expected.isValid()) {
-            QVERIFY2(actual == steps[i].expected,
-                     qPrintable(QStringLiteral("step %1 (%2/%3): got %4, expected %5")
-                                    .arg(i)
-                                    .arg(steps[i].section, steps[i].key, actual.toString(),
-                                         steps[i].expected.toString())));
+            QVERIFY2(actual == steps[i].expected, qPrintable(QStringLiteral("step %1 (%2/%3): got %4, expected %5")
+                                                                 .arg(i)
+                                                                 .arg(steps[i].section, steps[i].key, actual.toString(),
+                                                                      steps[i].expected.toString())));
         }
     }
     ini.Free();

@@ -3,11 +3,11 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "gui/widgets/PictureButton.h"
 #include "gui/dialogs/TAboutForm.h"
-#include "gui/window/TMainForm.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "gui/dialogs/TSettingForm.h"
+#include "gui/widgets/PictureButton.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/TMainForm.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -63,13 +63,15 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     profiles.sort();
     QCOMPARE(profiles, (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 
-    for (const char* name : {"panTop", "panMain", "ltvTask", "panbg", "panSmallToolbar", "panToolbar", "panProfile",
-                             "panPreview", "VideoWindow1", "TrackBar", "sbtnPlay", "sbtnPause", "sbtnStop",
-                             "labPreviewTime", "ScrollBox1", "vleOutput", "vleVideo", "vleAudio", "vleAdvanced",
-                             "panBottom", "panBottomCenter", "panBottomLeft", "cmbProfile", "edtOutputdir",
-                             "labConvertingFile", "labElapsed", "labRemaining", "pgbCurrent", "pgbTotal",
-                             "imgStart", "imgStop", "Image3", "sbtnAddFile", "sbtnAddDir", "sbtnOptions",
-                             "sbtnDelete", "sbtnClear", "sbtnUp", "sbtnDown", "SpeedButton1", "SpeedButton2"})
+    for (const char* name : {"panTop",          "panMain",       "ltvTask",     "panbg",          "panSmallToolbar",
+                             "panToolbar",      "panProfile",    "panPreview",  "VideoWindow1",   "TrackBar",
+                             "sbtnPlay",        "sbtnPause",     "sbtnStop",    "labPreviewTime", "ScrollBox1",
+                             "vleOutput",       "vleVideo",      "vleAudio",    "vleAdvanced",    "panBottom",
+                             "panBottomCenter", "panBottomLeft", "cmbProfile",  "edtOutputdir",   "labConvertingFile",
+                             "labElapsed",      "labRemaining",  "pgbCurrent",  "pgbTotal",       "imgStart",
+                             "imgStop",         "Image3",        "sbtnAddFile", "sbtnAddDir",     "sbtnOptions",
+                             "sbtnDelete",      "sbtnClear",     "sbtnUp",      "sbtnDown",       "SpeedButton1",
+                             "SpeedButton2"})
         QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name)), name);
 
     for (const char* name : {"tbtnUp", "tbtnDown", "tbtnRemove", "tbtnClear", "tbtnStart"})

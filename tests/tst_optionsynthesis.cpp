@@ -13,29 +13,32 @@ struct Section {
     QByteArray body;
 };
 
-QByteArray Line(const QString& key, const QString& value) {
+QByteArray Line(const QString& key, const QString& value)
+{
     return key.toLatin1() + '=' + value.toLatin1() + "\r\n";
 }
 
-Section ListParam(const QString& name, int sort, const QString& cmd, const QString& caption,
-                  const QString& value, int index = 0) {
+Section ListParam(const QString& name, int sort, const QString& cmd, const QString& caption, const QString& value,
+                  int index = 0)
+{
     return {name, Line("Sort", QString::number(sort)) + Line("cmd", cmd) + Line("List", "1") +
-                      Line("Caption", caption) + Line("Value", value) +
-                      Line("Index", QString::number(index))};
+                      Line("Caption", caption) + Line("Value", value) + Line("Index", QString::number(index))};
 }
 
-Section FixedParam(const QString& name, int sort, const QString& cmd, const QString& caption,
-                   const QString& value) {
-    return {name, Line("Sort", QString::number(sort)) + Line("ReadOnly", "1") + Line("cmd", cmd) +
-                      Line("List", "0") + Line("Caption", caption) + Line("Value", value)};
+Section FixedParam(const QString& name, int sort, const QString& cmd, const QString& caption, const QString& value)
+{
+    return {name, Line("Sort", QString::number(sort)) + Line("ReadOnly", "1") + Line("cmd", cmd) + Line("List", "0") +
+                      Line("Caption", caption) + Line("Value", value)};
 }
 
-Section FreeParam(const QString& name, int sort, const QString& cmd, const QString& caption) {
-    return {name, Line("Sort", QString::number(sort)) + Line("ReadOnly", "0") + Line("cmd", cmd) +
-                      Line("List", "0") + Line("Caption", caption)};
+Section FreeParam(const QString& name, int sort, const QString& cmd, const QString& caption)
+{
+    return {name, Line("Sort", QString::number(sort)) + Line("ReadOnly", "0") + Line("cmd", cmd) + Line("List", "0") +
+                      Line("Caption", caption)};
 }
 
-QByteArray ProfileText(const QList<Section>& sections) {
+QByteArray ProfileText(const QList<Section>& sections)
+{
     QByteArray text = "[Main]\r\n" + Line("Type", "mp4") + Line("Para", QString::number(sections.size()));
     for (int k = 0; k < sections.size(); ++k)
         text += Line(QString::number(k), sections.at(k).name);
@@ -44,7 +47,8 @@ QByteArray ProfileText(const QList<Section>& sections) {
     return text;
 }
 
-QString WriteProfile(const QTemporaryDir& dir, const QByteArray& text) {
+QString WriteProfile(const QTemporaryDir& dir, const QByteArray& text)
+{
     const QString path = dir.filePath(QStringLiteral("Test.apf"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
@@ -52,7 +56,8 @@ QString WriteProfile(const QTemporaryDir& dir, const QByteArray& text) {
     return path;
 }
 
-QByteArray ReadBytes(const QString& path) {
+QByteArray ReadBytes(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -61,10 +66,11 @@ QByteArray ReadBytes(const QString& path) {
 
 Q_DECLARE_METATYPE(QList<ShownRow>)
 
-class TestOptionSynthesis : public QObject {
+class TestOptionSynthesis : public QObject
+{
     Q_OBJECT
 
-  private slots:
+private slots:
     void buildsOptions_data();
     void buildsOptions();
     void malformedProfileThrowsAndKeepsFile();
@@ -74,7 +80,8 @@ class TestOptionSynthesis : public QObject {
     void loadedValuesRejectIndexOutsideCaptions();
 };
 
-void TestOptionSynthesis::buildsOptions_data() {
+void TestOptionSynthesis::buildsOptions_data()
+{
     QTest::addColumn<QByteArray>("profile");
     QTest::addColumn<QList<ShownRow>>("shown");
     QTest::addColumn<QString>("initial");
@@ -97,16 +104,14 @@ void TestOptionSynthesis::buildsOptions_data() {
         << ProfileText({ListParam("P", 1, "-c", "A,B,", ",y,")}) << QList<ShownRow>{{1, "P", "A"}} << ""
         << "";
     QTest::addRow("backslash gives the bare switch")
-        << ProfileText({ListParam("P", 1, "-vn", "No,Yes,", ",\\,")}) << QList<ShownRow>{{1, "P", "Yes"}}
-        << ""
+        << ProfileText({ListParam("P", 1, "-vn", "No,Yes,", ",\\,")}) << QList<ShownRow>{{1, "P", "Yes"}} << ""
         << " -vn ";
     QTest::addRow("value items keep their blanks")
-        << ProfileText({ListParam("P", 1, "-c", " A , B ,", " x , y ,")}) << QList<ShownRow>{{1, "P", " B "}}
-        << ""
+        << ProfileText({ListParam("P", 1, "-c", " A , B ,", " x , y ,")}) << QList<ShownRow>{{1, "P", " B "}} << ""
         << " -c  y ";
     QTest::addRow("read-only list uses the shown caption")
-        << ProfileText({{"P", Line("Sort", "1") + Line("ReadOnly", "1") + Line("cmd", "-c") +
-                                  Line("Caption", "A,B,") + Line("Value", "x,y,")}})
+        << ProfileText({{"P", Line("Sort", "1") + Line("ReadOnly", "1") + Line("cmd", "-c") + Line("Caption", "A,B,") +
+                                  Line("Value", "x,y,")}})
         << QList<ShownRow>{{1, "P", "B"}} << ""
         << " -c y";
     QTest::addRow("fixed value whatever is shown")
@@ -127,8 +132,8 @@ void TestOptionSynthesis::buildsOptions_data() {
         << ProfileText({FreeParam("P", 1, " -x ", "")}) << QList<ShownRow>{{1, "P", "1"}} << ""
         << "  -x  1";
     QTest::addRow("empty switch never contributes")
-        << ProfileText({ListParam("L", 1, "", "A,B,", "x,y,"), FixedParam("F", 1, "", "", "V"),
-                        FreeParam("R", 1, "", "")})
+        << ProfileText(
+               {ListParam("L", 1, "", "A,B,", "x,y,"), FixedParam("F", 1, "", "", "V"), FreeParam("R", 1, "", "")})
         << QList<ShownRow>{{1, "L", "B"}, {1, "R", "typed"}} << ""
         << "";
     QTest::addRow("numbering order across grids")
@@ -145,7 +150,8 @@ void TestOptionSynthesis::buildsOptions_data() {
         << " -b video";
 }
 
-void TestOptionSynthesis::buildsOptions() {
+void TestOptionSynthesis::buildsOptions()
+{
     QFETCH(QByteArray, profile);
     QFETCH(QList<ShownRow>, shown);
     QFETCH(QString, initial);
@@ -158,7 +164,8 @@ void TestOptionSynthesis::buildsOptions() {
     QCOMPARE(options, expected);
 }
 
-void TestOptionSynthesis::malformedProfileThrowsAndKeepsFile() {
+void TestOptionSynthesis::malformedProfileThrowsAndKeepsFile()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // LF line ends: a release of the store would rewrite them as CR LF.
@@ -179,7 +186,8 @@ void TestOptionSynthesis::malformedProfileThrowsAndKeepsFile() {
     QCOMPARE(ReadBytes(path), text);
 }
 
-void TestOptionSynthesis::missingProfileLeavesOptions() {
+void TestOptionSynthesis::missingProfileLeavesOptions()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Gone.apf"));
@@ -189,7 +197,8 @@ void TestOptionSynthesis::missingProfileLeavesOptions() {
     QVERIFY(!QFile::exists(path));
 }
 
-void TestOptionSynthesis::releasesStoreAfterSynthesis() {
+void TestOptionSynthesis::releasesStoreAfterSynthesis()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = WriteProfile(dir, "[Main]\nPara=1\n0=P\n[P]\ncmd=-c\nList=0\nReadOnly=1\nValue=v\n");
@@ -200,13 +209,13 @@ void TestOptionSynthesis::releasesStoreAfterSynthesis() {
              QByteArray("[Main]\r\nPara=1\r\n0=P\r\n[P]\r\ncmd=-c\r\nList=0\r\nReadOnly=1\r\nValue=v\r\n"));
 }
 
-void TestOptionSynthesis::loadedValuesFollowTheProfile() {
+void TestOptionSynthesis::loadedValuesFollowTheProfile()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path =
-        WriteProfile(dir, ProfileText({ListParam("Size", 1, "-s", "Original Size,640x480,", ",640x480,", 1),
-                                       FixedParam("Codec", 2, "-c:a", "AAC", "aac"),
-                                       FreeParam("Keys", 9, "-g", " 250 ")}));
+    const QString path = WriteProfile(
+        dir, ProfileText({ListParam("Size", 1, "-s", "Original Size,640x480,", ",640x480,", 1),
+                          FixedParam("Codec", 2, "-c:a", "AAC", "aac"), FreeParam("Keys", 9, "-g", " 250 ")}));
     const QList<ShownRow> rows = LoadedProfileValues(path);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(0).grid, 1);
@@ -222,7 +231,8 @@ void TestOptionSynthesis::loadedValuesFollowTheProfile() {
     QCOMPARE(options, QStringLiteral(" -s 640x480 -c:a aac -g  250 "));
 }
 
-void TestOptionSynthesis::loadedValuesRejectIndexOutsideCaptions() {
+void TestOptionSynthesis::loadedValuesRejectIndexOutsideCaptions()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray text = ProfileText({ListParam("Rate", 1, "-r", "A,B,", "x,y,", 2)});

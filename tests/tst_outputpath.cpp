@@ -32,50 +32,82 @@ void TestOutputPath::outputPath_data()
     QTest::addColumn<QString>("path");
 
     const QString in = QStringLiteral("/v/clip.avi");
-    QTest::addRow("separator appended") << "/out" << in << "clip" << ".avi" << ".mp4" << 0 << false << QStringList()
-                                        << "/out/clip.mp4";
-    QTest::addRow("separator kept") << "/out/" << in << "clip" << ".avi" << ".mp4" << 0 << false << QStringList()
-                                    << "/out/clip.mp4";
-    QTest::addRow("empty folder text") << "" << in << "clip" << ".avi" << ".mp4" << 0 << false << QStringList()
-                                       << "/clip.mp4";
-    QTest::addRow("existing, overwrite on") << "/out" << in << "clip" << ".avi" << ".mp4" << 2 << true
-                                            << QStringList({"/out/clip.mp4"}) << "/out/clip.mp4";
+    QTest::addRow("separator appended") << "/out" << in << "clip"
+                                        << ".avi"
+                                        << ".mp4" << 0 << false << QStringList() << "/out/clip.mp4";
+    QTest::addRow("separator kept") << "/out/" << in << "clip"
+                                    << ".avi"
+                                    << ".mp4" << 0 << false << QStringList() << "/out/clip.mp4";
+    QTest::addRow("empty folder text") << "" << in << "clip"
+                                       << ".avi"
+                                       << ".mp4" << 0 << false << QStringList() << "/clip.mp4";
+    QTest::addRow("existing, overwrite on") << "/out" << in << "clip"
+                                            << ".avi"
+                                            << ".mp4" << 2 << true << QStringList({"/out/clip.mp4"}) << "/out/clip.mp4";
     // The indexed name takes the profile's extension, as the plain one does,
     // and is itself tested: "Not overwrite" never overwrites.
-    QTest::addRow("existing, overwrite off") << "/out" << in << "clip" << ".avi" << ".mp4" << 2 << false
-                                             << QStringList({"/out/clip.mp4"}) << "/out/clip_3.mp4";
+    QTest::addRow("existing, overwrite off")
+        << "/out" << in << "clip"
+        << ".avi"
+        << ".mp4" << 2 << false << QStringList({"/out/clip.mp4"}) << "/out/clip_3.mp4";
     QTest::addRow("indexed name exists too, overwrite off")
-        << "/out" << in << "clip" << ".mkv" << ".mp4" << 0 << false
-        << QStringList({"/out/clip.mp4", "/out/clip_1.mp4", "/out/clip_1_2.mp4"}) << "/out/clip_1_3.mp4";
+        << "/out" << in << "clip"
+        << ".mkv"
+        << ".mp4" << 0 << false << QStringList({"/out/clip.mp4", "/out/clip_1.mp4", "/out/clip_1_2.mp4"})
+        << "/out/clip_1_3.mp4";
     QTest::addRow("indexed name of another extension is free")
-        << "/out" << in << "clip" << ".mkv" << ".mp4" << 0 << false << QStringList({"/out/clip.mp4", "/out/clip_1.mkv"})
-        << "/out/clip_1.mp4";
+        << "/out" << in << "clip"
+        << ".mkv"
+        << ".mp4" << 0 << false << QStringList({"/out/clip.mp4", "/out/clip_1.mkv"}) << "/out/clip_1.mp4";
     // Rows added from the command line before any profile was loaded have
     // no extension of their own.
     QTest::addRow("row without extension, overwrite off")
-        << "/out" << in << "clip" << "" << ".mp4" << 0 << false << QStringList({"/out/clip.mp4"}) << "/out/clip_1.mp4";
-    QTest::addRow("emptied name") << "/out" << in << "" << ".mp4" << ".mp4" << 0 << false << QStringList()
-                                  << "/out/clip.mp4";
-    QTest::addRow("emptied name, existing") << "/out" << in << "" << "" << ".mp4" << 1 << false
-                                            << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
-    QTest::addRow("other files do not matter") << "/out" << in << "clip" << ".avi" << ".mp4" << 0 << false
-                                               << QStringList({"/out/clip.avi"}) << "/out/clip.mp4";
-    QTest::addRow("input equal to output, overwrite on") << "/v" << in << "clip" << ".avi" << ".avi" << 0 << true
-                                                         << QStringList({in}) << "/v/clip_1.avi";
-    QTest::addRow("input equal to output, overwrite off") << "/v/" << in << "clip" << ".avi" << ".avi" << 4 << false
-                                                          << QStringList({in}) << "/v/clip_5.avi";
-    QTest::addRow("input named another way") << "/v/./" << in << "clip" << ".avi" << ".avi" << 0 << true
-                                             << QStringList() << "/v/./clip_1.avi";
-    QTest::addRow("input with a doubled separator") << "/v//" << in << "clip" << ".avi" << ".avi" << 0 << true
-                                                    << QStringList() << "/v//clip_1.avi";
-    QTest::addRow("case counts") << "/v" << "/v/Clip.avi" << "clip" << ".avi" << ".avi" << 0 << true
-                                 << QStringList({"/v/Clip.avi"}) << "/v/clip.avi";
+        << "/out" << in << "clip"
+        << ""
+        << ".mp4" << 0 << false << QStringList({"/out/clip.mp4"}) << "/out/clip_1.mp4";
+    QTest::addRow("emptied name") << "/out" << in << ""
+                                  << ".mp4"
+                                  << ".mp4" << 0 << false << QStringList() << "/out/clip.mp4";
+    QTest::addRow("emptied name, existing")
+        << "/out" << in << ""
+        << ""
+        << ".mp4" << 1 << false << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
+    QTest::addRow("other files do not matter")
+        << "/out" << in << "clip"
+        << ".avi"
+        << ".mp4" << 0 << false << QStringList({"/out/clip.avi"}) << "/out/clip.mp4";
+    QTest::addRow("input equal to output, overwrite on") << "/v" << in << "clip"
+                                                         << ".avi"
+                                                         << ".avi" << 0 << true << QStringList({in}) << "/v/clip_1.avi";
+    QTest::addRow("input equal to output, overwrite off")
+        << "/v/" << in << "clip"
+        << ".avi"
+        << ".avi" << 4 << false << QStringList({in}) << "/v/clip_5.avi";
+    QTest::addRow("input named another way") << "/v/./" << in << "clip"
+                                             << ".avi"
+                                             << ".avi" << 0 << true << QStringList() << "/v/./clip_1.avi";
+    QTest::addRow("input with a doubled separator") << "/v//" << in << "clip"
+                                                    << ".avi"
+                                                    << ".avi" << 0 << true << QStringList() << "/v//clip_1.avi";
+    QTest::addRow("case counts") << "/v"
+                                 << "/v/Clip.avi"
+                                 << "clip"
+                                 << ".avi"
+                                 << ".avi" << 0 << true << QStringList({"/v/Clip.avi"}) << "/v/clip.avi";
     // The input file is never the output, even when it is named like the
     // indexed output.
-    QTest::addRow("indexed path equal to the input") << "/v" << "/v/x_3.avi" << "x" << ".avi" << ".avi" << 2 << false
-                                                     << QStringList({"/v/x.avi", "/v/x_3.avi"}) << "/v/x_3_2.avi";
+    QTest::addRow("indexed path equal to the input")
+        << "/v"
+        << "/v/x_3.avi"
+        << "x"
+        << ".avi"
+        << ".avi" << 2 << false << QStringList({"/v/x.avi", "/v/x_3.avi"}) << "/v/x_3_2.avi";
     QTest::addRow("indexed path equal to the input, other extension")
-        << "/v" << "/v/x_2.mp4" << "x" << "" << ".mp4" << 1 << false << QStringList({"/v/x.mp4"}) << "/v/x_2_2.mp4";
+        << "/v"
+        << "/v/x_2.mp4"
+        << "x"
+        << ""
+        << ".mp4" << 1 << false << QStringList({"/v/x.mp4"}) << "/v/x_2_2.mp4";
 }
 
 void TestOutputPath::outputPath()
@@ -107,14 +139,14 @@ void TestOutputPath::takenPaths_data()
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QString>("path");
 
-    QTest::addRow("earlier output, overwrite on") << true << QStringList({"/out/clip.mp4"})
-                                                  << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
+    QTest::addRow("earlier output, overwrite on")
+        << true << QStringList({"/out/clip.mp4"}) << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
     QTest::addRow("earlier output, overwrite off")
         << false << QStringList({"/out/clip.mp4"}) << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
     QTest::addRow("earlier output took the indexed name too")
         << true << QStringList() << QStringList({"/out/clip.mp4", "/out/clip_2.mp4"}) << "/out/clip_2_2.mp4";
-    QTest::addRow("indexed name exists, overwrite on") << true << QStringList({"/out/clip_2.mp4"})
-                                                       << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
+    QTest::addRow("indexed name exists, overwrite on")
+        << true << QStringList({"/out/clip_2.mp4"}) << QStringList({"/out/clip.mp4"}) << "/out/clip_2.mp4";
     QTest::addRow("nothing taken") << true << QStringList({"/out/clip.mp4"}) << QStringList() << "/out/clip.mp4";
 }
 

@@ -42,55 +42,79 @@ void TestParsers::probeChunk_data()
     const QByteArray usual = "Input #0, avi, from '/v/clip.avi':\n"
                              "  Duration: 00:00:10.00, start: 0.000000, bitrate: 100 kb/s\n"
                              "  Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps\n";
-    QTest::addRow("usual output") << usual << "/v/clip.avi" << "00:00:10.00" << " 640x480";
+    QTest::addRow("usual output") << usual << "/v/clip.avi"
+                                  << "00:00:10.00"
+                                  << " 640x480";
     QTest::addRow("no comma at all") << QByteArray("from '/v/a.avi':\n  Duration: 00:00:10.00 N/A\n") << "/v/a.avi"
-                                     << "" << "";
+                                     << ""
+                                     << "";
     // Without "Duration" the first colon after the path leads; without
     // "Video" the fields count on from after the duration's comma.
     QTest::addRow("no Duration") << QByteArray("from '/v/a.avi':\n  Stream: mpeg4, yuv420p, 320x240, 25 fps, x")
-                                 << "/v/a.avi" << "  Stream: mpeg4" << " 25 fps";
+                                 << "/v/a.avi"
+                                 << "  Stream: mpeg4"
+                                 << " 25 fps";
     QTest::addRow("no Video")
         << QByteArray("'/v/a.mp4':\n  Duration: 00:00:05.00, start: 0, bitrate: 1\n  Stream: Audio: mp3, 44100 Hz, "
                       "stereo, fltp")
-        << "/v/a.mp4" << "00:00:05.00" << " 44100 Hz";
-    QTest::addRow("no colon drops one character") << QByteArray("/v/a.avi Duration 1, Video a, b, 3x3, c")
-                                                  << "/v/a.avi" << "ration 1" << " 3x3";
-    QTest::addRow("size is the last field") << QByteArray("/a Duration: 1, Video: a, b, 3x3") << "/a" << "1" << "";
+        << "/v/a.mp4"
+        << "00:00:05.00"
+        << " 44100 Hz";
+    QTest::addRow("no colon drops one character") << QByteArray("/v/a.avi Duration 1, Video a, b, 3x3, c") << "/v/a.avi"
+                                                  << "ration 1"
+                                                  << " 3x3";
+    QTest::addRow("size is the last field") << QByteArray("/a Duration: 1, Video: a, b, 3x3") << "/a"
+                                            << "1"
+                                            << "";
     // The echoed path is skipped so that its own words are not taken for the
     // encoder's markers.
     QTest::addRow("path holds the markers")
         << QByteArray("from '/v/Duration: 9, Video: x, y, 1x1, z.avi':\n  Duration: 00:00:03.00, start: 0\n"
                       "  Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps")
-        << "/v/Duration: 9, Video: x, y, 1x1, z.avi" << "00:00:03.00" << " 320x240";
+        << "/v/Duration: 9, Video: x, y, 1x1, z.avi"
+        << "00:00:03.00"
+        << " 320x240";
     QTest::addRow("path found case-sensitively")
         << QByteArray("'/v/A.avi' Duration: 1, x '/v/a.avi' Duration: 2, Video: p, q, 5x5, r") << "/v/a.avi"
-        << "2" << " 5x5";
+        << "2"
+        << " 5x5";
     // Absent path: the parse starts at the byte before the path's length.
-    QTest::addRow("path absent, short")
-        << QByteArray("Duration: 00:00:07.50, x\nVideo: a, b, 2x2, c") << "abcd" << "00:00:07.50" << " 2x2";
-    QTest::addRow("path absent, long")
-        << QByteArray("  Duration: 00:00:07.50, start: 0.000000, bitrate: 5\n"
-                      "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps")
-        << "/a/very/long/path/name.avi" << "0.000000" << " 320x240";
-    QTest::addRow("path longer than the chunk") << QByteArray("Duration: 1, Video: a, b, 2x2, c")
-                                                << QString(100, u'p') << "" << "";
-    QTest::addRow("empty path") << QByteArray("Duration: 00:00:01.00, Video: a, b, 8x8, c") << "" << "00:00:01.00"
+    QTest::addRow("path absent, short") << QByteArray("Duration: 00:00:07.50, x\nVideo: a, b, 2x2, c") << "abcd"
+                                        << "00:00:07.50"
+                                        << " 2x2";
+    QTest::addRow("path absent, long") << QByteArray("  Duration: 00:00:07.50, start: 0.000000, bitrate: 5\n"
+                                                     "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps")
+                                       << "/a/very/long/path/name.avi"
+                                       << "0.000000"
+                                       << " 320x240";
+    QTest::addRow("path longer than the chunk")
+        << QByteArray("Duration: 1, Video: a, b, 2x2, c") << QString(100, u'p') << ""
+        << "";
+    QTest::addRow("empty path") << QByteArray("Duration: 00:00:01.00, Video: a, b, 8x8, c") << ""
+                                << "00:00:01.00"
                                 << " 8x8";
     QTest::addRow("text ends at the first zero byte")
-        << QByteArray("from '/v/a.avi'\0  Duration: 00:00:01.00, Video: a, b, 8x8, c", 60) << "/v/a.avi" << ""
+        << QByteArray("from '/v/a.avi'\0  Duration: 00:00:01.00, Video: a, b, 8x8, c", 60) << "/v/a.avi"
+        << ""
         << "";
     QTest::addRow("non-ASCII path found as UTF-8")
         << QString("from '/v/Café, Duration: 5, Video: p, q, 1x1, r.avi':\n  Duration: 00:00:02.00, start: 0\n"
                    "  Video: a, b, 4x4, c")
                .toUtf8()
-        << "/v/Café, Duration: 5, Video: p, q, 1x1, r.avi" << "00:00:02.00" << " 4x4";
-    QTest::addRow("empty chunk") << QByteArray() << "/v/a.avi" << "" << "";
+        << "/v/Café, Duration: 5, Video: p, q, 1x1, r.avi"
+        << "00:00:02.00"
+        << " 4x4";
+    QTest::addRow("empty chunk") << QByteArray() << "/v/a.avi"
+                                 << ""
+                                 << "";
     // Commas inside the pixel format shift the fields of the raw line.
     QTest::addRow("raw bt709 line")
         << QByteArray("'/v/c.mp4':\n  Duration: 00:00:02.00, start: 0.000000, bitrate: 48 kb/s\n"
                       "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, "
                       "progressive), 320x240 [SAR 1:1 DAR 4:3], 45 kb/s")
-        << "/v/c.mp4" << "00:00:02.00" << " bt709";
+        << "/v/c.mp4"
+        << "00:00:02.00"
+        << " bt709";
 }
 
 void TestParsers::probeChunk()
@@ -206,12 +230,18 @@ void TestParsers::baseName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("base");
 
-    QTest::addRow("several dots") << "clip.part1.avi" << "clip.part1";
-    QTest::addRow("no dot") << "movie" << "movie";
-    QTest::addRow("only an extension") << ".avi" << "";
-    QTest::addRow("profile in capitals") << "Two.APF" << "Two";
-    QTest::addRow("trailing dot") << "name." << "name";
-    QTest::addRow("empty") << "" << "";
+    QTest::addRow("several dots") << "clip.part1.avi"
+                                  << "clip.part1";
+    QTest::addRow("no dot") << "movie"
+                            << "movie";
+    QTest::addRow("only an extension") << ".avi"
+                                       << "";
+    QTest::addRow("profile in capitals") << "Two.APF"
+                                         << "Two";
+    QTest::addRow("trailing dot") << "name."
+                                  << "name";
+    QTest::addRow("empty") << ""
+                           << "";
 }
 
 void TestParsers::baseName()
@@ -251,14 +281,22 @@ void TestParsers::outputExtension_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("extension");
 
-    QTest::addRow("plain") << "holiday.avi" << ".avi";
-    QTest::addRow("case kept") << "holiday.MP4" << ".MP4";
-    QTest::addRow("last dot") << "a.b.mkv" << ".mkv";
-    QTest::addRow("none") << "holiday" << "";
-    QTest::addRow("empty") << "" << "";
-    QTest::addRow("dot only in a folder") << "my.dir/holiday" << "";
-    QTest::addRow("dot after the separator") << "my.dir/holiday.wmv" << ".wmv";
-    QTest::addRow("trailing dot") << "holiday." << ".";
+    QTest::addRow("plain") << "holiday.avi"
+                           << ".avi";
+    QTest::addRow("case kept") << "holiday.MP4"
+                               << ".MP4";
+    QTest::addRow("last dot") << "a.b.mkv"
+                              << ".mkv";
+    QTest::addRow("none") << "holiday"
+                          << "";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("dot only in a folder") << "my.dir/holiday"
+                                          << "";
+    QTest::addRow("dot after the separator") << "my.dir/holiday.wmv"
+                                             << ".wmv";
+    QTest::addRow("trailing dot") << "holiday."
+                                  << ".";
 }
 
 void TestParsers::outputExtension()
@@ -270,8 +308,7 @@ void TestParsers::outputExtension()
 
 void TestParsers::inputTypes()
 {
-    QCOMPARE(InputExtensions(),
-             QStringList({".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf"}));
+    QCOMPARE(InputExtensions(), QStringList({".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf"}));
     QCOMPARE(InputMask(), QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
 }
 
@@ -294,12 +331,16 @@ void TestParsers::qtNameFilter_data()
         << "All Support Files(*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;) (*.avi *.mpg *.mpeg *.mp4 *.wmv *.mov "
            "*.vob *.asf);;AVI Files (*.avi);;MPG Files (*.mpg);;MPEG Files (*.mpeg);;MP4 Files (*.mp4);;WMV Files "
            "(*.wmv);;MOV Files (*.mov);;VOB Files (*.vob);;ASF Files (*.asf);;All Files (*.*)";
-    QTest::addRow("caption without patterns") << "Videos|*.avi;*.mp4" << "Videos (*.avi *.mp4)";
+    QTest::addRow("caption without patterns") << "Videos|*.avi;*.mp4"
+                                              << "Videos (*.avi *.mp4)";
     QTest::addRow("caption showing other patterns") << "Clips (*.avi)|*.avi;*.mov"
                                                     << "Clips (*.avi) (*.avi *.mov)";
-    QTest::addRow("trailing separator") << "AVI Files (*.avi)|*.avi|" << "AVI Files (*.avi)";
-    QTest::addRow("caption without its patterns") << "Lonely" << "Lonely";
-    QTest::addRow("empty") << "" << "";
+    QTest::addRow("trailing separator") << "AVI Files (*.avi)|*.avi|"
+                                        << "AVI Files (*.avi)";
+    QTest::addRow("caption without its patterns") << "Lonely"
+                                                  << "Lonely";
+    QTest::addRow("empty") << ""
+                           << "";
 }
 
 void TestParsers::qtNameFilter()

@@ -3,8 +3,8 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "gui/window/TMainForm.h"
 #include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TMainForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,8 +84,8 @@ void TestPreferences::storedValuesComeBack_data()
                             << QStringLiteral("/videos/") << false << 0 << true;
     QTest::addRow("not a boolean") << QByteArray("[Main]\r\nOverwrite=yes\r\nSyn Mode=2\r\nAuto Open Dir=false\r\n")
                                    << QString() << true << 2 << false;
-    QTest::addRow("empty output path") << QByteArray("[Main]\nOutput Path=\nSyn Mode=7\n") << QStringLiteral("")
-                                       << true << -1 << true;
+    QTest::addRow("empty output path") << QByteArray("[Main]\nOutput Path=\nSyn Mode=7\n") << QStringLiteral("") << true
+                                       << -1 << true;
 }
 
 void TestPreferences::storedValuesComeBack()
@@ -221,7 +221,8 @@ void TestPreferences::loadDefaultAsksFirst()
     dialog->btnDefaultClick();
     QCOMPARE(desktop.messages.size(), 2);
     QCOMPARE(desktop.messages[1].caption, QStringLiteral("Cannot read"));
-    QVERIFY2(desktop.messages[1].text.contains(QStringLiteral("could not be read")), qPrintable(desktop.messages[1].text));
+    QVERIFY2(desktop.messages[1].text.contains(QStringLiteral("could not be read")),
+             qPrintable(desktop.messages[1].text));
     QCOMPARE(dialog->cmbSyn->currentIndex(), 2);
     QVERIFY(QFile::remove(dir.path() + QStringLiteral("Preferences.ini")));
 }

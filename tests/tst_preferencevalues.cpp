@@ -71,15 +71,14 @@ void TestPreferenceValues::read_data()
     QTest::addRow("no file, Main") << QByteArray() << Main << 3 << values(kProgram, 0, 0, true, false, false, true);
     QTest::addRow("no file, Main, no profiles")
         << QByteArray() << Main << 0 << values(kProgram, -1, 0, true, false, false, true);
-    QTest::addRow("no file, Default")
-        << QByteArray() << Default << 3 << values(kProgram, -1, 0, false, false, false, true);
+    QTest::addRow("no file, Default") << QByteArray() << Default << 3
+                                      << values(kProgram, -1, 0, false, false, false, true);
     QTest::addRow("every key stored")
         << QByteArray("[Main]\r\nOutput Path=/v/\r\nProfile=2\r\nSyn Mode=1\r\nAuto Open Dir=0\r\nAuto Exit=1\r\n"
                       "Auto Turn Off=1\r\nOverwrite=0\r\n")
         << Main << 3 << values(QStringLiteral("/v/"), 2, 1, false, true, true, false);
-    QTest::addRow("beyond the lists")
-        << QByteArray("[Main]\r\nProfile=3\r\nSyn Mode=3\r\n") << Main << 3
-        << values(kProgram, -1, -1, true, false, false, true);
+    QTest::addRow("beyond the lists") << QByteArray("[Main]\r\nProfile=3\r\nSyn Mode=3\r\n") << Main << 3
+                                      << values(kProgram, -1, -1, true, false, false, true);
     QTest::addRow("negative") << QByteArray("[Main]\r\nProfile=-1\r\nSyn Mode=-1\r\n") << Main << 3
                               << values(kProgram, -1, -1, true, false, false, true);
     QTest::addRow("values that do not convert")
@@ -131,7 +130,8 @@ void TestPreferenceValues::write_data()
                       "Output Path=/q/\r\nVersion=3.0\r\nOverwrite=0\r\nProfile=-1\r\nNote=kept\r\n"
                       "[Default]\r\nAuto Exit=1\r\n");
     QTest::addRow("dialog OK leaves the profile")
-        << QByteArray("[Main]\r\nProfile=2\r\n") << false << values(QStringLiteral("/p/"), -1, 2, true, false, false, true)
+        << QByteArray("[Main]\r\nProfile=2\r\n") << false
+        << values(QStringLiteral("/p/"), -1, 2, true, false, false, true)
         << QByteArray("[Main]\r\nOverwrite=1\r\nAuto Turn Off=0\r\nAuto Exit=0\r\nAuto Open Dir=1\r\nSyn Mode=2\r\n"
                       "Output Path=/p/\r\nProfile=2\r\n");
 }

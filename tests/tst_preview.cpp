@@ -4,10 +4,10 @@
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
 
-#include "gui/window/TMainForm.h"
-#include "gui/preview/PreviewPlayer.h"
-#include "core/tasks/TaskRecord.h"
 #include "core/tasks/TaskQueue.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/preview/PreviewPlayer.h"
+#include "gui/window/TMainForm.h"
 
 #include <QAudioOutput>
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "gui/window/TMainForm.h"
-#include "gui/dialogs/ProfileEditing.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "core/storage/TNewInifile.h"
+#include "gui/dialogs/ProfileEditing.h"
 #include "gui/dialogs/TSettingForm.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/TMainForm.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "gui/window/TMainForm.h"
+#include "gui/dialogs/TSettingForm.h"
 #include "gui/dialogs/TSizeForm.h"
 #include "gui/widgets/ValueListEditor.h"
-#include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TMainForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

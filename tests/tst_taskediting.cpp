@@ -5,12 +5,12 @@
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
 
-#include "gui/window/TMainForm.h"
-#include "gui/widgets/ValueListEditor.h"
-#include "gui/window/TaskAdding.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/widgets/TaskRows.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/TaskAdding.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -370,8 +370,8 @@ void TestTaskEditing::validateStoresOutputSettings_data()
     // as on a fresh row.
     QTest::addRow("emptied name") << minute << zero << "" << zero << minute
                                   << QStringList{"A", ".mp4", "00:00:00", "00:01:00", "00:01:00"};
-    QTest::addRow("extension left alone") << minute << zero << ".mkv" << zero << minute
-                                          << QStringList{"A", ".mp4", "00:00:00", "00:01:00", "00:01:00"};
+    QTest::addRow("extension left alone")
+        << minute << zero << ".mkv" << zero << minute << QStringList{"A", ".mp4", "00:00:00", "00:01:00", "00:01:00"};
 }
 
 void TestTaskEditing::validateStoresOutputSettings()

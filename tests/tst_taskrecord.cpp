@@ -17,7 +17,7 @@ void layOut(QTreeWidget& list)
 
 // A row whose every place holds a distinct text; the time places hold
 // distinct time texts so each real can be told apart.
-const QStringList kRowTexts = {"/v/clip.avi", "00:01:23.45", " 640x480", "OK", "clip", ".mp4",
+const QStringList kRowTexts = {"/v/clip.avi", "00:01:23.45", " 640x480", "OK",       "clip",    ".mp4",
                                "00:00:01",    "00:00:02",    "00:00:03", "00:00:04", "00:00:05"};
 
 ltvItemData sentinelRecord()
@@ -51,8 +51,7 @@ QStringList textsOf(const ltvItemData& rec)
 
 QList<double> realsOf(const ltvItemData& rec)
 {
-    return {rec.DurationSec,   rec.SourceStartSec, rec.SourceEndSec,
-            rec.ClipLengthSec, rec.ClipStartSec,   rec.ClipEndSec};
+    return {rec.DurationSec, rec.SourceStartSec, rec.SourceEndSec, rec.ClipLengthSec, rec.ClipStartSec, rec.ClipEndSec};
 }
 
 QStringList rowTexts(const QTreeWidget& list, int row)

@@ -7,12 +7,12 @@
 #include "gui/artwork/Artwork.h"
 #include "gui/artwork/Skin.h"
 #include "gui/dialogs/TAboutForm.h"
-#include "gui/window/TMainForm.h"
-#include "gui/window/BatchDriver.h"
-#include "gui/platform/Desktop.h"
-#include "gui/dialogs/TSizeForm.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "gui/dialogs/TSettingForm.h"
+#include "gui/dialogs/TSizeForm.h"
+#include "gui/platform/Desktop.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/window/TMainForm.h"
 #include "gui/window/TaskAdding.h"
 
 #include <QApplication>
@@ -239,10 +239,11 @@ public:
             m_failed = true;
             return false;
         }
-        qInfo().noquote() << "wrote" << name << QStringLiteral("(%1x%2, %3 kB)")
-                                                    .arg(image.width())
-                                                    .arg(image.height())
-                                                    .arg((QFileInfo(path).size() + 512) / 1024);
+        qInfo().noquote() << "wrote" << name
+                          << QStringLiteral("(%1x%2, %3 kB)")
+                                 .arg(image.width())
+                                 .arg(image.height())
+                                 .arg((QFileInfo(path).size() + 512) / 1024);
         return true;
     }
 
@@ -289,8 +290,8 @@ void paintFrame(QImage& shot, const QRect& area, const QImage& frame)
     QPainter painter(&shot);
     painter.fillRect(area, Qt::black);
     const QSize fitted = frame.size().scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect target(area.x() + (area.width() - fitted.width()) / 2,
-                       area.y() + (area.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    const QRect target(area.x() + (area.width() - fitted.width()) / 2, area.y() + (area.height() - fitted.height()) / 2,
+                       fitted.width(), fitted.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, frame);
 }
@@ -434,14 +435,15 @@ int takeShots(const QString& outputFolder)
     if (!layOutProgramDirectory(program) || !QDir().mkpath(converted))
         return 1;
 
-    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+    const QStringList h264{QStringLiteral("-c:v"),      QStringLiteral("libx264"),  QStringLiteral("-preset"),
                            QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                           QStringLiteral("-c:a"), QStringLiteral("aac")};
+                           QStringLiteral("-c:a"),      QStringLiteral("aac")};
     const QStringList mpeg4{QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
-                            QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame")};
+                            QStringLiteral("4"),    QStringLiteral("-c:a"),  QStringLiteral("libmp3lame")};
     const QList<Clip> clips{
         {QStringLiteral("holiday beach.mp4"),
-         QStringLiteral("gradients=size=640x360:nb_colors=3:c0=0x2b7bd6:c1=0x9fd3ff:c2=0xf2d9a0:x0=0:y0=0:x1=0:y1=360:speed=0.01"),
+         QStringLiteral(
+             "gradients=size=640x360:nb_colors=3:c0=0x2b7bd6:c1=0x9fd3ff:c2=0xf2d9a0:x0=0:y0=0:x1=0:y1=360:speed=0.01"),
          QStringLiteral("6"), h264},
         {QStringLiteral("birthday.avi"), QStringLiteral("testsrc2=size=320x240"), QStringLiteral("5"), mpeg4},
         {QStringLiteral("garden party.mov"), QStringLiteral("mandelbrot=size=480x270"), QStringLiteral("4"), h264},

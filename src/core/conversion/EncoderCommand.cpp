@@ -4,23 +4,27 @@ namespace {
 
 const QChar Quote = u'"';
 
-QString Quoted(const QString& path) {
+QString Quoted(const QString& path)
+{
     return Quote + path + Quote;
 }
 
 } // namespace
 
-EncoderCommand ProbeCommand(const QString& path) {
+EncoderCommand ProbeCommand(const QString& path)
+{
     return {QStringLiteral(" -i ") + Quoted(path), {QStringLiteral("-i"), path}};
 }
 
-EncoderCommand ConvertCommand(const QString& input, const QString& options, const QString& output) {
+EncoderCommand ConvertCommand(const QString& input, const QString& options, const QString& output)
+{
     QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), input};
     arguments << SplitCommandLine(options) << output;
     return {QStringLiteral(" -y -i ") + Quoted(input) + options + u' ' + Quoted(output), arguments};
 }
 
-QStringList SplitCommandLine(const QString& options) {
+QStringList SplitCommandLine(const QString& options)
+{
     QStringList arguments;
     QString current;
     bool inArgument = false;

@@ -13,12 +13,14 @@ namespace {
 // needs less than that to let ffmpeg close and remove its unfinished file.
 constexpr int StopGraceMs = 3000;
 
-bool IsLaunchable(const QString& encoderPath) {
+bool IsLaunchable(const QString& encoderPath)
+{
     const QFileInfo info(encoderPath);
     return info.isFile() && info.isExecutable();
 }
 
-void Configure(QProcess& process, const QString& encoderPath, const EncoderCommand& command) {
+void Configure(QProcess& process, const QString& encoderPath, const EncoderCommand& command)
+{
     process.setProgram(encoderPath);
     process.setArguments(command.arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -30,7 +32,8 @@ void Configure(QProcess& process, const QString& encoderPath, const EncoderComma
 // Reads everything buffered so far, at most MaxChunk bytes per read; each
 // read is one chunk, which ends at its first zero byte. Returns the number
 // of bytes read, zero bytes included.
-qint64 ReadChunks(QProcess& process, const std::function<void(const QByteArray&)>& deliver) {
+qint64 ReadChunks(QProcess& process, const std::function<void(const QByteArray&)>& deliver)
+{
     char buffer[EncoderProcess::MaxChunk];
     qint64 total = 0;
     for (;;) {
@@ -48,7 +51,8 @@ qint64 ReadChunks(QProcess& process, const std::function<void(const QByteArray&)
 
 } // namespace
 
-EncoderProcess::EncoderProcess(QObject* parent) : QObject(parent) {
+EncoderProcess::EncoderProcess(QObject* parent) : QObject(parent)
+{
     m_killTimer.setSingleShot(true);
     m_killTimer.setInterval(StopGraceMs);
     connect(&m_killTimer, &QTimer::timeout, this, &EncoderProcess::killIfStillRunning);
@@ -59,7 +63,8 @@ EncoderProcess::EncoderProcess(QObject* parent) : QObject(parent) {
             &EncoderProcess::onProcessFinished);
 }
 
-EncoderProcess::~EncoderProcess() {
+EncoderProcess::~EncoderProcess()
+{
     if (!m_running)
         return;
     // Nobody listens any more and nobody waits for a polite end: the encoder
@@ -69,7 +74,8 @@ EncoderProcess::~EncoderProcess() {
     removeUnfinishedOutput();
 }
 
-bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& command) {
+bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& command)
+{
     if (m_running || !IsLaunchable(encoderPath))
         return false;
     Configure(m_process, encoderPath, command);
@@ -85,14 +91,16 @@ bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& com
     return true;
 }
 
-void EncoderProcess::onStarted() {
+void EncoderProcess::onStarted()
+{
     if (!m_output.isEmpty()) {
         m_unfinishedOutput = QFile::decodeName(QByteArray::fromStdString(
             wmaspi::TemporaryPathFor(QFile::encodeName(m_output).toStdString(), long(m_process.processId()))));
     }
 }
 
-void EncoderProcess::onErrorOccurred(QProcess::ProcessError error) {
+void EncoderProcess::onErrorOccurred(QProcess::ProcessError error)
+{
     if (error != QProcess::FailedToStart || !m_running)
         return;
     // QProcess may report this from inside start() and is still cleaning up
@@ -108,18 +116,21 @@ void EncoderProcess::onErrorOccurred(QProcess::ProcessError error) {
         Qt::QueuedConnection);
 }
 
-void EncoderProcess::stop() {
+void EncoderProcess::stop()
+{
     if (!m_running || m_killTimer.isActive())
         return;
     m_process.terminate();
     m_killTimer.start();
 }
 
-void EncoderProcess::readChunks() {
+void EncoderProcess::readChunks()
+{
     ReadChunks(m_process, [this](const QByteArray& chunk) { emit chunkRead(chunk); });
 }
 
-void EncoderProcess::onProcessFinished(int exitCode, QProcess::ExitStatus status) {
+void EncoderProcess::onProcessFinished(int exitCode, QProcess::ExitStatus status)
+{
     if (!m_running)
         return;
     readChunks();
@@ -130,14 +141,16 @@ void EncoderProcess::onProcessFinished(int exitCode, QProcess::ExitStatus status
     emit finished(exitCode, status == QProcess::CrashExit);
 }
 
-void EncoderProcess::killIfStillRunning() {
+void EncoderProcess::killIfStillRunning()
+{
     if (!m_running)
         return;
     m_killed = true;
     m_process.kill();
 }
 
-void EncoderProcess::removeUnfinishedOutput() {
+void EncoderProcess::removeUnfinishedOutput()
+{
     if (!m_unfinishedOutput.isEmpty())
         QFile::remove(m_unfinishedOutput);
 }

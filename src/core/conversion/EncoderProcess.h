@@ -7,16 +7,16 @@
 #include <QProcess>
 #include <QTimer>
 
-
 // One run of the encoder at a time, read as the encoder contract says:
 // standard output and error merged into one stream, read in chunks of at
 // most MaxChunk bytes, each chunk looked at by itself. The batch driver
 // uses it without ever blocking the window.
-class EncoderProcess final : public QObject {
+class EncoderProcess final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EncoderProcess)
 
-  public:
+public:
     static constexpr int MaxChunk = 4095;
 
     explicit EncoderProcess(QObject* parent = nullptr);
@@ -36,7 +36,7 @@ class EncoderProcess final : public QObject {
     void stop();
     bool isRunning() const { return m_running; }
 
-  signals:
+signals:
     // Each read of at most MaxChunk bytes, cut at its first zero byte.
     void chunkRead(const QByteArray& chunk);
     // Once per started run, after its last chunk. `crashed` is true when the
@@ -47,7 +47,7 @@ class EncoderProcess final : public QObject {
     // start the next run from it.
     void failedToStart();
 
-  private:
+private:
     void readChunks();
     void onStarted();
     void onErrorOccurred(QProcess::ProcessError error);

@@ -19,8 +19,8 @@ bool isUnwritable(const QString& path, const ltvItemData& task, const std::funct
 
 } // namespace
 
-QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt,
-                        int taskIndex, bool overwrite, const std::function<bool(const QString&)>& fileExists,
+QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt, int taskIndex,
+                        bool overwrite, const std::function<bool(const QString&)>& fileExists,
                         const std::function<bool(const QString&)>& isTaken)
 {
     const QString folder = AppendSeparator(folderText);

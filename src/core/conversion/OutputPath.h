@@ -16,8 +16,8 @@
 // that reaches it) or when `isTaken` names it: the batch's other inputs,
 // which must not be written over before they are converted, and the outputs
 // of its earlier tasks, which must not be replaced by a later one.
-QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt,
-                        int taskIndex, bool overwrite, const std::function<bool(const QString&)>& fileExists,
+QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt, int taskIndex,
+                        bool overwrite, const std::function<bool(const QString&)>& fileExists,
                         const std::function<bool(const QString&)>& isTaken = {});
 
 // The task's own encoder switches: its start when it differs from the

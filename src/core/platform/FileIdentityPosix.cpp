@@ -7,7 +7,8 @@
 
 std::optional<FileIdentity> IdentityOf(const QString& path)
 {
-    struct stat status {};
+    struct stat status {
+    };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};

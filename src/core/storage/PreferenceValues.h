@@ -9,12 +9,12 @@ class TNewInifile;
 // in their controls; this is what goes to and comes from Preferences.ini.
 struct PreferenceValues {
     QString outputPath;
-    int profile = 0;          // item of the profile list, -1 for none
-    int synMode = 0;          // item of the synchronization modes, -1 for none
+    int profile = 0; // item of the profile list, -1 for none
+    int synMode = 0; // item of the synchronization modes, -1 for none
     bool autoOpenDir = true;
     bool autoExit = false;
     bool autoTurnOff = false;
-    bool overwrite = true;    // false: an existing output file gets an indexed name
+    bool overwrite = true; // false: an existing output file gets an indexed name
 };
 
 // "Main" holds what the user chose; "Default" holds what Load Default puts

@@ -28,7 +28,8 @@ const QColor Paper(246, 250, 255);
 const QColor Leaf(39, 158, 84);
 const QColor Coral(212, 64, 60);
 
-qreal EffectiveRatio(qreal ratio) {
+qreal EffectiveRatio(qreal ratio)
+{
     if (ratio > 0)
         return ratio;
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
@@ -36,7 +37,8 @@ qreal EffectiveRatio(qreal ratio) {
 
 // A transparent pixmap of the given device-independent size, rendered at
 // the given ratio; painting on it works in device-independent pixels.
-QPixmap Canvas(const QSize& size, qreal ratio) {
+QPixmap Canvas(const QSize& size, qreal ratio)
+{
     if (size.isEmpty())
         return {};
     const qreal effective = EffectiveRatio(ratio);
@@ -46,37 +48,42 @@ QPixmap Canvas(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
-void Smooth(QPainter& painter) {
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                           QPainter::SmoothPixmapTransform);
+void Smooth(QPainter& painter)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
-QPainterPath Rounded(const QRectF& rect, qreal radius) {
+QPainterPath Rounded(const QRectF& rect, qreal radius)
+{
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
 }
 
-QPen RoundPen(const QColor& colour, qreal width) {
+QPen RoundPen(const QColor& colour, qreal width)
+{
     QPen pen(colour, width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
 }
 
-QLinearGradient Vertical(const QRectF& rect, const QColor& top, const QColor& bottom) {
+QLinearGradient Vertical(const QRectF& rect, const QColor& top, const QColor& bottom)
+{
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
     return gradient;
 }
 
-QColor WithAlpha(QColor colour, int alpha) {
+QColor WithAlpha(QColor colour, int alpha)
+{
     colour.setAlpha(alpha);
     return colour;
 }
 
-QFont PixelFont(int pixelSize, QFont::Weight weight) {
+QFont PixelFont(int pixelSize, QFont::Weight weight)
+{
     QFont font = QGuiApplication::font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -86,8 +93,8 @@ QFont PixelFont(int pixelSize, QFont::Weight weight) {
 
 // A soft shadow under a shape: a few widening strokes of a faint colour,
 // which blend into a blur without an image filter.
-void SoftShadow(QPainter& painter, const QPainterPath& shape, const QPointF& offset, qreal spread,
-                int alpha) {
+void SoftShadow(QPainter& painter, const QPainterPath& shape, const QPointF& offset, qreal spread, int alpha)
+{
     painter.save();
     painter.translate(offset);
     const QColor shade(16, 45, 80, alpha);
@@ -100,7 +107,8 @@ void SoftShadow(QPainter& painter, const QPainterPath& shape, const QPointF& off
 }
 
 // The upper half of a shape lit from above.
-void Gloss(QPainter& painter, const QPainterPath& shape, int alpha) {
+void Gloss(QPainter& painter, const QPainterPath& shape, int alpha)
+{
     const QRectF bounds = shape.boundingRect();
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
@@ -111,13 +119,15 @@ void Gloss(QPainter& painter, const QPainterPath& shape, int alpha) {
     painter.restore();
 }
 
-QPolygonF PlayTriangle(const QPointF& centre, qreal radius) {
-    return QPolygonF({centre + QPointF(-radius * 0.55, -radius * 0.8),
-                      centre + QPointF(-radius * 0.55, radius * 0.8), centre + QPointF(radius * 0.85, 0)});
+QPolygonF PlayTriangle(const QPointF& centre, qreal radius)
+{
+    return QPolygonF({centre + QPointF(-radius * 0.55, -radius * 0.8), centre + QPointF(-radius * 0.55, radius * 0.8),
+                      centre + QPointF(radius * 0.85, 0)});
 }
 
 // Draws in a 24-unit square; callers scale the painter.
-void PaintEmblem(QPainter& painter) {
+void PaintEmblem(QPainter& painter)
+{
     const QRectF tile(1.5, 1.5, 21, 21);
     const QPainterPath shape = Rounded(tile, 5);
     painter.setPen(QPen(Navy, 0.6));
@@ -144,7 +154,8 @@ void PaintEmblem(QPainter& painter) {
 // ---------------------------------------------------------------------------
 // Glyphs, each in a 24-unit square.
 
-void PlusBadge(QPainter& painter, const QPointF& centre) {
+void PlusBadge(QPainter& painter, const QPointF& centre)
+{
     const QRectF disc(centre.x() - 5.4, centre.y() - 5.4, 10.8, 10.8);
     painter.setPen(QPen(Qt::white, 1.2));
     painter.setBrush(Vertical(disc, QColor(92, 200, 120), Leaf));
@@ -154,7 +165,8 @@ void PlusBadge(QPainter& painter, const QPointF& centre) {
     painter.drawLine(centre + QPointF(0, -2.6), centre + QPointF(0, 2.6));
 }
 
-void CrossBadge(QPainter& painter, const QPointF& centre) {
+void CrossBadge(QPainter& painter, const QPointF& centre)
+{
     const QRectF disc(centre.x() - 5.4, centre.y() - 5.4, 10.8, 10.8);
     painter.setPen(QPen(Qt::white, 1.2));
     painter.setBrush(Vertical(disc, QColor(238, 112, 104), Coral));
@@ -164,7 +176,8 @@ void CrossBadge(QPainter& painter, const QPointF& centre) {
     painter.drawLine(centre + QPointF(2.1, -2.1), centre + QPointF(-2.1, 2.1));
 }
 
-void PaintDocument(QPainter& painter) {
+void PaintDocument(QPainter& painter)
+{
     QPainterPath sheet;
     sheet.moveTo(5, 2.5);
     sheet.lineTo(13.5, 2.5);
@@ -188,7 +201,8 @@ void PaintDocument(QPainter& painter) {
     painter.drawLine(QPointF(8, 14.5), QPointF(12.5, 14.5));
 }
 
-QPainterPath FolderBack() {
+QPainterPath FolderBack()
+{
     QPainterPath back;
     back.moveTo(2.5, 19.5);
     back.lineTo(2.5, 5.5);
@@ -204,7 +218,8 @@ QPainterPath FolderBack() {
     return back;
 }
 
-void PaintFolder(QPainter& painter) {
+void PaintFolder(QPainter& painter)
+{
     painter.setPen(RoundPen(Ink, 1.4));
     painter.setBrush(QColor(150, 198, 245));
     painter.drawPath(FolderBack());
@@ -213,17 +228,20 @@ void PaintFolder(QPainter& painter) {
     painter.drawRoundedRect(front, 1.2, 1.2);
 }
 
-void PaintAddFile(QPainter& painter) {
+void PaintAddFile(QPainter& painter)
+{
     PaintDocument(painter);
     PlusBadge(painter, QPointF(17.5, 17.5));
 }
 
-void PaintAddDir(QPainter& painter) {
+void PaintAddDir(QPainter& painter)
+{
     PaintFolder(painter);
     PlusBadge(painter, QPointF(17.5, 17.5));
 }
 
-void PaintSettings(QPainter& painter) {
+void PaintSettings(QPainter& painter)
+{
     const QPointF centre(12, 12);
     QPolygonF gear;
     for (int tooth = 0; tooth < 8; ++tooth) {
@@ -240,7 +258,8 @@ void PaintSettings(QPainter& painter) {
     painter.drawEllipse(centre, 3.3, 3.3);
 }
 
-void PaintDelete(QPainter& painter) {
+void PaintDelete(QPainter& painter)
+{
     painter.setPen(RoundPen(Coral, 1.8));
     painter.drawLine(QPointF(4.5, 6.5), QPointF(19.5, 6.5));
     QPainterPath handle;
@@ -269,7 +288,8 @@ void PaintDelete(QPainter& painter) {
     painter.drawLine(QPointF(14, 11.2), QPointF(14, 18.4));
 }
 
-void PaintClear(QPainter& painter) {
+void PaintClear(QPainter& painter)
+{
     painter.setPen(RoundPen(Ink, 2.0));
     painter.drawLine(QPointF(3.5, 5.5), QPointF(18.5, 5.5));
     painter.drawLine(QPointF(3.5, 10.5), QPointF(18.5, 10.5));
@@ -278,12 +298,12 @@ void PaintClear(QPainter& painter) {
     CrossBadge(painter, QPointF(17, 17));
 }
 
-void PaintArrow(QPainter& painter, bool up) {
+void PaintArrow(QPainter& painter, bool up)
+{
     // Drawn pointing up; the down arrow mirrors the outline but keeps the
     // light from above.
-    const std::array<QPointF, 7> outline{QPointF(12, 3),    QPointF(20.5, 12), QPointF(15, 12),
-                                         QPointF(15, 20.5), QPointF(9, 20.5),  QPointF(9, 12),
-                                         QPointF(3.5, 12)};
+    const std::array<QPointF, 7> outline{QPointF(12, 3),   QPointF(20.5, 12), QPointF(15, 12), QPointF(15, 20.5),
+                                         QPointF(9, 20.5), QPointF(9, 12),    QPointF(3.5, 12)};
     QPolygonF arrow;
     for (const QPointF& point : outline)
         arrow << (up ? point : QPointF(point.x(), 24 - point.y()));
@@ -292,15 +312,18 @@ void PaintArrow(QPainter& painter, bool up) {
     painter.drawPolygon(arrow);
 }
 
-void PaintUp(QPainter& painter) {
+void PaintUp(QPainter& painter)
+{
     PaintArrow(painter, true);
 }
 
-void PaintDown(QPainter& painter) {
+void PaintDown(QPainter& painter)
+{
     PaintArrow(painter, false);
 }
 
-void RoundBadge(QPainter& painter) {
+void RoundBadge(QPainter& painter)
+{
     const QRectF disc(2, 2, 20, 20);
     painter.setPen(QPen(Navy, 1.0));
     painter.setBrush(Vertical(disc, SkyBlue, DeepBlue));
@@ -315,7 +338,8 @@ void RoundBadge(QPainter& painter) {
         70);
 }
 
-void PaintAbout(QPainter& painter) {
+void PaintAbout(QPainter& painter)
+{
     RoundBadge(painter);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
@@ -323,7 +347,8 @@ void PaintAbout(QPainter& painter) {
     painter.drawRoundedRect(QRectF(10.6, 10.2, 2.8, 8.2), 1.3, 1.3);
 }
 
-void PaintHelp(QPainter& painter) {
+void PaintHelp(QPainter& painter)
+{
     RoundBadge(painter);
     QPainterPath hook;
     hook.moveTo(8.7, 9.2);
@@ -339,18 +364,21 @@ void PaintHelp(QPainter& painter) {
     painter.drawEllipse(QPointF(12, 17.7), 1.45, 1.45);
 }
 
-void MediaStyle(QPainter& painter, const QRectF& bounds) {
+void MediaStyle(QPainter& painter, const QRectF& bounds)
+{
     painter.setPen(RoundPen(Navy, 1.4));
     painter.setBrush(Vertical(bounds, SkyBlue, DeepBlue));
 }
 
-void PaintPlay(QPainter& painter) {
+void PaintPlay(QPainter& painter)
+{
     const QPolygonF triangle({QPointF(7, 4.5), QPointF(7, 19.5), QPointF(19.5, 12)});
     MediaStyle(painter, triangle.boundingRect());
     painter.drawPolygon(triangle);
 }
 
-void PaintPause(QPainter& painter) {
+void PaintPause(QPainter& painter)
+{
     const QRectF left(5.5, 4.5, 4.8, 15);
     const QRectF right(13.7, 4.5, 4.8, 15);
     MediaStyle(painter, left.united(right));
@@ -358,13 +386,15 @@ void PaintPause(QPainter& painter) {
     painter.drawRoundedRect(right, 1.2, 1.2);
 }
 
-void PaintStop(QPainter& painter) {
+void PaintStop(QPainter& painter)
+{
     const QRectF square(5, 5, 14, 14);
     MediaStyle(painter, square);
     painter.drawRoundedRect(square, 2.2, 2.2);
 }
 
-void PaintBrowse(QPainter& painter) {
+void PaintBrowse(QPainter& painter)
+{
     PaintFolder(painter);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Navy);
@@ -372,7 +402,8 @@ void PaintBrowse(QPainter& painter) {
         painter.drawEllipse(QPointF(x, 15), 1.3, 1.3);
 }
 
-void PaintOpen(QPainter& painter) {
+void PaintOpen(QPainter& painter)
+{
     painter.setPen(RoundPen(Ink, 1.4));
     painter.setBrush(QColor(150, 198, 245));
     painter.drawPath(FolderBack());
@@ -407,7 +438,8 @@ constexpr std::array<GlyphEntry, 15> Glyphs{{
 // ---------------------------------------------------------------------------
 // Pieces of the welcome panel, drawn in its 536 by 362 design space.
 
-void PaintFilmStrip(QPainter& painter, const QPointF& centre, qreal angle) {
+void PaintFilmStrip(QPainter& painter, const QPointF& centre, qreal angle)
+{
     painter.save();
     painter.translate(centre);
     painter.rotate(angle);
@@ -432,8 +464,7 @@ void PaintFilmStrip(QPainter& painter, const QPointF& centre, qreal angle) {
         QPainterPath hill;
         hill.moveTo(picture.left(), picture.bottom());
         hill.lineTo(picture.left(), picture.bottom() - 12 - frame * 3);
-        hill.quadTo(picture.center().x(), picture.bottom() - 28 + frame * 4, picture.right(),
-                    picture.bottom() - 10);
+        hill.quadTo(picture.center().x(), picture.bottom() - 28 + frame * 4, picture.right(), picture.bottom() - 10);
         hill.lineTo(picture.right(), picture.bottom());
         hill.closeSubpath();
         painter.setBrush(QColor(48, 116, 196));
@@ -449,7 +480,8 @@ void PaintFilmStrip(QPainter& painter, const QPointF& centre, qreal angle) {
     painter.restore();
 }
 
-void PaintChevrons(QPainter& painter, const QPointF& centre) {
+void PaintChevrons(QPainter& painter, const QPointF& centre)
+{
     for (int step = 0; step < 2; ++step) {
         const QPointF tip = centre + QPointF(-3 + step * 9, 0);
         painter.setPen(RoundPen(WithAlpha(GroupBlue, step == 0 ? 130 : 255), 3.4));
@@ -460,7 +492,8 @@ void PaintChevrons(QPainter& painter, const QPointF& centre) {
 
 // A soft light behind the place where the window puts its logo, with a
 // thin ring around it, so the logo reads as the heart of the picture.
-void PaintHalo(QPainter& painter, const QPointF& centre, qreal radius) {
+void PaintHalo(QPainter& painter, const QPointF& centre, qreal radius)
+{
     QRadialGradient light(centre, radius * 1.7);
     light.setColorAt(0, WithAlpha(HeaderBlue, 170));
     light.setColorAt(0.6, WithAlpha(HeaderBlue, 60));
@@ -477,7 +510,8 @@ void PaintHalo(QPainter& painter, const QPointF& centre, qreal radius) {
     painter.drawEllipse(centre, radius + 12, radius + 12);
 }
 
-void PaintCard(QPainter& painter, const QPointF& centre, qreal angle, bool front) {
+void PaintCard(QPainter& painter, const QPointF& centre, qreal angle, bool front)
+{
     painter.save();
     painter.translate(centre);
     painter.rotate(angle);
@@ -512,10 +546,8 @@ void PaintCard(QPainter& painter, const QPointF& centre, qreal angle, bool front
         painter.setBrush(Qt::white);
         painter.drawPolygon(PlayTriangle(screen.center() + QPointF(1, 0), 8));
         painter.setPen(RoundPen(HeaderBlue, 3));
-        painter.drawLine(QPointF(sheet.left() + 10, sheet.top() + 60),
-                         QPointF(sheet.right() - 12, sheet.top() + 60));
-        painter.drawLine(QPointF(sheet.left() + 10, sheet.top() + 70),
-                         QPointF(sheet.left() + 38, sheet.top() + 70));
+        painter.drawLine(QPointF(sheet.left() + 10, sheet.top() + 60), QPointF(sheet.right() - 12, sheet.top() + 60));
+        painter.drawLine(QPointF(sheet.left() + 10, sheet.top() + 70), QPointF(sheet.left() + 38, sheet.top() + 70));
 
         const QPointF tickCentre(sheet.right() - 4, sheet.bottom() - 6);
         const QRectF disc(tickCentre - QPointF(12, 12), QSizeF(24, 24));
@@ -523,13 +555,14 @@ void PaintCard(QPainter& painter, const QPointF& centre, qreal angle, bool front
         painter.setBrush(Vertical(disc, QColor(92, 200, 120), Leaf));
         painter.drawEllipse(disc);
         painter.setPen(RoundPen(Qt::white, 3));
-        painter.drawPolyline(QPolygonF({tickCentre + QPointF(-5.5, 0.5), tickCentre + QPointF(-1.5, 4.5),
-                                        tickCentre + QPointF(5.5, -4)}));
+        painter.drawPolyline(QPolygonF(
+            {tickCentre + QPointF(-5.5, 0.5), tickCentre + QPointF(-1.5, 4.5), tickCentre + QPointF(5.5, -4)}));
     }
     painter.restore();
 }
 
-void PaintSteps(QPainter& painter, qreal top) {
+void PaintSteps(QPainter& painter, qreal top)
+{
     const std::array<const char*, 3> captions{"Add videos", "Pick a profile", "Press Start"};
     const QFont numberFont = PixelFont(15, QFont::Bold);
     const QFont captionFont = PixelFont(13, QFont::DemiBold);
@@ -584,7 +617,8 @@ const ButtonLook StopLook{{QColor(244, 128, 112), QColor(250, 150, 132), QColor(
                           true,
                           "Stop"};
 
-QPixmap ButtonFrame(const ButtonLook& look, int frame, qreal ratio) {
+QPixmap ButtonFrame(const ButtonLook& look, int frame, qreal ratio)
+{
     if (frame < 0 || frame > 2)
         frame = 0;
     const bool hover = frame == 1;
@@ -638,8 +672,7 @@ QPixmap ButtonFrame(const ButtonLook& look, int frame, qreal ratio) {
         painter.drawPolygon(PlayTriangle(discCentre + QPointF(1.2, 0), 8.5));
     }
 
-    const QRectF textBox(discCentre.x() + 22, body.top(), body.right() - 10 - (discCentre.x() + 22),
-                         body.height());
+    const QRectF textBox(discCentre.x() + 22, body.top(), body.right() - 10 - (discCentre.x() + 22), body.height());
     const QFont font = PixelFont(23, QFont::Bold);
     painter.setFont(font);
     painter.setPen(QColor(0, 0, 0, 70));
@@ -649,7 +682,8 @@ QPixmap ButtonFrame(const ButtonLook& look, int frame, qreal ratio) {
     return pixmap;
 }
 
-QIcon IconFor(const char* name, GlyphIconEngine::PaintRoutine paint, QList<QSize> sizes) {
+QIcon IconFor(const char* name, GlyphIconEngine::PaintRoutine paint, QList<QSize> sizes)
+{
     return QIcon(new GlyphIconEngine(QString::fromLatin1(name), paint, std::move(sizes)));
 }
 
@@ -657,7 +691,8 @@ QIcon IconFor(const char* name, GlyphIconEngine::PaintRoutine paint, QList<QSize
 
 namespace Artwork {
 
-QPixmap MainBackground(const QSize& size, qreal ratio) {
+QPixmap MainBackground(const QSize& size, qreal ratio)
+{
     QPixmap pixmap = Canvas(size, ratio);
     if (pixmap.isNull())
         return pixmap;
@@ -695,7 +730,8 @@ QPixmap MainBackground(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
-QPixmap WelcomePanel(const QSize& size, qreal ratio) {
+QPixmap WelcomePanel(const QSize& size, qreal ratio)
+{
     QPixmap pixmap = Canvas(size, ratio);
     if (pixmap.isNull())
         return pixmap;
@@ -742,7 +778,8 @@ QPixmap WelcomePanel(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
-QPixmap WelcomeLogo(const QSize& size, qreal ratio) {
+QPixmap WelcomeLogo(const QSize& size, qreal ratio)
+{
     QPixmap pixmap = Canvas(size, ratio);
     if (pixmap.isNull())
         return pixmap;
@@ -755,7 +792,8 @@ QPixmap WelcomeLogo(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
-QPixmap BottomBackground(const QSize& size, qreal ratio) {
+QPixmap BottomBackground(const QSize& size, qreal ratio)
+{
     QPixmap pixmap = Canvas(size, ratio);
     if (pixmap.isNull())
         return pixmap;
@@ -785,15 +823,18 @@ QPixmap BottomBackground(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
-QPixmap StartFrame(int frame, qreal ratio) {
+QPixmap StartFrame(int frame, qreal ratio)
+{
     return ButtonFrame(StartLook, frame, ratio);
 }
 
-QPixmap StopFrame(int frame, qreal ratio) {
+QPixmap StopFrame(int frame, qreal ratio)
+{
     return ButtonFrame(StopLook, frame, ratio);
 }
 
-QPixmap PreviewTimeBackground(const QSize& size, qreal ratio) {
+QPixmap PreviewTimeBackground(const QSize& size, qreal ratio)
+{
     QPixmap pixmap = Canvas(size, ratio);
     if (pixmap.isNull())
         return pixmap;
@@ -809,7 +850,8 @@ QPixmap PreviewTimeBackground(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
-QPixmap AboutBackground(const QSize& size, qreal ratio) {
+QPixmap AboutBackground(const QSize& size, qreal ratio)
+{
     QPixmap pixmap = Canvas(size, ratio);
     if (pixmap.isNull())
         return pixmap;
@@ -850,8 +892,7 @@ QPixmap AboutBackground(const QSize& size, qreal ratio) {
     const qreal emblem = qMin(76.0, h * 0.23);
     painter.save();
     painter.translate(22, 16);
-    SoftShadow(painter,
-               Rounded(QRectF(emblem * 1.5 / 24, emblem * 1.5 / 24, emblem * 21 / 24, emblem * 21 / 24), 5),
+    SoftShadow(painter, Rounded(QRectF(emblem * 1.5 / 24, emblem * 1.5 / 24, emblem * 21 / 24, emblem * 21 / 24), 5),
                QPointF(0, 3), 3, 12);
     painter.scale(emblem / 24, emblem / 24);
     PaintEmblem(painter);
@@ -864,14 +905,16 @@ QPixmap AboutBackground(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
-QStringList GlyphNames() {
+QStringList GlyphNames()
+{
     QStringList names;
     for (const GlyphEntry& entry : Glyphs)
         names << QString::fromLatin1(entry.name);
     return names;
 }
 
-QIcon Glyph(const QString& name) {
+QIcon Glyph(const QString& name)
+{
     for (const GlyphEntry& entry : Glyphs) {
         if (name == QLatin1String(entry.name))
             return IconFor(entry.name, entry.paint, {QSize(16, 16), QSize(24, 24)});
@@ -879,10 +922,11 @@ QIcon Glyph(const QString& name) {
     return {};
 }
 
-QIcon AppIcon() {
-    return IconFor("framewright", PaintEmblem,
-                   {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64),
-                    QSize(128, 128), QSize(256, 256)});
+QIcon AppIcon()
+{
+    return IconFor(
+        "framewright", PaintEmblem,
+        {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)});
 }
 
 } // namespace Artwork

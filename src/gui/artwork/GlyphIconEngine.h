@@ -12,8 +12,9 @@ class QPainter;
 // The routine paints into a square of 24 by 24 units; the engine scales it to
 // the requested size, centred when the size is not square. Disabled icons are
 // the same drawing in a faded grey.
-class GlyphIconEngine final : public QIconEngine {
-  public:
+class GlyphIconEngine final : public QIconEngine
+{
+public:
     using PaintRoutine = void (*)(QPainter& painter);
 
     GlyphIconEngine(QString name, PaintRoutine paintRoutine, QList<QSize> sizes);
@@ -27,7 +28,7 @@ class GlyphIconEngine final : public QIconEngine {
     bool isNull() override;
     QIconEngine* clone() const override;
 
-  private:
+private:
     QImage Render(const QSize& pixels, QIcon::Mode mode) const;
 
     QString m_name;

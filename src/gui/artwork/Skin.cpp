@@ -10,7 +10,8 @@
 // the linker from dropping them from programs that only reach them by name.
 // Outside the anonymous namespace: the registration function it names is a
 // global one.
-static void RegisterResources() {
+static void RegisterResources()
+{
     static const bool registered = [] {
         Q_INIT_RESOURCE(resources);
         return true;
@@ -22,7 +23,8 @@ namespace {
 
 // Colours that the style draws by itself (check marks, focus frames,
 // selections, window backgrounds) follow the skin through the palette.
-QPalette SkinPalette(QPalette palette) {
+QPalette SkinPalette(QPalette palette)
+{
     const QColor window(244, 248, 253);
     const QColor text(29, 43, 58);
     const QColor selection(61, 143, 224);
@@ -53,7 +55,8 @@ QPalette SkinPalette(QPalette palette) {
 
 } // namespace
 
-QString SkinStyleSheet() {
+QString SkinStyleSheet()
+{
     RegisterResources();
     QFile file(QStringLiteral(":/skin.qss"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -61,7 +64,8 @@ QString SkinStyleSheet() {
     return QString::fromUtf8(file.readAll());
 }
 
-void ApplySkin(QApplication& app) {
+void ApplySkin(QApplication& app)
+{
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
     app.setPalette(SkinPalette(app.style()->standardPalette()));

@@ -14,8 +14,8 @@ void ReportWriteFailure(QWidget* owner, const QString& path, const QString& reas
 
 void ReportReadFailure(QWidget* owner, const QString& path, const QString& reason, const QString& outcome)
 {
-    Desktop::current().message(owner, Desktop::Icon::Warning, QStringLiteral("Cannot read"),
-                               QStringLiteral("\"%1\" could not be read: %2\n%3")
-                                   .arg(QDir::toNativeSeparators(path), reason, outcome),
-                               QMessageBox::Ok);
+    Desktop::current().message(
+        owner, Desktop::Icon::Warning, QStringLiteral("Cannot read"),
+        QStringLiteral("\"%1\" could not be read: %2\n%3").arg(QDir::toNativeSeparators(path), reason, outcome),
+        QMessageBox::Ok);
 }

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 
 OwnedDialog::OwnedDialog(QWidget* owner, const QString& objectName, const QString& caption, const QSize& clientSize)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowSystemMenuHint),
       m_owner(owner)
 {
     setObjectName(objectName);

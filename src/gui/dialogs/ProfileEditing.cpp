@@ -1,11 +1,11 @@
 #include "gui/dialogs/ProfileEditing.h"
 
-#include "gui/platform/Desktop.h"
 #include "core/profiles/ParameterNumbers.h"
 #include "core/profiles/ProfileCatalogue.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/MediaNames.h"
+#include "gui/platform/Desktop.h"
+#include "gui/widgets/ValueListEditor.h"
 
 #include <QDir>
 #include <QFile>

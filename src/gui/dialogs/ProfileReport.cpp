@@ -1,8 +1,8 @@
 #include "gui/dialogs/ProfileReport.h"
 
-#include "gui/platform/Desktop.h"
 #include "core/profiles/ProfileError.h"
 #include "core/storage/TNewInifile.h"
+#include "gui/platform/Desktop.h"
 
 #include <QDir>
 

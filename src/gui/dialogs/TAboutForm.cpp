@@ -75,9 +75,8 @@ TAboutForm::TAboutForm(QWidget* owner, const ProgramInfo& info, const QString& v
     Label9 = newLink(QStringLiteral("Label9"), info.RelatedProductName2, QRect(40, 224, 400, 18), false);
     Label10 = newLink(QStringLiteral("Label10"), info.RelatedProductName3, QRect(40, 244, 400, 18), false);
 
-    labCopyright = new QLabel(QStringLiteral("Copyright (C) %1 %2. All rights reserved.")
-                                  .arg(info.CopyrightYear, info.CompanyName),
-                              this);
+    labCopyright = new QLabel(
+        QStringLiteral("Copyright (C) %1 %2. All rights reserved.").arg(info.CopyrightYear, info.CompanyName), this);
     labCopyright->setObjectName(QStringLiteral("labCopyright"));
     labCopyright->setGeometry(24, 296, 330, 18);
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/product/ProgramInfo.h"
 #include "gui/dialogs/OwnedDialog.h"
-#include "gui/window/ProgramInfo.h"
 
 class QLabel;
 class QPushButton;

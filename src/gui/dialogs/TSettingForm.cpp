@@ -1,16 +1,16 @@
 #include "gui/dialogs/TSettingForm.h"
 
-#include "gui/artwork/Artwork.h"
-#include "gui/platform/Desktop.h"
 #include "core/platform/PathRules.h"
-#include "gui/widgets/GroupHeader.h"
 #include "core/profiles/ProfileCatalogue.h"
+#include "core/profiles/ProfileError.h"
+#include "core/storage/TNewInifile.h"
+#include "gui/artwork/Artwork.h"
 #include "gui/dialogs/FileReport.h"
 #include "gui/dialogs/ProfileEditing.h"
-#include "core/profiles/ProfileError.h"
 #include "gui/dialogs/ProfileReport.h"
+#include "gui/platform/Desktop.h"
+#include "gui/widgets/GroupHeader.h"
 #include "gui/widgets/ValueListEditor.h"
-#include "core/storage/TNewInifile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

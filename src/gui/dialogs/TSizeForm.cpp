@@ -1,7 +1,7 @@
 #include "gui/dialogs/TSizeForm.h"
 
-#include "gui/platform/Desktop.h"
 #include "core/platform/NumberText.h"
+#include "gui/platform/Desktop.h"
 
 #include <QLabel>
 #include <QLineEdit>

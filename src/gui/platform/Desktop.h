@@ -19,8 +19,8 @@ public:
     virtual ~Desktop() = default;
 
     // A message box owned by `owner`; returns the button pressed.
-    virtual QMessageBox::StandardButton message(QWidget* owner, Icon icon, const QString& caption,
-                                                const QString& text, QMessageBox::StandardButtons buttons) = 0;
+    virtual QMessageBox::StandardButton message(QWidget* owner, Icon icon, const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons) = 0;
     // The shell's "open" on a folder, a web address or a file; the result is
     // not looked at.
     virtual void openUrl(const QUrl& url) = 0;

@@ -15,4 +15,3 @@ public:
     void balloonTip(QWidget* tool, int icon, const QString& title, const QString& text) override;
     void powerOff() override;
 };
-

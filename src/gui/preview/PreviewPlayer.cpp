@@ -1,6 +1,5 @@
 #include "gui/preview/PreviewPlayer.h"
 
-#include "gui/window/TMainForm.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TimeText.h"
 
@@ -14,36 +13,36 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-PreviewPlayer::PreviewPlayer(TMainForm& form) : QObject(&form), m_form(form)
+PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, QObject* parent)
+    : QObject(parent), m_widgets(widgets), m_tasks(tasks)
 {
     m_positionTimer = new QTimer(this);
     m_positionTimer->setObjectName(QStringLiteral("TrackBarPositionTimer"));
     m_positionTimer->setInterval(1000);
     connect(m_positionTimer, &QTimer::timeout, this, &PreviewPlayer::reportPosition);
-    connect(m_form.FilterGraph, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
+    connect(m_widgets.graph, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
 
     // Dragging seeks once, when the thumb is let go; a click on the groove or
     // a key moves the value without holding the thumb and seeks at once. The
     // position report changes the value with signals blocked, so it never seeks.
-    connect(m_form.TrackBar, &QSlider::sliderReleased, this, &PreviewPlayer::seekToTrackBar);
-    connect(m_form.TrackBar, &QSlider::valueChanged, this, [this] {
-        if (!m_form.TrackBar->isSliderDown())
+    connect(m_widgets.trackBar, &QSlider::sliderReleased, this, &PreviewPlayer::seekToTrackBar);
+    connect(m_widgets.trackBar, &QSlider::valueChanged, this, [this] {
+        if (!m_widgets.trackBar->isSliderDown())
             seekToTrackBar();
     });
 }
 
 void PreviewPlayer::PreviewSelectedTask()
 {
-    const TaskQueue* tasks = m_form.Tasks;
     int row = 0;
-    while (row < tasks->count() && !m_form.ltvTask->topLevelItem(row)->isSelected())
+    while (row < m_tasks.count() && !m_widgets.list->topLevelItem(row)->isSelected())
         ++row;
-    if (row == tasks->count())
+    if (row == m_tasks.count())
         return;
-    const QString file = tasks->at(row).FileName;
+    const QString file = m_tasks.at(row).FileName;
 
     ensureAudioOutput();
-    QMediaPlayer* graph = m_form.FilterGraph;
+    QMediaPlayer* graph = m_widgets.graph;
     // Dropping the previous source first makes the same file start again
     // from its beginning, also when it is the one already loaded.
     graph->stop();
@@ -54,8 +53,8 @@ void PreviewPlayer::PreviewSelectedTask()
 
 void PreviewPlayer::Play()
 {
-    QTreeWidget* list = m_form.ltvTask;
-    if (m_form.Tasks->isEmpty())
+    QTreeWidget* list = m_widgets.list;
+    if (m_tasks.isEmpty())
         return;
     if (list->selectedItems().isEmpty())
         list->topLevelItem(0)->setSelected(true);
@@ -64,7 +63,7 @@ void PreviewPlayer::Play()
 
 void PreviewPlayer::PauseResume()
 {
-    QMediaPlayer* graph = m_form.FilterGraph;
+    QMediaPlayer* graph = m_widgets.graph;
     if (graph->playbackState() == QMediaPlayer::PlayingState)
         graph->pause();
     else if (graph->playbackState() == QMediaPlayer::PausedState)
@@ -73,28 +72,29 @@ void PreviewPlayer::PauseResume()
 
 void PreviewPlayer::Stop()
 {
-    m_form.FilterGraph->stop();
+    m_widgets.graph->stop();
 }
 
 void PreviewPlayer::TrackBarTimer()
 {
-    m_form.labPreviewTime->setText(SecondsToTimeText(m_form.TrackBar->value()));
+    m_widgets.timeLabel->setText(SecondsToTimeText(m_widgets.trackBar->value()));
 }
 
 void PreviewPlayer::ensureAudioOutput()
 {
     // The sound device is opened only when something is previewed, so a
     // session that never previews never touches it.
-    if (m_form.AudioOutput)
+    if (m_audioOutput)
         return;
-    m_form.AudioOutput = new QAudioOutput(&m_form);
-    m_form.AudioOutput->setObjectName(QStringLiteral("AudioOutput"));
-    m_form.FilterGraph->setAudioOutput(m_form.AudioOutput);
+    m_audioOutput = new QAudioOutput(m_widgets.graph);
+    m_audioOutput->setObjectName(QStringLiteral("AudioOutput"));
+    m_widgets.graph->setAudioOutput(m_audioOutput);
+    emit audioOutputMade(m_audioOutput);
 }
 
 void PreviewPlayer::playbackStateChanged()
 {
-    if (m_form.FilterGraph->playbackState() == QMediaPlayer::PlayingState)
+    if (m_widgets.graph->playbackState() == QMediaPlayer::PlayingState)
         m_positionTimer->start();
     else
         m_positionTimer->stop();
@@ -102,18 +102,18 @@ void PreviewPlayer::playbackStateChanged()
 
 void PreviewPlayer::reportPosition()
 {
-    QSlider* bar = m_form.TrackBar;
+    QSlider* bar = m_widgets.trackBar;
     if (bar->isSliderDown())
         return;
     {
         const QSignalBlocker blocker(bar);
-        bar->setRange(0, int(m_form.FilterGraph->duration() / 1000));
-        bar->setValue(int(m_form.FilterGraph->position() / 1000));
+        bar->setRange(0, int(m_widgets.graph->duration() / 1000));
+        bar->setValue(int(m_widgets.graph->position() / 1000));
     }
-    m_form.TrackBarTimer();
+    TrackBarTimer();
 }
 
 void PreviewPlayer::seekToTrackBar()
 {
-    m_form.FilterGraph->setPosition(qint64(m_form.TrackBar->value()) * 1000);
+    m_widgets.graph->setPosition(qint64(m_widgets.trackBar->value()) * 1000);
 }

@@ -2,8 +2,23 @@
 
 #include <QObject>
 
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QSlider;
 class QTimer;
-class TMainForm;
+class QTreeWidget;
+class TaskQueue;
+
+// The parts of a window the preview drives: the player behind the video
+// widget, the seek bar, the label of its position, and the task list whose
+// selection says what to play.
+struct PreviewWidgets {
+    QMediaPlayer* graph = nullptr;
+    QSlider* trackBar = nullptr;
+    QLabel* timeLabel = nullptr;
+    QTreeWidget* list = nullptr;
+};
 
 // Plays a task's input file in the preview pane. What is loaded and whether
 // it plays is the media player's own state; this class only chooses the
@@ -14,7 +29,7 @@ class PreviewPlayer final : public QObject
     Q_OBJECT
 
 public:
-    explicit PreviewPlayer(TMainForm& form);
+    PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, QObject* parent = nullptr);
 
     // Loads the first selected task (in list order) and plays it from the
     // start. The caller makes sure that a row is selected.
@@ -28,12 +43,19 @@ public:
     // The seek bar's once-a-second position report; it runs only while playing.
     const QTimer* positionTimer() const { return m_positionTimer; }
 
+signals:
+    // The sound output, made (as a child of the player) at the first file
+    // previewed, so that a session that never previews never opens a device.
+    void audioOutputMade(QAudioOutput* output);
+
 private:
     void ensureAudioOutput();
     void playbackStateChanged();
     void reportPosition();
     void seekToTrackBar();
 
-    TMainForm& m_form;
+    PreviewWidgets m_widgets;
+    const TaskQueue& m_tasks;
+    QAudioOutput* m_audioOutput = nullptr;
     QTimer* m_positionTimer = nullptr;
 };

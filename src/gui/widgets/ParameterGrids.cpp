@@ -3,8 +3,8 @@
 #include "core/profiles/ParameterNumbers.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "core/storage/TNewInifile.h"
+#include "gui/widgets/ValueListEditor.h"
 
 #include <QFileInfo>
 #include <QPushButton>

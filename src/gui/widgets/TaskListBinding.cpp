@@ -37,7 +37,7 @@ void TaskListBinding::insertRow(int row)
 void TaskListBinding::showRow(int row)
 {
     if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
-            showTask(item, m_queue.at(row));
+        showTask(item, m_queue.at(row));
     }
 }
 

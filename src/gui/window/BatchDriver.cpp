@@ -32,7 +32,6 @@
 
 namespace {
 
-
 QString PercentText(int percent)
 {
     return QString::number(percent) + u'%';

@@ -1,10 +1,10 @@
 #include "gui/window/Preferences.h"
 
-#include "gui/window/TMainForm.h"
 #include "core/storage/PreferenceValues.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/dialogs/FileReport.h"
 #include "gui/dialogs/TSettingForm.h"
+#include "gui/window/TMainForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

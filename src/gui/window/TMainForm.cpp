@@ -1,46 +1,48 @@
 #include "gui/window/TMainForm.h"
 
-#include "gui/artwork/Artwork.h"
-#include "gui/widgets/PictureButton.h"
-#include "gui/window/ProgramInfo.h"
-#include "gui/dialogs/TAboutForm.h"
-#include "gui/dialogs/TProcessForm.h"
-#include "gui/window/WindowDressing.h"
-#include "gui/window/BatchDriver.h"
-#include "gui/platform/Desktop.h"
 #include "core/platform/PathRules.h"
-#include "gui/preview/PreviewPlayer.h"
-#include "gui/widgets/GroupHeader.h"
+#include "core/product/ProgramInfo.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
-#include "gui/dialogs/ProfileReport.h"
-#include "gui/dialogs/TSettingForm.h"
-#include "gui/dialogs/TSizeForm.h"
-#include "gui/widgets/ValueListEditor.h"
-#include "gui/window/CustomVideoSize.h"
-#include "gui/window/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
+#include "gui/artwork/Artwork.h"
+#include "gui/dialogs/ProfileReport.h"
+#include "gui/dialogs/TAboutForm.h"
+#include "gui/dialogs/TProcessForm.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "gui/dialogs/TSizeForm.h"
+#include "gui/platform/Desktop.h"
+#include "gui/preview/PreviewPlayer.h"
+#include "gui/widgets/GroupHeader.h"
+#include "gui/widgets/PictureButton.h"
 #include "gui/widgets/TaskListBinding.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/window/CustomVideoSize.h"
+#include "gui/window/Preferences.h"
+#include "gui/window/ProgramInformation.h"
 #include "gui/window/TaskAdding.h"
 #include "gui/window/TaskEditing.h"
+#include "gui/window/WindowDressing.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QAudioOutput>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QMimeData>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -110,8 +112,7 @@ QAction* newCommand(const QString& name, const QString& text, QWidget* owner)
 
 } // namespace
 
-TMainForm::TMainForm(const QString& programFilePath, const QStringList& arguments, QWidget* parent)
-    : QWidget(parent)
+TMainForm::TMainForm(const QString& programFilePath, const QStringList& arguments, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -124,7 +125,8 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     Tasks = new TaskQueue(this);
     new TaskListBinding(*Tasks, ltvTask);
     Driver = new BatchDriver(*this);
-    Preview = new PreviewPlayer(*this);
+    Preview = new PreviewPlayer({FilterGraph, TrackBar, labPreviewTime, ltvTask}, *Tasks, this);
+    connect(Preview, &PreviewPlayer::audioOutputMade, this, [this](QAudioOutput* output) { AudioOutput = output; });
     FormCreate(programFilePath, arguments);
 
     // The other windows come after the main window is fully prepared.
@@ -223,12 +225,12 @@ void TMainForm::buildTaskArea()
 
     panSmallToolbar = newPanel(QStringLiteral("panSmallToolbar"), panMain, QRect(8, 0, 536, 30));
     panSmallToolbar->setProperty("tag", 9999);
-    sbtnDelete = newCommandButton(QStringLiteral("sbtnDelete"), QStringLiteral("Delete"), panSmallToolbar,
-                                  QRect(0, 3, 70, 24));
-    sbtnClear = newCommandButton(QStringLiteral("sbtnClear"), QStringLiteral("Clear"), panSmallToolbar,
-                                 QRect(72, 3, 66, 24));
-    sbtnUp = newCommandButton(QStringLiteral("sbtnUp"), QStringLiteral("Move Up"), panSmallToolbar,
-                              QRect(140, 3, 82, 24));
+    sbtnDelete =
+        newCommandButton(QStringLiteral("sbtnDelete"), QStringLiteral("Delete"), panSmallToolbar, QRect(0, 3, 70, 24));
+    sbtnClear =
+        newCommandButton(QStringLiteral("sbtnClear"), QStringLiteral("Clear"), panSmallToolbar, QRect(72, 3, 66, 24));
+    sbtnUp =
+        newCommandButton(QStringLiteral("sbtnUp"), QStringLiteral("Move Up"), panSmallToolbar, QRect(140, 3, 82, 24));
     sbtnDown = newCommandButton(QStringLiteral("sbtnDown"), QStringLiteral("Move Down"), panSmallToolbar,
                                 QRect(224, 3, 92, 24));
     SpeedButton1 = newCommandButton(QStringLiteral("SpeedButton1"), QStringLiteral("About"), panSmallToolbar,
@@ -240,8 +242,8 @@ void TMainForm::buildTaskArea()
     ltvTask->setObjectName(QStringLiteral("ltvTask"));
     ltvTask->setGeometry(8, 32, 536, 362);
     ltvTask->setColumnCount(11);
-    ltvTask->setHeaderLabels({QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"),
-                              QStringLiteral("Status")});
+    ltvTask->setHeaderLabels(
+        {QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"), QStringLiteral("Status")});
     // Before the hiding: switching the stretch off afterwards would count
     // the hidden columns in the header's width and give the list a needless
     // horizontal scroll bar.
@@ -271,12 +273,12 @@ void TMainForm::buildTaskArea()
     labProgramName->setFont(nameFont);
 
     panToolbar = newPanel(QStringLiteral("panToolbar"), panMain, QRect(8, 398, 536, 44));
-    sbtnAddFile = newCommandButton(QStringLiteral("sbtnAddFile"), QStringLiteral("Add File"), panToolbar,
-                                   QRect(0, 6, 100, 32));
-    sbtnAddDir = newCommandButton(QStringLiteral("sbtnAddDir"), QStringLiteral("Add Dir"), panToolbar,
-                                  QRect(106, 6, 100, 32));
-    sbtnOptions = newCommandButton(QStringLiteral("sbtnOptions"), QStringLiteral("Settings"), panToolbar,
-                                   QRect(436, 6, 100, 32));
+    sbtnAddFile =
+        newCommandButton(QStringLiteral("sbtnAddFile"), QStringLiteral("Add File"), panToolbar, QRect(0, 6, 100, 32));
+    sbtnAddDir =
+        newCommandButton(QStringLiteral("sbtnAddDir"), QStringLiteral("Add Dir"), panToolbar, QRect(106, 6, 100, 32));
+    sbtnOptions =
+        newCommandButton(QStringLiteral("sbtnOptions"), QStringLiteral("Settings"), panToolbar, QRect(436, 6, 100, 32));
 }
 
 void TMainForm::buildGroup(QWidget* container, GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
@@ -323,8 +325,8 @@ void TMainForm::buildProfilePanel()
     sbtnStop->setToolTip(QStringLiteral("Stop"));
     imgPreviewTime = newLabel(QString(), panPreview, QRect(160, 186, 86, 24), QStringLiteral("imgPreviewTime"));
     imgPreviewTime->setScaledContents(true);
-    labPreviewTime = newLabel(QStringLiteral("00:00:00"), panPreview, QRect(160, 186, 86, 24),
-                              QStringLiteral("labPreviewTime"));
+    labPreviewTime =
+        newLabel(QStringLiteral("00:00:00"), panPreview, QRect(160, 186, 86, 24), QStringLiteral("labPreviewTime"));
     labPreviewTime->setAlignment(Qt::AlignCenter);
     labPreviewTime->setAttribute(Qt::WA_TranslucentBackground);
 
@@ -353,8 +355,8 @@ void TMainForm::buildProfilePanel()
     ScrollBox1->setWidget(stack);
 
     vleOutput->setSilverFixedValues(false);
-    for (const QString& key : {QStringLiteral("New Filename"), QStringLiteral("Start Time"),
-                               QStringLiteral("End Time")})
+    for (const QString& key :
+         {QStringLiteral("New Filename"), QStringLiteral("Start Time"), QStringLiteral("End Time")})
         vleOutput->InsertRow(key, QString());
     vleOutput->FitHeightToRows();
     FillInitialRows(grids());
@@ -393,8 +395,7 @@ void TMainForm::buildBottomPanel()
 
     panBottomLeft = newPanel(QStringLiteral("panBottomLeft"), panBottom, QRect(0, 0, 637, 90));
     newLabel(QStringLiteral("Converting:"), panBottomLeft, QRect(16, 6, 90, 18));
-    labConvertingFile = newLabel(QString(), panBottomLeft, QRect(110, 6, 510, 18),
-                                 QStringLiteral("labConvertingFile"));
+    labConvertingFile = newLabel(QString(), panBottomLeft, QRect(110, 6, 510, 18), QStringLiteral("labConvertingFile"));
     newLabel(QStringLiteral("Time Elapsed:"), panBottomLeft, QRect(16, 26, 90, 18));
     labElapsed = newLabel(QString(), panBottomLeft, QRect(110, 26, 120, 18), QStringLiteral("labElapsed"));
     newLabel(QStringLiteral("Time Remaining:"), panBottomLeft, QRect(290, 26, 110, 18));
@@ -406,8 +407,8 @@ void TMainForm::buildBottomPanel()
     pgbCurrent->setRange(0, 100);
     pgbCurrent->setValue(0);
     pgbCurrent->setTextVisible(false);
-    labCurProgress = newLabel(QStringLiteral("0%"), panBottomLeft, QRect(578, 47, 50, 18),
-                              QStringLiteral("labCurProgress"));
+    labCurProgress =
+        newLabel(QStringLiteral("0%"), panBottomLeft, QRect(578, 47, 50, 18), QStringLiteral("labCurProgress"));
     newLabel(QStringLiteral("Total:"), panBottomLeft, QRect(16, 68, 90, 18));
     pgbTotal = new QProgressBar(panBottomLeft);
     pgbTotal->setObjectName(QStringLiteral("pgbTotal"));
@@ -415,8 +416,8 @@ void TMainForm::buildBottomPanel()
     pgbTotal->setRange(0, 100);
     pgbTotal->setValue(0);
     pgbTotal->setTextVisible(false);
-    labTotalProgress = newLabel(QStringLiteral("0%"), panBottomLeft, QRect(578, 68, 50, 18),
-                                QStringLiteral("labTotalProgress"));
+    labTotalProgress =
+        newLabel(QStringLiteral("0%"), panBottomLeft, QRect(578, 68, 50, 18), QStringLiteral("labTotalProgress"));
 
     panBottomRight = newPanel(QStringLiteral("panBottomRight"), panBottom, QRect(637, 0, 175, 90));
     panBottomRight->setMouseTracking(true);

@@ -43,8 +43,7 @@ public:
     // `programFilePath` is the full path of the running program; its folder
     // is the program directory. `arguments` are the command-line arguments
     // without the program name.
-    explicit TMainForm(const QString& programFilePath, const QStringList& arguments = {},
-                       QWidget* parent = nullptr);
+    explicit TMainForm(const QString& programFilePath, const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Values fixed at start-up.
@@ -232,8 +231,7 @@ private:
     void buildBottomPanel();
     void buildCommands();
     void buildGroup(QWidget* container, GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
-                    const QString& panelName, const QString& buttonName, const QString& gridName,
-                    const QString& title);
+                    const QString& panelName, const QString& buttonName, const QString& gridName, const QString& title);
 
     bool m_shown = false;
 };

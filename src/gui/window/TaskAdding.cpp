@@ -1,11 +1,11 @@
 #include "gui/window/TaskAdding.h"
 
-#include "gui/window/TMainForm.h"
-#include "gui/platform/Desktop.h"
 #include "core/platform/PathRules.h"
 #include "core/tasks/MediaNames.h"
-#include "gui/window/TaskAddQueue.h"
 #include "core/tasks/TaskQueue.h"
+#include "gui/platform/Desktop.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/TaskAddQueue.h"
 
 #include <QAction>
 #include <QDir>
@@ -61,8 +61,8 @@ QStringList FolderFiles(const TMainForm& form, const QString& folder)
 {
     // Without QDir::Hidden and QDir::System hidden and system entries stay
     // out, and without QDir::CaseSensitive the patterns ignore case.
-    const QStringList names = QDir(folder).entryList(FolderPatterns(form.InputMask), QDir::Files,
-                                                     QDir::Name | QDir::IgnoreCase);
+    const QStringList names =
+        QDir(folder).entryList(FolderPatterns(form.InputMask), QDir::Files, QDir::Name | QDir::IgnoreCase);
     const QString prefix = AppendSeparator(folder);
     QStringList files;
     files.reserve(names.size());
@@ -87,9 +87,8 @@ void ImportCommandLine(TMainForm& form, const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return;
-    const QStringList paths = LowerExtensionOf(arguments.first()) == QStringLiteral(".tmp")
-                                  ? ReadListFile(arguments.first())
-                                  : arguments;
+    const QStringList paths =
+        LowerExtensionOf(arguments.first()) == QStringLiteral(".tmp") ? ReadListFile(arguments.first()) : arguments;
     // One list for the queue, so that the files keep the order they were
     // named in whatever order their probes end.
     QStringList files;

@@ -1,15 +1,15 @@
 #include "gui/window/TaskEditing.h"
 
-#include "gui/window/TMainForm.h"
-#include "gui/platform/Desktop.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/PathRules.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "core/tasks/MediaNames.h"
-#include "gui/window/TaskAddQueue.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
+#include "gui/platform/Desktop.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/TaskAddQueue.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>

@@ -1,9 +1,4 @@
-#include "gui/window/ProgramInfo.h"
-
-#include "gui/window/TMainForm.h"
-
-#include <QApplication>
-#include <QLabel>
+#include "core/product/ProgramInfo.h"
 
 const ProgramInfo& TheProgramInfo()
 {
@@ -28,14 +23,4 @@ QString WithoutFirstWord(const QString& name)
 {
     const qsizetype blank = name.indexOf(u' ');
     return blank < 0 ? name : name.mid(blank + 1);
-}
-
-void SetUpProgramInformation(TMainForm& form)
-{
-    const ProgramInfo& info = TheProgramInfo();
-    form.HelpFile = form.ProgramDirectory + info.HelpFileName;
-    QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationName(info.ProductName);
-    form.setWindowTitle(info.ProductName + QStringLiteral(" V") + form.VersionText);
-    form.labProgramName->setText(WithoutFirstWord(info.ProductName));
 }

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class TMainForm;
-
 // The product's identity texts, filled once at start-up.
 struct ProgramInfo {
     QString ProductName;
@@ -21,10 +19,6 @@ struct ProgramInfo {
 };
 
 const ProgramInfo& TheProgramInfo();
-
-// Applies the record to the application and the main window: help file,
-// application title, caption with the version, and the welcome label.
-void SetUpProgramInformation(TMainForm& form);
 
 // The product name without its first word (the whole name when it has no blank).
 QString WithoutFirstWord(const QString& name);
