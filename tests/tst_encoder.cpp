@@ -128,7 +128,6 @@ private slots:
 
     void probeClip_data();
     void probeClip();
-    void probeOddPath();
     void conversionReplacesOutput();
     void failedConversion_data();
     void failedConversion();
@@ -396,44 +395,37 @@ void TestEncoder::adapterWithoutFfmpeg()
 
 void TestEncoder::probeClip_data()
 {
+    QTest::addColumn<QString>("clipName"); // empty: the clip as made
     QTest::addColumn<bool>("mp4");
-    QTest::addRow("MPEG-4 AVI") << false;
-    QTest::addRow("H.264 MP4 tagged bt709") << true;
+    QTest::addColumn<QByteArray>("duration");
+    QTest::addRow("MPEG-4 AVI") << QString() << false << QByteArray("Duration: 00:00:0");
+    QTest::addRow("H.264 MP4 tagged bt709") << QString() << true << QByteArray("Duration: 00:00:0");
+    QTest::addRow("odd path") << QStringLiteral("a b \"q\" $HOME; `id` Äöü çé.avi") << false
+                              << QByteArray("Duration: 00:00:01");
 }
 
 void TestEncoder::probeClip()
 {
+    QFETCH(QString, clipName);
     QFETCH(bool, mp4);
-    const QString clip = mp4 ? m_mp4 : m_avi;
-    EncoderProcess encoder;
-    Collector collector;
-    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
-    QSignalSpy finished(&encoder, &EncoderProcess::finished);
-    QVERIFY(encoder.start(Adapter, ProbeCommand(clip)));
-    QVERIFY(finished.wait(10000));
-    QByteArray output;
-    for (const QByteArray& chunk : std::as_const(collector.chunks)) {
-        QVERIFY(chunk.size() <= EncoderProcess::MaxChunk);
-        output += chunk;
+    QFETCH(QByteArray, duration);
+    QString clip = mp4 ? m_mp4 : m_avi;
+    if (!clipName.isEmpty()) {
+        const QString copy = newFolder() + u'/' + clipName;
+        QVERIFY(QFile::copy(clip, copy));
+        clip = copy;
     }
-    QVERIFY2(output.contains(clip.toUtf8()), output.constData());
-    QVERIFY2(output.contains("Duration: 00:00:0"), output.constData());
-    QCOMPARE(VideoSizeField(output), QByteArray(" 320x240"));
-}
-
-void TestEncoder::probeOddPath()
-{
-    const QString clip = newFolder() + QStringLiteral("/a b \"q\" $HOME; `id` Äöü çé.avi");
-    QVERIFY(QFile::copy(m_avi, clip));
     EncoderProcess encoder;
     Collector collector;
     connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
     QSignalSpy finished(&encoder, &EncoderProcess::finished);
     QVERIFY(encoder.start(Adapter, ProbeCommand(clip)));
     QVERIFY(finished.wait(10000));
+    for (const QByteArray& chunk : std::as_const(collector.chunks))
+        QVERIFY(chunk.size() <= EncoderProcess::MaxChunk);
     const QByteArray output = collector.output();
     QVERIFY2(output.contains("from '" + clip.toUtf8() + "':"), output.constData());
-    QVERIFY2(output.contains("Duration: 00:00:01"), output.constData());
+    QVERIFY2(output.contains(duration), output.constData());
     QCOMPARE(VideoSizeField(output), QByteArray(" 320x240"));
 }
 

@@ -13,13 +13,15 @@ namespace {
 // needs less than that to let ffmpeg close and remove its unfinished file.
 constexpr int StopGraceMs = 3000;
 
-bool IsLaunchable(const QString& encoderPath)
+} // namespace
+
+bool IsLaunchableEncoder(const QString& encoderPath)
 {
     const QFileInfo info(encoderPath);
     return info.isFile() && info.isExecutable();
 }
 
-void Configure(QProcess& process, const QString& encoderPath, const EncoderCommand& command)
+void ConfigureEncoderRun(QProcess& process, const QString& encoderPath, const EncoderCommand& command)
 {
     process.setProgram(encoderPath);
     process.setArguments(command.arguments);
@@ -29,27 +31,18 @@ void Configure(QProcess& process, const QString& encoderPath, const EncoderComma
     process.setStandardInputFile(QProcess::nullDevice());
 }
 
-// Reads everything buffered so far, at most MaxChunk bytes per read; each
-// read is one chunk, which ends at its first zero byte. Returns the number
-// of bytes read, zero bytes included.
-qint64 ReadChunks(QProcess& process, const std::function<void(const QByteArray&)>& deliver)
+qint64 ReadEncoderChunks(QIODevice& device, const std::function<void(const QByteArray&)>& deliver)
 {
     char buffer[EncoderProcess::MaxChunk];
     qint64 total = 0;
     for (;;) {
-        const qint64 length = process.read(buffer, EncoderProcess::MaxChunk);
+        const qint64 length = device.read(buffer, EncoderProcess::MaxChunk);
         if (length <= 0)
             return total;
         total += length;
-        QByteArray chunk(buffer, static_cast<qsizetype>(length));
-        const qsizetype zero = chunk.indexOf('\0');
-        if (zero >= 0)
-            chunk.truncate(zero);
-        deliver(chunk);
+        deliver(QByteArray(buffer, qsizetype(qstrnlen(buffer, size_t(length)))));
     }
 }
-
-} // namespace
 
 EncoderProcess::EncoderProcess(QObject* parent) : QObject(parent)
 {
@@ -76,9 +69,9 @@ EncoderProcess::~EncoderProcess()
 
 bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& command)
 {
-    if (m_running || !IsLaunchable(encoderPath))
+    if (m_running || !IsLaunchableEncoder(encoderPath))
         return false;
-    Configure(m_process, encoderPath, command);
+    ConfigureEncoderRun(m_process, encoderPath, command);
     m_running = true;
     m_killed = false;
     m_unfinishedOutput.clear();
@@ -126,7 +119,7 @@ void EncoderProcess::stop()
 
 void EncoderProcess::readChunks()
 {
-    ReadChunks(m_process, [this](const QByteArray& chunk) { emit chunkRead(chunk); });
+    ReadEncoderChunks(m_process, [this](const QByteArray& chunk) { emit chunkRead(chunk); });
 }
 
 void EncoderProcess::onProcessFinished(int exitCode, QProcess::ExitStatus status)

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <functional>
+
 // One run of the encoder at a time, read as the encoder contract says:
 // standard output and error merged into one stream, read in chunks of at
 // most MaxChunk bytes, each chunk looked at by itself. The batch driver
@@ -71,3 +73,15 @@ private:
 // local file; an encoder that goes on far longer is taken to hang.
 constexpr int ProbeTimeLimitMs = 60000;
 constexpr qint64 ProbeOutputLimit = 1024 * 1024;
+
+// The launch and read rules that every encoder run follows, a probe as much
+// as a conversion.
+// True when the encoder is a file that can be run.
+bool IsLaunchableEncoder(const QString& encoderPath);
+// Sets up one run: the command's arguments without any shell, standard
+// output and error merged, no input.
+void ConfigureEncoderRun(QProcess& process, const QString& encoderPath, const EncoderCommand& command);
+// Reads everything buffered so far, at most EncoderProcess::MaxChunk bytes
+// per read; each read is one chunk, which ends at its first zero byte.
+// Returns the number of bytes read, zero bytes included.
+qint64 ReadEncoderChunks(QIODevice& device, const std::function<void(const QByteArray&)>& deliver);

@@ -25,31 +25,6 @@ struct ProbeService::Probe {
 
 namespace {
 
-bool IsLaunchable(const QString& encoderPath)
-{
-    const QFileInfo info(encoderPath);
-    return info.isFile() && info.isExecutable();
-}
-
-// Reads everything buffered so far, at most MaxChunk bytes per read; each
-// read is one chunk, which ends at its first zero byte. The chunks are kept
-// joined up to `keep` bytes: the encoder writes its report line by line, so
-// the markers are looked for in the output as a whole. Returns the number of
-// bytes read, zero bytes included.
-qint64 ReadChunks(QIODevice& device, QByteArray& kept, qint64 keep)
-{
-    char buffer[EncoderProcess::MaxChunk];
-    qint64 total = 0;
-    for (;;) {
-        const qint64 length = device.read(buffer, EncoderProcess::MaxChunk);
-        if (length <= 0)
-            return total;
-        total += length;
-        const QByteArrayView chunk(buffer, qstrnlen(buffer, size_t(length)));
-        kept.append(chunk.first(qBound<qsizetype>(0, keep - kept.size(), chunk.size())));
-    }
-}
-
 int DefaultMaxRunning()
 {
     return qBound(2, QThread::idealThreadCount(), 8);
@@ -142,19 +117,14 @@ void ProbeService::startWaiting()
 
 void ProbeService::start(Probe& probe)
 {
-    if (!IsLaunchable(m_encoderPath)) {
+    if (!IsLaunchableEncoder(m_encoderPath)) {
         settle(probe);
         return;
     }
     auto* process = new QProcess(this);
     probe.process = process;
     ++m_running;
-    process->setProgram(m_encoderPath);
-    process->setArguments(ProbeCommand(probe.path).arguments);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    // The encoder never reads from the program; a closed input keeps it from
-    // waiting for an answer no one will give.
-    process->setStandardInputFile(QProcess::nullDevice());
+    ConfigureEncoderRun(*process, m_encoderPath, ProbeCommand(probe.path));
     connect(process, &QProcess::readyRead, this, [this, &probe] { readOutput(probe); });
     connect(process, &QProcess::finished, this, [this, &probe] {
         readOutput(probe);
@@ -175,7 +145,13 @@ void ProbeService::start(Probe& probe)
 
 void ProbeService::readOutput(Probe& probe)
 {
-    const qint64 read = ReadChunks(*probe.process, probe.output, m_outputLimit);
+    // The encoder writes its report line by line, so the markers are looked
+    // for in the output as a whole, kept up to the limit.
+    QByteArray& kept = probe.output;
+    const qint64 keep = m_outputLimit;
+    const qint64 read = ReadEncoderChunks(*probe.process, [&kept, keep](const QByteArray& chunk) {
+        kept.append(chunk.first(qBound<qsizetype>(0, keep - kept.size(), chunk.size())));
+    });
     if (read == 0)
         return;
     probe.printed += read;
