@@ -24,7 +24,10 @@ void checkText(const QString& text)
     if (seconds != -1 && std::fabs(seconds) <= kSaneSeconds) {
         const QString again = SecondsToTimeText(seconds);
         const double back = TimeTextToSeconds(again);
-        FUZZ_CHECK(std::fabs(back - seconds) <= 0.05 + 1e-9,
+        // Half a tenth, plus what a double's precision loses at that size
+        // (a text of a hundred years' seconds rounds "…0.55" to "…0.6"
+        // and reads back a few ten-millionths further off).
+        FUZZ_CHECK(std::fabs(back - seconds) <= 0.05 + 1e-12 * std::fabs(seconds),
                    "round trip drifts: " + text + " -> " + again + " -> " + QString::number(back, 'g', 17));
     }
 }
