@@ -1,17 +1,15 @@
 // The batch conversion driver on the real main window: progress from the
 // encoder's output, statuses, stop, failures, the end-of-batch actions, the
 // clock, and one batch of real clips through the real encoder adapter.
-#include "ProgramDir.h"
-#include "RecordingDesktop.h"
 #include "TestMedia.h"
+#include "WindowFixture.h"
 
-#include "gui/widgets/PictureButton.h"
-#include "gui/window/TMainForm.h"
-#include "gui/window/BatchDriver.h"
-#include "gui/dialogs/TSettingForm.h"
-#include "gui/window/TaskAdding.h"
-#include "core/tasks/TaskRecord.h"
 #include "core/tasks/TaskQueue.h"
+#include "core/tasks/TaskRecord.h"
+#include "gui/dialogs/TSettingForm.h"
+#include "gui/widgets/PictureButton.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/window/TMainForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,96 +34,16 @@ constexpr int EncoderChunk = 4095;
 // Real conversions of short clips; generous for a loaded machine.
 constexpr int ConversionTimeoutMs = 60000;
 
-const QString DefaultStart = QStringLiteral("00:00:00.0");
-
-QByteArray Fixture(const QString& name)
+// Makes the fake encoder write exactly these chunks, one per read: each is
+// padded in front to the size of one read.
+void SetChunks(const ProgramDir& dir, const QList<QByteArray>& chunks)
 {
-    QFile file(QStringLiteral(FW_FIXTURES_DIR "/batch/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    for (int i = 0; i < chunks.size(); ++i) {
+        const QByteArray& text = chunks.at(i);
+        dir.write(QStringLiteral("chunks/%1").arg(i, 2, 10, QLatin1Char('0')),
+                  QByteArray(EncoderChunk - text.size(), '#') + text);
+    }
 }
-
-// A main window over a temporary program directory with the fake encoder,
-// shown, with an existing output folder.
-struct Window {
-    RecordingDesktop desktop;
-    ProgramDir dir;
-    TMainForm* form = nullptr;
-
-    explicit Window(bool fakeEncoder = true, bool shippedProfiles = false)
-    {
-        if (fakeEncoder)
-            dir.installFakeEncoder(Fixture(QStringLiteral("fake_encoder.sh")));
-        if (shippedProfiles)
-            dir.copyShippedProfiles();
-        QDir().mkpath(outputFolder());
-        form = new TMainForm(dir.programFile());
-        form->show();
-        form->edtOutputdir->setText(outputFolder());
-        form->ProfileExt = QStringLiteral(".avi");
-    }
-    ~Window() { delete form; }
-    Q_DISABLE_COPY_MOVE(Window)
-
-    QString outputFolder() const { return dir.path() + QStringLiteral("out/"); }
-
-    // A task as adding a probed file leaves it; `clipLength` empty means the
-    // whole source.
-    int addTask(const QString& path, const QString& duration, const QString& clipStart = DefaultStart,
-                const QString& clipLength = QString()) const
-    {
-        ltvItemData task;
-        task.FileName = path;
-        task.Duration = duration;
-        task.VideoSize = QStringLiteral("320x240");
-        task.Status = QStringLiteral("OK");
-        task.OutputName = QFileInfo(path).completeBaseName();
-        task.OutputExt = form->ProfileExt;
-        task.SourceStart = DefaultStart;
-        task.SourceEnd = duration;
-        task.ClipLength = clipLength.isEmpty() ? duration : clipLength;
-        task.ClipStart = clipStart;
-        task.ClipEnd = duration;
-        form->Tasks->append(task);
-        return form->Tasks->count() - 1;
-    }
-
-    QString status(int row) const { return form->ltvTask->topLevelItem(row)->text(3); }
-
-    // The argument lists of the encoder runs so far, in order.
-    QList<QStringList> runs() const
-    {
-        QList<QStringList> result;
-        QStringList current;
-        for (const QString& line : QString::fromUtf8(dir.read(QStringLiteral("runs.log"))).split(u'\n')) {
-            if (line == QStringLiteral("----")) {
-                result.append(current);
-                current.clear();
-            } else if (!line.isEmpty()) {
-                current.append(line);
-            }
-        }
-        return result;
-    }
-
-    // Makes the fake encoder write exactly these chunks, one per read: each
-    // is padded in front to the size of one read.
-    void setChunks(const QList<QByteArray>& chunks) const
-    {
-        for (int i = 0; i < chunks.size(); ++i) {
-            const QByteArray& text = chunks.at(i);
-            dir.write(QStringLiteral("chunks/%1").arg(i, 2, 10, QLatin1Char('0')),
-                      QByteArray(EncoderChunk - text.size(), '#') + text);
-        }
-    }
-
-    bool isIdle() const
-    {
-        return !form->Driver->IsBusy() && form->Driver->RunState() == 0 && form->ltvTask->isEnabled() &&
-               form->sbtnAddFile->isEnabled() && form->sbtnOptions->isEnabled() && form->imgStart->isVisible() &&
-               !form->imgStop->isVisible() && form->panBottomCenter->isVisible() &&
-               !form->panBottomLeft->isVisible() && !form->timerTime->isActive();
-    }
-};
 
 bool ProcessExists(qint64 pid)
 {
@@ -183,15 +101,20 @@ private slots:
 
 void TestBatch::startRefusedWithoutFolderOrTasks()
 {
-    Window w;
-    QVERIFY(QTest::qWaitForWindowActive(w.form));
-    w.form->tbtnStartClick();
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    // Without tasks the Start command is off, and the Start picture does
+    // nothing.
+    QVERIFY(!w.form->tbtnStart->isEnabled());
+    QVERIFY(w.click(w.form->imgStart));
     QVERIFY(w.desktop.messages.isEmpty());
     QVERIFY(w.isIdle());
 
     w.addTask(w.dir.path() + QStringLiteral("a.avi"), QStringLiteral("00:00:10"));
     w.form->edtOutputdir->setText(w.dir.path() + QStringLiteral("missing"));
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Information);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Output path does not exist"));
@@ -199,7 +122,7 @@ void TestBatch::startRefusedWithoutFolderOrTasks()
     QVERIFY(w.form->edtOutputdir->hasFocus());
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("OK"));
-    QVERIFY(w.runs().isEmpty());
+    QVERIFY(w.batchEncoderRuns().isEmpty());
 }
 
 void TestBatch::progressFollowsChunks_data()
@@ -212,23 +135,22 @@ void TestBatch::progressFollowsChunks_data()
     const QByteArray banner = "fake encoder version 1\n";
     const QByteArray input = "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1000 kb/s\n";
     QTest::addRow("first two chunks never read")
-        << QStringLiteral("00:00:10") << QList<QByteArray>{"time=5.00 a", "time=6.00 b", "frame=1 no progress\n"}
-        << 0 << 0;
+        << QStringLiteral("00:00:10") << QList<QByteArray>{"time=5.00 a", "time=6.00 b", "frame=1 no progress\n"} << 0
+        << 0;
     QTest::addRow("third chunk read") << QStringLiteral("00:00:10")
-                                      << QList<QByteArray>{banner, input, "frame=9 time=2.50 bitrate=1k\n"} << 25
-                                      << 25;
+                                      << QList<QByteArray>{banner, input, "frame=9 time=2.50 bitrate=1k\n"} << 25 << 25;
     QTest::addRow("smaller value does not move back")
         << QStringLiteral("00:00:10")
         << QList<QByteArray>{banner, input, "time=6.00 bitrate=1k\n", "time=3.00 bitrate=1k\n"} << 60 << 60;
     QTest::addRow("number without blank after it")
-        << QStringLiteral("00:00:10") << QList<QByteArray>{banner, input, "time=4.00 x\n", "frame=9 time=12.5"}
-        << 40 << 40;
+        << QStringLiteral("00:00:10") << QList<QByteArray>{banner, input, "time=4.00 x\n", "frame=9 time=12.5"} << 40
+        << 40;
     QTest::addRow("clamped at 100") << QStringLiteral("00:00:10")
                                     << QList<QByteArray>{banner, input, "time=15.00 bitrate=1k\n"} << 100 << 100;
-    QTest::addRow("ties round to even down") << QStringLiteral("00:00:08")
-                                             << QList<QByteArray>{banner, input, "time=1.00 b\n"} << 12 << 12;
-    QTest::addRow("ties round to even up") << QStringLiteral("00:00:08")
-                                           << QList<QByteArray>{banner, input, "time=1.08 b\n"} << 14 << 14;
+    QTest::addRow("ties round to even down")
+        << QStringLiteral("00:00:08") << QList<QByteArray>{banner, input, "time=1.00 b\n"} << 12 << 12;
+    QTest::addRow("ties round to even up")
+        << QStringLiteral("00:00:08") << QList<QByteArray>{banner, input, "time=1.08 b\n"} << 14 << 14;
     QTest::addRow("malformed length shows 0")
         << QStringLiteral("bad") << QList<QByteArray>{banner, input, "time=1.00 b\n"} << 0 << 0;
 }
@@ -240,10 +162,12 @@ void TestBatch::progressFollowsChunks()
     QFETCH(int, current);
     QFETCH(int, total);
 
-    Window w;
-    w.setChunks(chunks);
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    SetChunks(w.dir, chunks);
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), duration);
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE(w.status(0), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
 
@@ -257,11 +181,13 @@ void TestBatch::progressFollowsChunks()
 
 void TestBatch::totalCountsCompletedTasks()
 {
-    Window w;
-    w.setChunks({"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
     w.addTask(w.dir.path() + QStringLiteral("one.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("two.avi"), QStringLiteral("00:00:30"));
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
 
@@ -278,28 +204,27 @@ void TestBatch::totalCountsCompletedTasks()
 
 void TestBatch::realBatchThroughAdapter()
 {
-    Window w(false, true);
+    WindowFixture w;
+    w.dir.copyShippedProfiles();
+    w.openForBatch();
     QVERIFY(w.dir.installAdapter());
     // The real adapter runs behind a wrapper that records the command line.
     const QString realEncoder = w.dir.path() + QStringLiteral("real-encoder");
     QVERIFY(QFile::rename(w.dir.encoderPath(), realEncoder));
-    w.dir.installFakeEncoder("#!/bin/sh\n"
-                             "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> \"$(dirname \"$0\")/runs.log\"\n"
-                             "printf '%s\\n' '----' >> \"$(dirname \"$0\")/runs.log\"\n"
-                             "exec \"$(dirname \"$0\")/real-encoder\" \"$@\"\n");
-    const int profile = w.form->cmbProfile->findText(QStringLiteral("AVI Video (MPEG-4 + MP3)"));
-    QVERIFY(profile >= 0);
-    w.form->cmbProfile->setCurrentIndex(profile);
-    w.form->cmbProfileChange();
+    w.dir.installFakeEncoder(
+        "#!/bin/sh\n"
+        "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> \"$(dirname \"$0\")/runs.log\"\n"
+        "printf '%s\\n' '----' >> \"$(dirname \"$0\")/runs.log\"\n"
+        "exec \"$(dirname \"$0\")/real-encoder\" \"$@\"\n");
+    QVERIFY(w.chooseProfile(QStringLiteral("AVI Video (MPEG-4 + MP3)")));
     QCOMPARE(w.form->ProfileExt, QStringLiteral(".avi"));
 
     const QString media = w.dir.path() + QStringLiteral("media/");
     QDir().mkpath(media);
     QVERIFY(TestMedia::MakeClip(media + QStringLiteral("first clip.avi"), 2));
     QVERIFY(TestMedia::MakeClip(media + QStringLiteral("second.avi"), 2));
-    AddTaskFile(*w.form, media + QStringLiteral("first clip.avi"));
-    AddTaskFile(*w.form, media + QStringLiteral("second.avi"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.form->Tasks->count(), 2, 20000);
+    QVERIFY(w.addFiles({media + QStringLiteral("first clip.avi"), media + QStringLiteral("second.avi")}));
+    QCOMPARE(w.form->Tasks->count(), 2);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     // The first task is cut to 1 s from 0.5 s on; the probes are not part of
     // the batch's record.
@@ -310,18 +235,18 @@ void TestBatch::realBatchThroughAdapter()
     w.form->Tasks->update(0, 7, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("Complete"), ConversionTimeoutMs);
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 
-    const QList<QStringList> runs = w.runs();
+    const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), 2);
     const QString firstOutput = w.outputFolder() + QStringLiteral("first clip.avi");
     const QString secondOutput = w.outputFolder() + QStringLiteral("second.avi");
-    QCOMPARE(runs[0].mid(0, 3), (QStringList{QStringLiteral("-y"), QStringLiteral("-i"),
-                                              media + QStringLiteral("first clip.avi")}));
+    QCOMPARE(runs[0].mid(0, 3),
+             (QStringList{QStringLiteral("-y"), QStringLiteral("-i"), media + QStringLiteral("first clip.avi")}));
     QCOMPARE(runs[0].last(), firstOutput);
     QVERIFY(runs[0].contains(QStringLiteral("mpeg4")));
     QCOMPARE(runs[0].mid(runs[0].size() - 5, 4), (QStringList{QStringLiteral("-ss"), QStringLiteral("00:00:00.5"),
@@ -343,12 +268,14 @@ void TestBatch::realBatchThroughAdapter()
 
 void TestBatch::stopDuringSecondOfThree()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("first.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("third.avi"), QStringLiteral("00:00:10"));
-    w.form->tbtnStartClick();
-    QTRY_COMPARE(w.runs().size(), 2);
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_COMPARE(w.batchEncoderRuns().size(), 2);
 
     // The busy state while the second task runs.
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
@@ -364,12 +291,12 @@ void TestBatch::stopDuringSecondOfThree()
     QVERIFY(w.form->timerTime->isActive());
     QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("slow.avi"));
 
-    w.form->imgStopClick();
+    QVERIFY(w.click(w.form->imgStop));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Stop"));
     QCOMPARE(w.status(2), QStringLiteral("OK"));
-    QCOMPARE(w.runs().size(), 2);
+    QCOMPARE(w.batchEncoderRuns().size(), 2);
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Information);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Cancel"));
@@ -378,23 +305,29 @@ void TestBatch::stopDuringSecondOfThree()
 
 void TestBatch::startTwiceAndWhileWindingUp()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("next.avi"), QStringLiteral("00:00:10"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    // While a batch runs the Start picture is hidden: the user cannot start
+    // another. What is checked here is Start's own guard against a second
+    // batch, so its handler is called directly, as any route to it would.
+    QVERIFY(!w.form->imgStart->isVisible());
     w.form->tbtnStartClick();
-    w.form->tbtnStartClick();
-    QTRY_COMPARE(w.runs().size(), 1);
+    QTRY_COMPARE(w.batchEncoderRuns().size(), 1);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
 
     // Stop is asked for and the encoder has not ended yet: the Start picture
     // is back, but a new batch must wait for this one to wind up.
-    w.form->imgStopClick();
+    QVERIFY(w.click(w.form->imgStop));
     QVERIFY(w.form->imgStart->isVisible());
     QCOMPARE(w.form->Driver->RunState(), 2);
-    w.form->imgStartClick();
+    QVERIFY(w.click(w.form->imgStart));
     QCOMPARE(w.form->Driver->RunState(), 2);
     QTRY_VERIFY(w.isIdle());
-    QCOMPARE(w.runs().size(), 1);
+    QCOMPARE(w.batchEncoderRuns().size(), 1);
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The Coversion is canceled.")});
@@ -403,29 +336,31 @@ void TestBatch::startTwiceAndWhileWindingUp()
     ltvItemData task;
     task.FileName = w.dir.path() + QStringLiteral("quick.avi");
     w.form->Tasks->update(0, -1, task);
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
-    QCOMPARE(w.runs().size(), 3);
+    QCOMPARE(w.batchEncoderRuns().size(), 3);
 }
 
 void TestBatch::failingEncoderIsCounted()
 {
-    Window w;
-    w.setChunks({"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
     w.addTask(w.dir.path() + QStringLiteral("good.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("bad.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("also bad.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("fine.avi"), QStringLiteral("00:00:10"));
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE(w.status(3), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
 
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Failed"));
     QCOMPARE(w.status(2), QStringLiteral("Failed"));
-    QCOMPARE(w.runs().size(), 4);
+    QCOMPARE(w.batchEncoderRuns().size(), 4);
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messages[0].text, QStringLiteral("The coversion is completed, but 2 of 4 files failed."));
@@ -436,10 +371,12 @@ void TestBatch::failingEncoderIsCounted()
 
 void TestBatch::missingEncoderEndsBatch()
 {
-    Window w(false);
+    // No encoder in the program directory.
+    WindowFixture w;
+    w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("one.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("two.avi"), QStringLiteral("00:00:10"));
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
 
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Failed"));
@@ -448,7 +385,7 @@ void TestBatch::missingEncoderEndsBatch()
     QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::None);
     QCOMPARE(w.desktop.messages[0].caption, QCoreApplication::applicationName());
     QCOMPARE(w.desktop.messages[0].text, QStringLiteral("Error on CreateProcess()"));
-    QCOMPARE(w.desktop.messages[0].owner, w.form);
+    QCOMPARE(w.desktop.messages[0].owner, w.form.get());
 }
 
 void TestBatch::outputNeverOverwritesInput()
@@ -456,13 +393,15 @@ void TestBatch::outputNeverOverwritesInput()
     // The output folder is the input's folder, and the output name and the
     // profile's extension are the input's own: the encoder must not be told
     // to write over the file it reads.
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
     const QString input = w.outputFolder() + QStringLiteral("clip.avi");
     QFile(input).open(QIODevice::WriteOnly);
     w.addTask(input, QStringLiteral("00:00:10"));
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE(w.status(0), QStringLiteral("Complete"));
-    const QList<QStringList> runs = w.runs();
+    const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), 1);
     QCOMPARE(runs[0].at(2), input);
     QCOMPARE(runs[0].last(), w.outputFolder() + QStringLiteral("clip_1.avi"));
@@ -490,8 +429,8 @@ void TestBatch::outputsNeverCollide_data()
     QTest::addRow("rename, indexed name exists")
         << QStringList{"a/clip.avi"} << false << QStringList{"clip.avi", "clip_1.avi"} << false << false
         << QStringList{"clip_1_2.avi"};
-    QTest::addRow("rename, command-line row") << QStringList{"a/clip.avi"} << false << QStringList{"clip.avi"}
-                                              << false << true << QStringList{"clip_1.avi"};
+    QTest::addRow("rename, command-line row")
+        << QStringList{"a/clip.avi"} << false << QStringList{"clip.avi"} << false << true << QStringList{"clip_1.avi"};
     QTest::addRow("output folder links to the input's")
         << QStringList{"a/clip.avi"} << true << QStringList() << true << false << QStringList{"clip_1.avi"};
 }
@@ -505,7 +444,9 @@ void TestBatch::outputsNeverCollide()
     QFETCH(bool, commandLineRows);
     QFETCH(QStringList, outputs);
 
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
     QString outputFolder = w.outputFolder();
     if (linkedOutput) {
         outputFolder = w.dir.path() + QStringLiteral("linked/");
@@ -527,9 +468,9 @@ void TestBatch::outputsNeverCollide()
     w.form->SettingForm->rdbOverWrite->setChecked(overwrite);
     w.form->SettingForm->rdbRename->setChecked(!overwrite);
 
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY(w.isIdle());
-    const QList<QStringList> runs = w.runs();
+    const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), outputs.size());
     for (int i = 0; i < runs.size(); ++i)
         QCOMPARE(runs[i].last(), outputFolder + outputs[i]);
@@ -537,22 +478,23 @@ void TestBatch::outputsNeverCollide()
 
 void TestBatch::malformedProfileRunsNothing()
 {
-    Window w;
-    w.dir.write(QStringLiteral("Profiles/Broken.apf"), Fixture(QStringLiteral("Broken.apf")));
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    w.dir.write(QStringLiteral("Profiles/Broken.apf"), WindowFixture::fixtureFile(QStringLiteral("batch/Broken.apf")));
     w.form->cmbProfile->addItem(QStringLiteral("Broken"));
-    w.form->cmbProfile->setCurrentIndex(w.form->cmbProfile->findText(QStringLiteral("Broken")));
-    w.form->cmbProfileChange();
+    QVERIFY(w.chooseProfile(QStringLiteral("Broken")));
     QVERIFY(w.desktop.messages.isEmpty());
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), QStringLiteral("00:00:10"));
 
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("OK"));
-    QVERIFY(w.runs().isEmpty());
+    QVERIFY(w.batchEncoderRuns().isEmpty());
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Warning);
-    QVERIFY(w.desktop.messages[0].text.contains(QDir::toNativeSeparators(w.dir.profileFolder() +
-                                                                        QStringLiteral("Broken.apf"))));
+    QVERIFY(w.desktop.messages[0].text.contains(
+        QDir::toNativeSeparators(w.dir.profileFolder() + QStringLiteral("Broken.apf"))));
     QVERIFY(w.desktop.messages[0].text.contains(QStringLiteral("\"Video Codec\"")));
 }
 
@@ -568,8 +510,8 @@ void TestBatch::endOfBatchActions_data()
     QTest::addRow("turn off and exit") << true << true << true << QStringList{QStringLiteral("power off")} << true;
     QTest::addRow("turn off") << true << false << false << QStringList{QStringLiteral("power off")} << true;
     QTest::addRow("exit") << false << true << true << QStringList() << true;
-    QTest::addRow("open folder") << false << false << true
-                                 << QStringList{complete, QStringLiteral("open OUTPUT")} << false;
+    QTest::addRow("open folder") << false << false << true << QStringList{complete, QStringLiteral("open OUTPUT")}
+                                 << false;
     QTest::addRow("nothing") << false << false << false << QStringList{complete} << false;
 }
 
@@ -583,7 +525,7 @@ void TestBatch::endOfBatchActions()
 
     OrderedDesktop desktop;
     ProgramDir dir;
-    dir.installFakeEncoder(Fixture(QStringLiteral("fake_encoder.sh")));
+    dir.installFakeEncoder(WindowFixture::fixtureFile(QStringLiteral("batch/fake_encoder.sh")));
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
     form.show();
@@ -600,7 +542,7 @@ void TestBatch::endOfBatchActions()
     task.Duration = task.ClipLength = QStringLiteral("00:00:10");
     form.Tasks->append(task);
 
-    form.tbtnStartClick();
+    QVERIFY(WindowFixture::click(form.imgStart));
     QTRY_COMPARE(form.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));
     QTRY_VERIFY(!form.Driver->IsBusy());
     events.replaceInStrings(QStringLiteral("OUTPUT"), typed);
@@ -617,7 +559,9 @@ void TestBatch::endOfBatchActions()
 
 void TestBatch::clockEstimatesRemainingTime()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
     BatchDriver& driver = *w.form->Driver;
     w.form->pgbTotal->setValue(0);
     driver.ShowClock(12);
@@ -642,10 +586,12 @@ void TestBatch::clockEstimatesRemainingTime()
 
 void TestBatch::closingWindowStopsBatch()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("next.avi"), QStringLiteral("00:00:10"));
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
     QVERIFY(ProcessExists(pid));
@@ -660,7 +606,7 @@ void TestBatch::closingWindowStopsBatch()
     QVERIFY(!w.form->timerTime->isActive());
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
     QCOMPARE(w.status(1), QStringLiteral("OK"));
-    QCOMPARE(w.runs().size(), 1);
+    QCOMPARE(w.batchEncoderRuns().size(), 1);
     QVERIFY(w.desktop.messages.isEmpty());
 }
 

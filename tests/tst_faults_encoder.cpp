@@ -1,20 +1,15 @@
 // Encoders that misbehave on purpose, odd file names, an output folder
 // that goes away and long batches: the window keeps answering, every
 // encoder run ends, no input is overwritten and nothing leaks.
-#include "ProgramDir.h"
-#include "RecordingDesktop.h"
 #include "TestHelpers.h"
+#include "WindowFixture.h"
 
+#include "core/tasks/MediaNames.h"
+#include "core/tasks/TaskQueue.h"
+#include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/window/TMainForm.h"
-#include "gui/window/BatchDriver.h"
-#include "core/platform/PathRules.h"
-#include "gui/dialogs/TSettingForm.h"
-#include "core/tasks/MediaNames.h"
 #include "gui/window/TaskAddQueue.h"
-#include "gui/window/TaskAdding.h"
-#include "core/tasks/TaskRecord.h"
-#include "core/tasks/TaskQueue.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,24 +18,14 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <algorithm>
-
-#include <memory>
 
 namespace {
 
 // Generous for a loaded machine; every wait ends as soon as its condition holds.
 constexpr int BatchTimeoutMs = 20000;
-
-QByteArray Fixture(const QString& name)
-{
-    QFile file(QStringLiteral(FW_FIXTURES_DIR "/faults/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray ReadBytes(const QString& path)
 {
@@ -125,67 +110,24 @@ QByteArray Script(const QByteArray& body)
 const QByteArray Report = "printf \"Input #0, avi, from '%s':\\n  Duration: 00:00:07.00, start: 0.000000, "
                           "bitrate: 1 kb/s\\n    Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps\\n\" \"$2\"\n";
 
-// A main window over a temporary program directory, shown, converting
-// into an existing output folder.
-struct Window {
-    RecordingDesktop desktop;
-    ProgramDir dir;
-    std::unique_ptr<TMainForm> form;
+QString Media(const WindowFixture& w, const QString& name)
+{
+    return w.dir.path() + QStringLiteral("media/") + name;
+}
 
-    explicit Window(const QByteArray& encoder = Fixture(QStringLiteral("args_encoder.sh")))
-    {
-        if (!encoder.isEmpty())
-            dir.installFakeEncoder(encoder);
-        QDir().mkpath(outputFolder());
-        form = std::make_unique<TMainForm>(dir.programFile());
-        form->show();
-        form->edtOutputdir->setText(outputFolder());
-        form->ProfileExt = QStringLiteral(".avi");
-    }
+// An input file holding its own name, queued without a probe.
+QString AddInput(const WindowFixture& w, const QString& name)
+{
+    const QString path = Media(w, name);
+    WriteBytes(path, name.toUtf8());
+    w.addTask(path);
+    return path;
+}
 
-    QString outputFolder() const { return dir.path() + QStringLiteral("out/"); }
-    QString media(const QString& name) const { return dir.path() + QStringLiteral("media/") + name; }
-
-    // An input file holding its own name, queued without a probe.
-    QString addTask(const QString& name) const
-    {
-        const QString path = media(name);
-        WriteBytes(path, name.toUtf8());
-        ltvItemData task;
-        task.FileName = path;
-        task.Duration = task.ClipLength = task.SourceEnd = task.ClipEnd = QStringLiteral("00:00:07.00");
-        task.SourceStart = task.ClipStart = QStringLiteral("00:00:00.0");
-        task.Status = QStringLiteral("OK");
-        task.OutputName = BaseName(FileNamePart(path));
-        task.OutputExt = form->ProfileExt;
-        form->Tasks->append(task);
-        return path;
-    }
-
-    QString status(int row) const { return form->ltvTask->topLevelItem(row)->text(3); }
-    qint64 encoderPid() const { return dir.read(QStringLiteral("wmaspi.dll.pid")).trimmed().toLongLong(); }
-
-    bool isIdle() const
-    {
-        return !form->Driver->IsBusy() && form->Driver->RunState() == 0 && form->ltvTask->isEnabled() &&
-               form->imgStart->isVisible() && !form->timerTime->isActive();
-    }
-
-    // The arguments of every run of the recording encoder, in order.
-    QList<QStringList> runs() const
-    {
-        QList<QStringList> result;
-        const int count = dir.read(QStringLiteral("runs")).trimmed().toInt();
-        for (int n = 1; n <= count; ++n) {
-            QStringList arguments;
-            for (const QByteArray& argument : dir.read(QStringLiteral("args.%1").arg(n)).split('\0'))
-                arguments << QString::fromUtf8(argument);
-            arguments.removeLast(); // after the last NUL
-            result << arguments;
-        }
-        return result;
-    }
-};
+qint64 EncoderPid(const WindowFixture& w)
+{
+    return w.dir.read(QStringLiteral("wmaspi.dll.pid")).trimmed().toLongLong();
+}
 
 } // namespace
 
@@ -243,19 +185,22 @@ void TestFaultsEncoder::probeEnds()
     QFETCH(QString, duration);
     QFETCH(QString, size);
 
-    Window w(script);
+    WindowFixture w;
+    if (!script.isEmpty())
+        w.dir.installFakeEncoder(script);
+    w.openForBatch();
     if (!executable)
         QVERIFY(QFile(w.dir.encoderPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     WriteBytes(w.dir.encoderPath() + QStringLiteral(".noise"), Noise(3, 256 * 1024));
-    const QString input = w.media(QStringLiteral("clip.avi"));
+    const QString input = Media(w, QStringLiteral("clip.avi"));
     WriteBytes(input, "input");
     w.form->LastDuration = w.form->LastVideoSize = QStringLiteral("stale");
 
     ProbeService& probes = TaskAddQueue::of(*w.form).probes();
     probes.setSilenceLimitMs(300);
     probes.setTimeLimitMs(2000);
-    AddTaskFile(*w.form, input);
-    QTRY_COMPARE_WITH_TIMEOUT(w.form->Tasks->count(), 1, 5000);
+    QVERIFY(w.addFiles({input}, 5000));
+    QCOMPARE(w.form->Tasks->count(), 1);
     if (!duration.isNull()) {
         QCOMPARE(w.form->LastDuration, duration);
         QCOMPARE(w.form->LastVideoSize, size);
@@ -263,8 +208,8 @@ void TestFaultsEncoder::probeEnds()
     QVERIFY(w.form->LastDuration != QStringLiteral("stale"));
     QCOMPARE(w.form->LastSourceEnd, w.form->LastDuration);
     QCOMPARE(ReadBytes(input), QByteArray("input"));
-    if (w.encoderPid() > 0)
-        QVERIFY(!IsAlive(w.encoderPid()));
+    if (EncoderPid(w) > 0)
+        QVERIFY(!IsAlive(EncoderPid(w)));
     QCOMPARE(ProcessesMentioning(w.dir.path()), QList<qint64>());
     QVERIFY(w.desktop.messages.isEmpty());
 }
@@ -301,14 +246,17 @@ void TestFaultsEncoder::batchSurvivesEncoder()
     QFETCH(QStringList, statuses);
     QFETCH(QString, message);
 
-    Window w(script);
+    WindowFixture w;
+    if (!script.isEmpty())
+        w.dir.installFakeEncoder(script);
+    w.openForBatch();
     if (!executable)
         QVERIFY(QFile(w.dir.encoderPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     WriteBytes(w.dir.encoderPath() + QStringLiteral(".noise"), Noise(4, 256 * 1024));
-    const QString first = w.addTask(QStringLiteral("first.avi"));
-    const QString second = w.addTask(QStringLiteral("second.avi"));
+    const QString first = AddInput(w, QStringLiteral("first.avi"));
+    const QString second = AddInput(w, QStringLiteral("second.avi"));
 
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QVERIFY(WindowAnswers(w.form.get()));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     QCOMPARE((QStringList{w.status(0), w.status(1)}), statuses);
@@ -335,19 +283,21 @@ void TestFaultsEncoder::hangingConversionStops()
     QFETCH(QByteArray, script);
     QFETCH(int, withinMs);
 
-    Window w(script);
-    const QString input = w.addTask(QStringLiteral("hangs.avi"));
-    w.addTask(QStringLiteral("next.avi"));
-    w.form->tbtnStartClick();
-    QTRY_VERIFY(w.encoderPid() > 0);
-    const qint64 pid = w.encoderPid();
+    WindowFixture w;
+    w.dir.installFakeEncoder(script);
+    w.openForBatch();
+    const QString input = AddInput(w, QStringLiteral("hangs.avi"));
+    AddInput(w, QStringLiteral("next.avi"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_VERIFY(EncoderPid(w) > 0);
+    const qint64 pid = EncoderPid(w);
     QTRY_VERIFY(IsAlive(pid));
     QVERIFY(WindowAnswers(w.form.get()));
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
 
     QElapsedTimer clock;
     clock.start();
-    w.form->imgStopClick();
+    QVERIFY(w.click(w.form->imgStop));
     // The window keeps answering while the encoder winds up.
     QVERIFY(WindowAnswers(w.form.get()));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Stop"), withinMs);
@@ -372,14 +322,16 @@ void TestFaultsEncoder::outputFolderGoesAway()
     QFETCH(bool, replacedByFile);
     // The first run waits for a sign from the test, then writes its output
     // as every run does; a run that cannot write fails.
-    Window w(Script("here=$(dirname \"$0\")\nfor output; do :; done\n"
-                    "case \"$3\" in *first*) while [ ! -e \"$here/go\" ]; do sleep 0.02; done ;; esac\n"
-                    "echo banner; echo input; echo 'frame=1 time=7.00 bitrate=1k'\n"
-                    "printf 'converted\\n' > \"$output\" || exit 1\n"));
-    const QStringList inputs{w.addTask(QStringLiteral("first.avi")), w.addTask(QStringLiteral("second.avi")),
-                             w.addTask(QStringLiteral("third.avi"))};
-    w.form->tbtnStartClick();
-    QTRY_VERIFY(w.encoderPid() > 0);
+    WindowFixture w;
+    w.dir.installFakeEncoder(Script("here=$(dirname \"$0\")\nfor output; do :; done\n"
+                                    "case \"$3\" in *first*) while [ ! -e \"$here/go\" ]; do sleep 0.02; done ;; esac\n"
+                                    "echo banner; echo input; echo 'frame=1 time=7.00 bitrate=1k'\n"
+                                    "printf 'converted\\n' > \"$output\" || exit 1\n"));
+    w.openForBatch();
+    const QStringList inputs{AddInput(w, QStringLiteral("first.avi")), AddInput(w, QStringLiteral("second.avi")),
+                             AddInput(w, QStringLiteral("third.avi"))};
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_VERIFY(EncoderPid(w) > 0);
 
     QVERIFY(QDir(w.outputFolder()).removeRecursively());
     if (replacedByFile)
@@ -405,33 +357,37 @@ void TestFaultsEncoder::outputNeverOverwritesAnotherInput()
     // the second task's input and the third task's plain name is the first
     // task's input. Neither "Overwrite" nor the index may make a run write
     // over an input, before or after it is converted.
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
+    w.openForBatch();
     QVERIFY(w.form->SettingForm->rdbOverWrite->isChecked());
-    const QString first = w.addTask(QStringLiteral("clip.avi"));
-    w.form->edtOutputdir->setText(w.media(QString()));
-    const QString second = w.addTask(QStringLiteral("clip_1.avi"));
-    const QString third = w.addTask(QStringLiteral("sub/clip.avi"));
-    w.form->tbtnStartClick();
+    const QString first = AddInput(w, QStringLiteral("clip.avi"));
+    w.form->edtOutputdir->setText(Media(w, QString()));
+    const QString second = AddInput(w, QStringLiteral("clip_1.avi"));
+    const QString third = AddInput(w, QStringLiteral("sub/clip.avi"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
 
     QCOMPARE(ReadBytes(first), QByteArray("clip.avi"));
     QCOMPARE(ReadBytes(second), QByteArray("clip_1.avi"));
     QCOMPARE(ReadBytes(third), QByteArray("sub/clip.avi"));
     QStringList outputs;
-    for (const QStringList& run : w.runs())
+    for (const QStringList& run : w.argsEncoderRuns())
         outputs << run.last();
     QCOMPARE(outputs.size(), 3);
     // The first two tasks' own names and the indexed name of the first are
     // inputs; the second task's indexed name is the first task's output,
     // which it must not replace; the third task's plain name is the first
     // task's input.
-    QCOMPARE(outputs, (QStringList{w.media(QStringLiteral("clip_1_2.avi")), w.media(QStringLiteral("clip_1_2_2.avi")),
-                                   w.media(QStringLiteral("clip_3.avi"))}));
+    QCOMPARE(outputs, (QStringList{Media(w, QStringLiteral("clip_1_2.avi")), Media(w, QStringLiteral("clip_1_2_2.avi")),
+                                   Media(w, QStringLiteral("clip_3.avi"))}));
 }
 
 void TestFaultsEncoder::oddNamesReachEncoderWhole()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
+    w.openForBatch();
     w.dir.write(QStringLiteral("Profiles/Plain.apf"),
                 "[Main]\r\nType=avi\r\nPara=1\r\n0=Bit Rate\r\n[Bit Rate]\r\nSort=1\r\nList=0\r\ncmd=-b\r\n"
                 "Caption=800k\r\n");
@@ -446,21 +402,19 @@ void TestFaultsEncoder::oddNamesReachEncoderWhole()
                             QString(250, u'L') + QStringLiteral(".avi")};
     QStringList inputs;
     for (const QString& name : names) {
-        inputs << w.media(name);
+        inputs << Media(w, name);
         QVERIFY(WriteBytes(inputs.last(), name.toUtf8()));
     }
     w.form->cmbProfile->clear();
     w.form->cmbProfile->addItem(QStringLiteral("Plain"));
-    w.form->cmbProfile->setCurrentIndex(0);
-    w.form->cmbProfileChange();
-    for (const QString& input : inputs)
-        AddTaskFile(*w.form, input);
-    QTRY_COMPARE_WITH_TIMEOUT(w.form->ltvTask->topLevelItemCount(), names.size(), 20000);
-    QCOMPARE(w.form->ltvTask->topLevelItem(0)->text(1), QStringLiteral("00:00:07.00"));
-    w.form->tbtnStartClick();
+    QVERIFY(w.chooseProfile(QStringLiteral("Plain")));
+    QVERIFY(w.addFiles(inputs));
+    QCOMPARE(w.rows(), names.size());
+    QCOMPARE(w.text(0, 1), QStringLiteral("00:00:07.00"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
 
-    const QList<QStringList> runs = w.runs();
+    const QList<QStringList> runs = w.argsEncoderRuns();
     QCOMPARE(runs.size(), 2 * names.size());
     // The probes run several at once, in any order; the conversions follow
     // the list.
@@ -479,17 +433,19 @@ void TestFaultsEncoder::oddNamesReachEncoderWhole()
         QCOMPARE(ReadBytes(inputs[i]), names[i].toUtf8());
         QCOMPARE(w.status(i), QStringLiteral("Complete"));
     }
-    for (const QString& folder : {w.dir.path(), w.media(QString()), w.outputFolder(), QDir::currentPath()})
+    for (const QString& folder : {w.dir.path(), Media(w, QString()), w.outputFolder(), QDir::currentPath()})
         QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/pwned")), qPrintable(folder));
 }
 
 void TestFaultsEncoder::shellSyntaxInProfileStaysText()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
+    w.openForBatch();
     QVERIFY(w.dir.installAdapter());
     const QString realEncoder = w.dir.path() + QStringLiteral("adapter");
     QVERIFY(QFile::rename(w.dir.encoderPath(), realEncoder));
-    w.dir.installFakeEncoder(Fixture(QStringLiteral("args_encoder.sh")));
+    QVERIFY(w.installArgsEncoder());
     w.dir.write(QStringLiteral("Profiles/Shell.apf"),
                 "[Main]\r\nType=avi\r\nPara=4\r\n0=Semicolon\r\n1=Substitution\r\n2=Pipe\r\n3=Quoted\r\n"
                 "[Semicolon]\r\nSort=1\r\nList=0\r\nReadOnly=1\r\ncmd=; touch pwned;\r\nCaption=x\r\nValue=x\r\n"
@@ -499,63 +455,64 @@ void TestFaultsEncoder::shellSyntaxInProfileStaysText()
                 "[Quoted]\r\nSort=3\r\nList=0\r\ncmd=-metadata\r\nCaption=\"title=a b\"; touch pwned\r\n");
     w.form->cmbProfile->clear();
     w.form->cmbProfile->addItem(QStringLiteral("Shell"));
-    w.form->cmbProfile->setCurrentIndex(0);
-    w.form->cmbProfileChange();
+    QVERIFY(w.chooseProfile(QStringLiteral("Shell")));
     QVERIFY(w.desktop.messages.isEmpty());
-    const QString input = w.addTask(QStringLiteral("clip.avi"));
+    const QString input = AddInput(w, QStringLiteral("clip.avi"));
 
     // Once through the recording encoder, once through the real adapter,
     // which fails on an input that is no video but must start no shell.
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
-    QCOMPARE(w.runs().size(), 1);
-    QCOMPARE(w.runs()[0], (QStringList{QStringLiteral("-y"),
-                                       QStringLiteral("-i"),
-                                       input,
-                                       QStringLiteral(";"),
-                                       QStringLiteral("touch"),
-                                       QStringLiteral("pwned;"),
-                                       QStringLiteral("x"),
-                                       QStringLiteral("$(touch"),
-                                       QStringLiteral("pwned)"),
-                                       QStringLiteral("`touch"),
-                                       QStringLiteral("pwned`"),
-                                       QStringLiteral("|"),
-                                       QStringLiteral("touch"),
-                                       QStringLiteral("pwned"),
-                                       QStringLiteral("&&"),
-                                       QStringLiteral("$HOME>pwned"),
-                                       QStringLiteral("-metadata"),
-                                       QStringLiteral("title=a b;"),
-                                       QStringLiteral("touch"),
-                                       QStringLiteral("pwned"),
-                                       w.outputFolder() + QStringLiteral("clip.avi")}));
+    QCOMPARE(w.argsEncoderRuns().size(), 1);
+    QCOMPARE(w.argsEncoderRuns()[0], (QStringList{QStringLiteral("-y"),
+                                                  QStringLiteral("-i"),
+                                                  input,
+                                                  QStringLiteral(";"),
+                                                  QStringLiteral("touch"),
+                                                  QStringLiteral("pwned;"),
+                                                  QStringLiteral("x"),
+                                                  QStringLiteral("$(touch"),
+                                                  QStringLiteral("pwned)"),
+                                                  QStringLiteral("`touch"),
+                                                  QStringLiteral("pwned`"),
+                                                  QStringLiteral("|"),
+                                                  QStringLiteral("touch"),
+                                                  QStringLiteral("pwned"),
+                                                  QStringLiteral("&&"),
+                                                  QStringLiteral("$HOME>pwned"),
+                                                  QStringLiteral("-metadata"),
+                                                  QStringLiteral("title=a b;"),
+                                                  QStringLiteral("touch"),
+                                                  QStringLiteral("pwned"),
+                                                  w.outputFolder() + QStringLiteral("clip.avi")}));
     QVERIFY(QFile::remove(w.dir.encoderPath()));
     QVERIFY(QFile::rename(realEncoder, w.dir.encoderPath()));
-    w.form->tbtnStartClick();
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     QCOMPARE(w.status(0), QStringLiteral("Failed"));
 
-    for (const QString& folder : {w.dir.path(), w.media(QString()), w.outputFolder(), QDir::currentPath()})
+    for (const QString& folder : {w.dir.path(), Media(w, QString()), w.outputFolder(), QDir::currentPath()})
         QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/pwned")), qPrintable(folder));
     QCOMPARE(ReadBytes(input), QByteArray("clip.avi"));
 }
 
 void TestFaultsEncoder::longBatchLeaksNothing()
 {
-    Window w(Script("echo banner; echo input; echo 'frame=1 time=7.00 bitrate=1k'\n"));
+    WindowFixture w;
+    w.dir.installFakeEncoder(Script("echo banner; echo input; echo 'frame=1 time=7.00 bitrate=1k'\n"));
+    w.openForBatch();
     // One task first, so that whatever the first run sets up for good is
     // not counted as a leak.
-    w.addTask(QStringLiteral("warm-up.avi"));
-    w.form->tbtnStartClick();
+    AddInput(w, QStringLiteral("warm-up.avi"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY(w.isIdle());
     w.form->Tasks->clear();
     const int descriptors = OpenDescriptors();
     const int children = LivingChildren();
 
     for (int i = 0; i < 200; ++i)
-        w.addTask(QStringLiteral("task %1.avi").arg(i, 3, 10, QLatin1Char('0')));
-    w.form->tbtnStartClick();
+        AddInput(w, QStringLiteral("task %1.avi").arg(i, 3, 10, QLatin1Char('0')));
+    QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), 60000);
     QCOMPARE(w.status(199), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messageTexts().last(), QStringLiteral("The coversion is completed successfully."));

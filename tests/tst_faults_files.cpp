@@ -2,16 +2,14 @@
 // profiles full of noise, absurd parameter counts, files that cannot be
 // written. The window must come up, keep answering, say what failed where it
 // may, and never leave a half-written or temporary file behind.
-#include "ProgramDir.h"
-#include "RecordingDesktop.h"
 #include "TestHelpers.h"
+#include "WindowFixture.h"
 
-#include "gui/window/TMainForm.h"
-#include "gui/window/BatchDriver.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/dialogs/TSettingForm.h"
-#include "gui/window/TaskAdding.h"
+#include "gui/widgets/ValueListEditor.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/window/TMainForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,21 +18,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QTreeWidget>
 #include <QtTest>
 #include <optional>
 
 #include <csignal>
-#include <memory>
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray Fixture(const QString& name)
-{
-    QFile file(QStringLiteral(FW_FIXTURES_DIR "/faults/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The same noise on every run, so a failure can be repeated.
 QByteArray Noise(quint32 seed, qsizetype size)
@@ -107,73 +97,29 @@ QByteArray ReadBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// A main window over a temporary program directory with the recording
-// fake encoder; opened once the test has planted its files.
-struct Window {
-    RecordingDesktop desktop;
-    ProgramDir dir;
-    std::unique_ptr<TMainForm> form;
+int GridRows(const WindowFixture& w)
+{
+    return w.form->vleVideo->RowCount() + w.form->vleAudio->RowCount() + w.form->vleAdvanced->RowCount();
+}
 
-    Window()
-    {
-        dir.installFakeEncoder(Fixture(QStringLiteral("args_encoder.sh")));
-        QDir().mkpath(outputFolder());
-    }
-
-    QString outputFolder() const { return dir.path() + QStringLiteral("out/"); }
-    QString input() const { return dir.path() + QStringLiteral("clip.avi"); }
-
-    void open()
-    {
-        form = std::make_unique<TMainForm>(dir.programFile());
-        form->show();
-    }
-
-    // Chooses a profile in the main window as the user does.
-    void chooseProfile(const QString& name) const
-    {
-        form->cmbProfile->setCurrentIndex(form->cmbProfile->findText(name));
-        form->cmbProfileChange();
-    }
-
-    int gridRows() const
-    {
-        return form->vleVideo->RowCount() + form->vleAudio->RowCount() + form->vleAdvanced->RowCount();
-    }
-
-    // The arguments of the encoder's last run.
-    QStringList lastRun() const
-    {
-        const QByteArray runs = dir.read(QStringLiteral("runs")).trimmed();
-        if (runs.isEmpty())
-            return {};
-        QStringList arguments;
-        for (const QByteArray& argument : dir.read(QStringLiteral("args.") + QString::fromLatin1(runs)).split('\0'))
-            arguments << QString::fromUtf8(argument);
-        arguments.removeLast(); // after the last NUL
-        return arguments;
-    }
-
-    // Queues the input and converts it; the option arguments the encoder
-    // got, or {"<no run>"} when the batch ended without running it.
-    QStringList convert() const
-    {
-        QFile::remove(dir.path() + QStringLiteral("runs"));
-        form->edtOutputdir->setText(outputFolder());
-        if (form->ltvTask->topLevelItemCount() == 0) {
-            AddTaskFile(*form, input());
-            if (!QTest::qWaitFor([this] { return form->ltvTask->topLevelItemCount() > 0; }, 20000))
-                return {QStringLiteral("<not added>")};
-        }
-        form->tbtnStartClick();
-        if (!QTest::qWaitFor([this] { return !form->Driver->IsBusy(); }, 20000))
-            return {QStringLiteral("<still busy>")};
-        const QStringList run = lastRun();
-        if (run.value(0) != QStringLiteral("-y"))
-            return {QStringLiteral("<no run>")};
-        return run.mid(3, run.size() - 4);
-    }
-};
+// Queues the input through Add File and converts it; the option arguments
+// the encoder got, or a note in angle brackets when it did not get that far.
+QStringList Convert(WindowFixture& w)
+{
+    QFile::remove(w.dir.path() + QStringLiteral("runs"));
+    w.form->edtOutputdir->setText(w.outputFolder());
+    if (w.rows() == 0 && (!w.addFiles({w.dir.path() + QStringLiteral("clip.avi")}) || w.rows() == 0))
+        return {QStringLiteral("<not added>")};
+    if (!w.trigger(w.form->tbtnStart))
+        return {QStringLiteral("<Start is off>")};
+    if (!QTest::qWaitFor([&w] { return !w.form->Driver->IsBusy(); }, 20000))
+        return {QStringLiteral("<still busy>")};
+    const QList<QStringList> runs = w.argsEncoderRuns();
+    const QStringList run = runs.isEmpty() ? QStringList() : runs.last();
+    if (run.value(0) != QStringLiteral("-y"))
+        return {QStringLiteral("<no run>")};
+    return run.mid(3, run.size() - 4);
+}
 
 } // namespace
 
@@ -227,7 +173,8 @@ void TestFaultsFiles::garbagePreferences()
     QFETCH(QString, outputPath);
     QFETCH(bool, overwrite);
 
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     w.dir.write(QStringLiteral("Profiles/Plain.apf"), PlainProfile());
     w.dir.write(QStringLiteral("Preferences.ini"), content);
     w.open();
@@ -244,7 +191,7 @@ void TestFaultsFiles::garbagePreferences()
     QVERIFY(!w.form->SettingForm->chkTurnoff->isChecked());
 
     // The window works as usual over it.
-    QCOMPARE(w.convert(), PlainOptions());
+    QCOMPARE(Convert(w), PlainOptions());
 
     // Closing writes the preferences whole; reading them back gives what
     // the window held (the output folder of the main window, not the
@@ -305,19 +252,20 @@ void TestFaultsFiles::garbageProfiles()
     QFETCH(bool, warned);
     QFETCH(QStringList, options);
 
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     w.dir.write(QStringLiteral("Profiles/Bad.apf"), content);
     w.open();
     // The only profile was loaded when the window was shown; it is chosen
     // once more as the user would.
     w.desktop.messages.clear();
-    w.chooseProfile(QStringLiteral("Bad"));
+    QVERIFY(w.chooseProfile(QStringLiteral("Bad")));
     QCOMPARE(w.desktop.messages.size(), warned ? 1 : 0);
     if (warned)
         QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Profile"));
-    QCOMPARE(w.gridRows(), rows);
+    QCOMPARE(GridRows(w), rows);
 
-    QCOMPARE(w.convert(), options);
+    QCOMPARE(Convert(w), options);
 
     // The settings dialog loads the same profile and writes its values back.
     w.desktop.messages.clear();
@@ -337,7 +285,8 @@ void TestFaultsFiles::preferencesThatCannotBeWritten_data()
 void TestFaultsFiles::preferencesThatCannotBeWritten()
 {
     QFETCH(QString, blocker);
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     w.dir.write(QStringLiteral("Profiles/Plain.apf"), PlainProfile());
     const QString preferences = w.dir.preferencesFile();
     if (blocker == QStringLiteral("folder")) {
@@ -358,7 +307,7 @@ void TestFaultsFiles::preferencesThatCannotBeWritten()
     }
     QCOMPARE(w.form->edtOutputdir->text(), w.dir.path());
     QCOMPARE(w.form->cmbProfile->currentText(), QStringLiteral("Plain"));
-    QCOMPARE(w.gridRows(), 2);
+    QCOMPARE(GridRows(w), 2);
     w.desktop.messages.clear();
     const QStringList before = Entries(w.dir.path());
 
@@ -381,7 +330,8 @@ void TestFaultsFiles::preferencesThatCannotBeWritten()
 
 void TestFaultsFiles::fullDiskKeepsPreferences()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     w.dir.write(QStringLiteral("Profiles/Plain.apf"), PlainProfile());
     w.dir.write(QStringLiteral("Preferences.ini"),
                 Lines({"[Main]", "Version=3.0", "Output Path=/kept/", "Profile=0", "Overwrite=0", "Auto Open Dir=0",
@@ -405,7 +355,8 @@ void TestFaultsFiles::fullDiskKeepsPreferences()
 
 void TestFaultsFiles::fullDiskKeepsProfile()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     const QByteArray profile = PlainProfile() + Lines({"Note=" + QByteArray(300, 'p')});
     w.dir.write(QStringLiteral("Profiles/Plain.apf"), profile);
     w.dir.write(QStringLiteral("Profiles/Other.apf"), PlainProfile());
@@ -440,13 +391,14 @@ void TestFaultsFiles::fullDiskKeepsProfile()
 
 void TestFaultsFiles::profileFolderIsAFile()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     QVERIFY(QDir(w.dir.profileFolder()).removeRecursively());
     w.dir.write(QStringLiteral("Profiles"), "not a folder\n");
     w.open();
     QCOMPARE(w.form->cmbProfile->count(), 0);
     // Without a profile the encoder converts with its own defaults.
-    QCOMPARE(w.convert(), QStringList());
+    QCOMPARE(Convert(w), QStringList());
     QVERIFY(w.form->close());
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     QCOMPARE(w.dir.read(QStringLiteral("Profiles")), QByteArray("not a folder\n"));
@@ -469,20 +421,21 @@ void TestFaultsFiles::profilesOutOfTheOrdinary()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, unwritable);
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     const QByteArray profile = PlainProfile() + Lines({"Note=" + QByteArray(8192, 'n')});
     w.dir.write(QStringLiteral("Profiles/") + fileName, profile);
     w.open();
     w.desktop.messages.clear();
-    w.chooseProfile(QStringLiteral("Plain"));
-    QCOMPARE(w.gridRows(), 2);
+    QVERIFY(w.chooseProfile(QStringLiteral("Plain")));
+    QCOMPARE(GridRows(w), 2);
     {
         std::optional<FileSizeCap> cap;
         if (unwritable) {
             cap.emplace(4096);
             QVERIFY(cap->active());
         }
-        QCOMPARE(w.convert(), PlainOptions());
+        QCOMPARE(Convert(w), PlainOptions());
     }
     w.form->SettingForm->SelectProfile(w.form->cmbProfile->currentIndex());
     QCOMPARE(w.form->SettingForm->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
@@ -494,13 +447,14 @@ void TestFaultsFiles::profilesOutOfTheOrdinary()
 // the program goes on.
 void TestFaultsFiles::unreadableProfileIsReported()
 {
-    Window w;
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
     w.dir.write(QStringLiteral("Profiles/Plain.apf"), PlainProfile());
     // Reading it fails for root too: nothing is mapped at its offset 0.
     QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), w.dir.profileFolder() + QStringLiteral("Unreadable.apf")));
     w.open();
     w.desktop.messages.clear();
-    w.chooseProfile(QStringLiteral("Unreadable"));
+    QVERIFY(w.chooseProfile(QStringLiteral("Unreadable")));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Profile"));
 

@@ -50,8 +50,9 @@ bool ProgramDir::installAdapter() const
 {
     QFile::remove(encoderPath());
     return QFile::copy(QStringLiteral(FW_ADAPTER_PATH), encoderPath()) &&
-           QFile(encoderPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                               QFile::ReadGroup | QFile::ExeGroup);
+           QFile(encoderPath())
+               .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                               QFile::ExeGroup);
 }
 
 QString ProgramDir::installFakeEncoder(const QByteArray& script) const

@@ -11,8 +11,7 @@ QString runTool(const QString& program, const QStringList& arguments, bool* ok)
 {
     QProcess process;
     process.start(program, arguments);
-    *ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-          process.exitCode() == 0;
+    *ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!*ok)
         qWarning().noquote() << program << arguments.join(u' ') << "failed:" << process.readAllStandardError();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
@@ -23,24 +22,33 @@ QString runTool(const QString& program, const QStringList& arguments, bool* ok)
 bool MakeClip(const QString& path, double seconds, Kind kind)
 {
     const QString length = QString::number(seconds, 'f', 2);
-    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("testsrc=size=320x240:rate=25:duration=") + length,
-                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + length};
+    QStringList arguments{
+        QStringLiteral("-nostdin"),  QStringLiteral("-y"),
+        QStringLiteral("-loglevel"), QStringLiteral("error"),
+        QStringLiteral("-f"),        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),        QStringLiteral("testsrc=size=320x240:rate=25:duration=") + length,
+        QStringLiteral("-f"),        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + length};
     switch (kind) {
     case Kind::Mpeg4Avi:
         arguments << QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
-                                 QStringLiteral("5"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame")};
+                                 QStringLiteral("5"),    QStringLiteral("-c:a"),  QStringLiteral("libmp3lame")};
         break;
     case Kind::H264Mp4Bt709:
-        arguments << QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                                 QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                                 QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
-                                 QStringLiteral("-color_trc"), QStringLiteral("bt709"),
-                                 QStringLiteral("-colorspace"), QStringLiteral("bt709"),
-                                 QStringLiteral("-c:a"), QStringLiteral("aac")};
+        arguments << QStringList{QStringLiteral("-c:v"),
+                                 QStringLiteral("libx264"),
+                                 QStringLiteral("-preset"),
+                                 QStringLiteral("ultrafast"),
+                                 QStringLiteral("-pix_fmt"),
+                                 QStringLiteral("yuv420p"),
+                                 QStringLiteral("-color_primaries"),
+                                 QStringLiteral("bt709"),
+                                 QStringLiteral("-color_trc"),
+                                 QStringLiteral("bt709"),
+                                 QStringLiteral("-colorspace"),
+                                 QStringLiteral("bt709"),
+                                 QStringLiteral("-c:a"),
+                                 QStringLiteral("aac")};
         break;
     }
     arguments << QStringLiteral("-shortest") << path;

@@ -7,7 +7,7 @@
 namespace TestMedia {
 
 enum class Kind {
-    Mpeg4Avi, // MPEG-4 Part 2 video + MP3 audio in AVI, 320x240
+    Mpeg4Avi,     // MPEG-4 Part 2 video + MP3 audio in AVI, 320x240
     H264Mp4Bt709, // H.264 tagged bt709 + AAC in MP4, 320x240
 };
 
