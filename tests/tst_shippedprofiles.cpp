@@ -1,5 +1,6 @@
 #include "TestMedia.h"
 #include "core/conversion/EncoderCommand.h"
+#include "core/conversion/EncoderProcess.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/storage/TNewInifile.h"
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +61,46 @@ QString CopyInto(const QTemporaryDir& dir, const QString& fileName)
     return copy;
 }
 
+// The kinds of file people bring, each made once per run. The file names
+// look like the ones such files carry, so the outputs, which are named after
+// them, go through the same paths the program's would.
+struct Input {
+    const char* label;
+    QString fileName;
+    TestMedia::Kind kind;
+    double seconds;
+    bool hasVideo;
+    bool hasAudio;
+};
+
+const QList<Input>& Inputs()
+{
+    using TestMedia::Kind;
+    static const QList<Input> inputs{
+        {"MPEG-4 and MP3 in AVI", QStringLiteral("holiday.avi"), Kind::Mpeg4Avi, 1.5, true, true},
+        {"DVD VOB with AC-3", QStringLiteral("VTS_01_1.vob"), Kind::DvdVob, 1.5, true, true},
+        {"interlaced MPEG-2", QStringLiteral("recording.mpg"), Kind::InterlacedMpeg2, 1.5, true, true},
+        {"WMV and WMA in ASF", QStringLiteral("old camera.asf"), Kind::WindowsMedia, 1.5, true, true},
+        {"10-bit H.264", QStringLiteral("ten bit.mkv"), Kind::H264TenBit, 1.5, true, true},
+        {"phone clip with rotation", QStringLiteral("VID_20240612_181502.mp4"), Kind::PhoneRotated, 1.5, true, true},
+        {"5.1 surround", QStringLiteral("film 5.1.mkv"), Kind::Surround51, 1.5, true, true},
+        {"96 kHz 24-bit PCM", QStringLiteral("studio take.mov"), Kind::HiResPcmMov, 1.5, true, true},
+        {"60 fps", QStringLiteral("gameplay 60fps.mp4"), Kind::SixtyFps, 1.5, true, true},
+        {"4K", QStringLiteral("drone 4k.mp4"), Kind::UltraHd, 0.4, true, true},
+        {"odd frame size", QStringLiteral("screen 321x241.avi"), Kind::OddSize, 1.5, true, true},
+        {"audio only", QStringLiteral("voice memo.m4a"), Kind::AudioOnly, 1.5, false, true},
+        {"video only", QStringLiteral("no sound.mp4"), Kind::VideoOnly, 1.5, true, false},
+        // German letters beyond ASCII, then Japanese
+        {"non-ASCII file name", QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln \u590f\u796d\u308a.mp4"),
+         Kind::H264Mp4Bt709, 1.5, true, true},
+    };
+    return inputs;
+}
+
+// How far an output's length may stray from its input's: containers and
+// audio codecs pad to whole frames and packets, a few tenths at most.
+constexpr double DurationTolerance = 0.25;
+
 // A profile as its author meant it: each section's entries read line by line,
 // the key before the first "=", the value after it. The store must read the
 // same from the file, or the profile mis-reads silently.
@@ -83,15 +125,22 @@ private slots:
 
 private:
     QTemporaryDir m_work;
-    QString m_clip;
+    QStringList m_inputs;
+    QList<double> m_inputSeconds;
 };
 
 void TestShippedProfiles::initTestCase()
 {
     QVERIFY(m_work.isValid());
     QVERIFY2(QFileInfo(QStringLiteral(FW_ADAPTER_PATH)).isExecutable(), "the encoder adapter is not built");
-    m_clip = m_work.filePath(QStringLiteral("clip.avi"));
-    QVERIFY(TestMedia::MakeClip(m_clip, 1.0));
+    for (const Input& input : Inputs()) {
+        const QString path = m_work.filePath(input.fileName);
+        QVERIFY2(TestMedia::MakeClip(path, input.seconds, input.kind), input.label);
+        const double seconds = TestMedia::ProbeDuration(path);
+        QVERIFY2(seconds > 0, input.label);
+        m_inputs.append(path);
+        m_inputSeconds.append(seconds);
+    }
 }
 
 void TestShippedProfiles::everyShippedProfileIsTested()
@@ -227,19 +276,27 @@ void TestShippedProfiles::followsAuthoringRules()
 
 void TestShippedProfiles::convertsAtDefaults_data()
 {
+    QTest::addColumn<int>("input");
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("videoCodec");
-    QTest::addColumn<QString>("audioCodec");
-    const QMap<QString, ExpectedCodecs>& profiles = ShippedProfiles();
-    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it)
-        QTest::addRow("%s", qPrintable(it.key())) << it.key() << it.value().video << it.value().audio;
+    for (int input = 0; input < Inputs().size(); ++input) {
+        for (const QString& fileName : ShippedProfiles().keys())
+            QTest::addRow("%s | %s", Inputs().at(input).label, qPrintable(fileName)) << input << fileName;
+    }
 }
 
+// Each input through each profile as the program runs it: the switches
+// synthesised from the values the grids show on loading, the real encoder,
+// read chunk by chunk. The output must hold what the profile promises of
+// what the input has; only a conversion left with no stream at all may fail,
+// and then the encoder must say why.
 void TestShippedProfiles::convertsAtDefaults()
 {
+    QFETCH(int, input);
     QFETCH(QString, fileName);
-    QFETCH(QString, videoCodec);
-    QFETCH(QString, audioCodec);
+    const Input& kind = Inputs().at(input);
+    const ExpectedCodecs promised = ShippedProfiles().value(fileName);
+    const QString videoCodec = kind.hasVideo ? promised.video : QString();
+    const QString audioCodec = kind.hasAudio ? promised.audio : QString();
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -252,17 +309,35 @@ void TestShippedProfiles::convertsAtDefaults()
     TNewInifile ini(profile);
     const QString type = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Type"), QStringLiteral("mp4"));
     ini.Free();
-    const QString output = dir.filePath(QStringLiteral("out.") + type);
+    const QString output = dir.filePath(QFileInfo(m_inputs.at(input)).completeBaseName() + u'.' + type);
 
-    QProcess encoder;
-    encoder.setProcessChannelMode(QProcess::MergedChannels);
-    encoder.start(QStringLiteral(FW_ADAPTER_PATH), ConvertCommand(m_clip, options, output).arguments);
-    QVERIFY2(encoder.waitForFinished(120000), "the encoder did not finish");
-    const QByteArray log = encoder.readAll();
-    QVERIFY2(encoder.exitStatus() == QProcess::NormalExit && encoder.exitCode() == 0,
-             qPrintable(QStringLiteral("options%1 failed:\n").arg(options) + QString::fromLocal8Bit(log.right(2000))));
+    EncoderProcess encoder;
+    QByteArray log;
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&log](const QByteArray& chunk) { log += chunk; });
+    QSignalSpy finished(&encoder, &EncoderProcess::finished);
+    QSignalSpy failedToStart(&encoder, &EncoderProcess::failedToStart);
+    QVERIFY(encoder.start(QStringLiteral(FW_ADAPTER_PATH), ConvertCommand(m_inputs.at(input), options, output)));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() + failedToStart.size() > 0, 120000);
+    QCOMPARE(failedToStart.size(), 0);
+    const int exitCode = finished.at(0).at(0).toInt();
+    QVERIFY(!finished.at(0).at(1).toBool());
+    const QString report = QStringLiteral("options%1, exit code %2:\n").arg(options).arg(exitCode) +
+                           QString::fromLocal8Bit(log.right(2000));
+
+    if (videoCodec.isEmpty() && audioCodec.isEmpty()) {
+        QVERIFY2(exitCode != 0, qPrintable(report));
+        QVERIFY2(QString::fromLocal8Bit(log).contains(QStringLiteral("does not contain any stream")),
+                 qPrintable(report));
+        QVERIFY(!QFileInfo::exists(output));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(fileName));
+        return;
+    }
+    QVERIFY2(exitCode == 0, qPrintable(report));
     QCOMPARE(TestMedia::ProbeCodec(output, QStringLiteral("video")), videoCodec);
     QCOMPARE(TestMedia::ProbeCodec(output, QStringLiteral("audio")), audioCodec);
+    const double seconds = TestMedia::ProbeDuration(output);
+    QVERIFY2(qAbs(seconds - m_inputSeconds.at(input)) <= DurationTolerance,
+             qPrintable(QStringLiteral("%1 s from %2 s").arg(seconds).arg(m_inputSeconds.at(input))));
 }
 
 QTEST_GUILESS_MAIN(TestShippedProfiles)
