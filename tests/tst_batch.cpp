@@ -363,7 +363,9 @@ void TestBatch::failingEncoderIsCounted()
     QCOMPARE(w.batchEncoderRuns().size(), 4);
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Complete"));
-    QCOMPARE(w.desktop.messages[0].text, QStringLiteral("The coversion is completed, but 2 of 4 files failed."));
+    QCOMPARE(w.desktop.messages[0].text,
+             QStringLiteral("The coversion is completed, but 2 of 4 files failed. To see why, right-click a file "
+                            "marked \"Failed\" and choose \"Show Encoder Log\"."));
     // Failed tasks add nothing to the work done: the first task whole and
     // 5 s of the last make 15 of 40 s.
     QCOMPARE(w.form->pgbTotal->value(), 38);

@@ -222,7 +222,8 @@ void TestFaultsEncoder::batchSurvivesEncoder_data()
     QTest::addColumn<QString>("message");
 
     const QString launchFailed = QStringLiteral("Error on CreateProcess()");
-    const QString bothFailed = QStringLiteral("The coversion is completed, but 2 of 2 files failed.");
+    const QString bothFailed = QStringLiteral("The coversion is completed, but 2 of 2 files failed. To see why, "
+                                              "right-click a file marked \"Failed\" and choose \"Show Encoder Log\".");
     const QString success = QStringLiteral("The coversion is completed successfully.");
     const QStringList complete{QStringLiteral("Complete"), QStringLiteral("Complete")};
     QTest::addRow("missing") << QByteArray() << true << QStringList{QStringLiteral("Failed"), QStringLiteral("OK")}
@@ -342,7 +343,8 @@ void TestFaultsEncoder::outputFolderGoesAway()
     QCOMPARE((QStringList{w.status(0), w.status(1), w.status(2)}),
              (QStringList{QStringLiteral("Failed"), QStringLiteral("Failed"), QStringLiteral("Failed")}));
     QCOMPARE(w.desktop.messageTexts(),
-             QStringList{QStringLiteral("The coversion is completed, but 3 of 3 files failed.")});
+             QStringList{QStringLiteral("The coversion is completed, but 3 of 3 files failed. To see why, right-click "
+                                        "a file marked \"Failed\" and choose \"Show Encoder Log\".")});
     for (const QString& input : inputs)
         QCOMPARE(ReadBytes(input), QFileInfo(input).fileName().toUtf8());
     if (replacedByFile)

@@ -93,16 +93,23 @@ void BuildOptionString(const QString& profilePath, const GridValueLookup& shownV
     if (!QFileInfo(profilePath).isFile())
         return;
     TNewInifile ini(profilePath);
+    BuildOptionString(ini, shownValue, options);
+    // Only read: a profile in a read-only file or folder must still convert.
+    ini.FreeAfterReading();
+}
+
+void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownValue, QString& options)
+{
     // Contributions are collected apart and appended only once the whole
     // profile has been read, so a malformed profile leaves no half-built
     // switch text behind.
     QString contributions;
     int grid = 1;
-    const int count = ParameterCount(ini);
-    for (const int k : ParameterNumbers(ini, count)) {
-        const Parameter p = ReadParameter(ini, k);
+    const int count = ParameterCount(profile);
+    for (const int k : ParameterNumbers(profile, count)) {
+        const Parameter p = ReadParameter(profile, k);
         grid = ChooseGrid(p.sort, grid);
-        QString argument = ArgumentOf(p, grid, shownValue, profilePath);
+        QString argument = ArgumentOf(p, grid, shownValue, profile.filePath());
         if (p.cmd.isEmpty() || argument.isEmpty())
             continue;
         // A lone backslash asks for the switch by itself, without argument.
@@ -110,8 +117,6 @@ void BuildOptionString(const QString& profilePath, const GridValueLookup& shownV
             argument.clear();
         contributions += u' ' + p.cmd + u' ' + argument;
     }
-    // Only read: a profile in a read-only file or folder must still convert.
-    ini.FreeAfterReading();
     options += contributions;
 }
 
@@ -121,28 +126,45 @@ QList<ShownRow> LoadedProfileValues(const QString& profilePath)
     if (!QFileInfo(profilePath).isFile())
         return rows;
     TNewInifile ini(profilePath);
+    for (const ParameterRow& row : ProfileParameterRows(ini))
+        rows.append(row.shown);
+    ini.FreeAfterReading();
+    return rows;
+}
+
+QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile)
+{
+    QList<ParameterRow> rows;
     int grid = 1;
-    const int count = ParameterCount(ini);
-    for (const int k : ParameterNumbers(ini, count)) {
-        const Parameter p = ReadParameter(ini, k);
+    const int count = ParameterCount(profile);
+    for (const int k : ParameterNumbers(profile, count)) {
+        const Parameter p = ReadParameter(profile, k);
         grid = ChooseGrid(p.sort, grid);
-        QString shown = p.caption;
+        ParameterRow row;
+        row.shown = ShownRow{grid, p.name, p.caption};
         if (p.isList) {
-            const QStringList captions = SplitList(p.caption);
-            if (p.index < 0 || p.index >= captions.size()) {
-                throw ProfileError(profilePath, p.name,
+            row.kind = ParameterRow::Kind::List;
+            row.captions = SplitList(p.caption);
+            if (p.index < 0 || p.index >= row.captions.size()) {
+                throw ProfileError(profile.filePath(), p.name,
                                    QStringLiteral("The \"Index\" %1 of parameter \"%2\" lies outside its %3 "
                                                   "captions.")
                                        .arg(p.index)
                                        .arg(p.name)
-                                       .arg(captions.size()));
+                                       .arg(row.captions.size()));
             }
-            shown = captions.at(p.index);
+            row.shown.value = row.captions.at(p.index);
+        } else {
+            row.kind = p.readOnly ? ParameterRow::Kind::Fixed : ParameterRow::Kind::Free;
         }
-        rows.append(ShownRow{grid, p.name, shown});
+        rows.append(row);
     }
-    ini.FreeAfterReading();
     return rows;
+}
+
+QString ProfileExtOf(const TNewInifile& profile)
+{
+    return u'.' + profile.ReadString(kMain, QStringLiteral("Type"), QStringLiteral("mp4"));
 }
 
 GridValueLookup LookupIn(const QList<ShownRow>& rows)

@@ -2,7 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+class TNewInifile;
 
 // The text shown in the main window's grid `grid` (1 Video, 2 Audio,
 // 3 Advanced) in the row named `name`, the name compared without regard to
@@ -17,6 +20,9 @@ using GridValueLookup = std::function<QString(int grid, const QString& name)>;
 // when no file exists at the path. Throws ProfileError when a shown caption
 // has no item in its value list; the profile file is then not rewritten.
 void BuildOptionString(const QString& profilePath, const GridValueLookup& shownValue, QString& options);
+// The same from a profile already open, which is left open: a program that
+// must not write the profile never releases the store.
+void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownValue, QString& options);
 
 // One grid row as a freshly loaded profile shows it.
 struct ShownRow {
@@ -30,6 +36,26 @@ struct ShownRow {
 // other parameter its "Caption". Empty when no file exists at the path.
 // Throws ProfileError when an "Index" lies outside its caption list.
 QList<ShownRow> LoadedProfileValues(const QString& profilePath);
+
+// One parameter as its grid row offers it: a list row lets the user choose
+// one of its captions, a fixed row shows a text that cannot be changed, and
+// a free row takes any text.
+struct ParameterRow {
+    enum class Kind { List, Fixed, Free };
+
+    ShownRow shown;
+    Kind kind = Kind::List;
+    QStringList captions; // the choices of a list row
+};
+
+// The rows of the profile open in `profile`, in profile order, each with
+// the value it shows right after loading. Throws ProfileError when an
+// "Index" lies outside its caption list.
+QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile);
+
+// "." and the profile's output type ("mp4" when it names none): the
+// extension its outputs are named with.
+QString ProfileExtOf(const TNewInifile& profile);
 
 // A look-up over such rows that answers like the grids: the first row of the
 // grid with that name, ignoring letter case; the empty text when none.

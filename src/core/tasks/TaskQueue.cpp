@@ -11,6 +11,37 @@ const ltvItemData& TaskQueue::at(int row) const
     return isRow(row) ? m_tasks.at(row) : none;
 }
 
+const QByteArray& TaskQueue::log(int row) const
+{
+    static const QByteArray none;
+    return isRow(row) ? m_logs.at(row) : none;
+}
+
+void TaskQueue::appendLog(int row, const QByteArray& output)
+{
+    if (!isRow(row) || output.isEmpty())
+        return;
+    QByteArray& log = m_logs[row];
+    log += output;
+    if (log.size() > TaskLogLimit) {
+        qsizetype cut = log.size() - TaskLogLimit;
+        // A line cut in two says nothing; the kept part starts after its
+        // end. Progress lines end in a carriage return.
+        while (cut < log.size() && log.at(cut - 1) != '\n' && log.at(cut - 1) != '\r')
+            ++cut;
+        log.remove(0, cut < log.size() ? cut : log.size() - TaskLogLimit);
+    }
+    emit logChanged(row);
+}
+
+void TaskQueue::clearLog(int row)
+{
+    if (!isRow(row) || m_logs.at(row).isEmpty())
+        return;
+    m_logs[row].clear();
+    emit logChanged(row);
+}
+
 void TaskQueue::append(const ltvItemData& task)
 {
     // Callers fill the texts; the seconds are taken from them here, so that
@@ -18,6 +49,7 @@ void TaskQueue::append(const ltvItemData& task)
     ltvItemData stored;
     CopyTaskFields(task, -2, stored);
     m_tasks.append(stored);
+    m_logs.append(QByteArray());
     ++m_paths[task.FileName];
     emit appended(count() - 1);
 }
@@ -48,6 +80,7 @@ void TaskQueue::swap(int a, int b)
     if (!isRow(a) || !isRow(b) || a == b)
         return;
     m_tasks.swapItemsAt(a, b);
+    m_logs.swapItemsAt(a, b);
     emit changed(a);
     emit changed(b);
 }
@@ -58,6 +91,7 @@ void TaskQueue::removeAt(int row)
         return;
     forgetPath(m_tasks.at(row).FileName);
     m_tasks.removeAt(row);
+    m_logs.removeAt(row);
     emit removed(row);
 }
 
@@ -74,6 +108,7 @@ void TaskQueue::clear()
     if (m_tasks.isEmpty())
         return;
     m_tasks.clear();
+    m_logs.clear();
     m_paths.clear();
     emit cleared();
 }

@@ -2,10 +2,15 @@
 
 #include "core/tasks/TaskRecord.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+// How much of a task's encoder output is kept: the end of it, where an
+// encoder says why it failed.
+constexpr qsizetype TaskLogLimit = 256 * 1024;
 
 // The tasks in list order, one record per row, and the one place they live.
 // Every change is announced, so that a view (the task list) and anyone else
@@ -26,6 +31,16 @@ public:
     const QList<ltvItemData>& tasks() const { return m_tasks; }
     // Whether a task has exactly this input path (same characters, same case).
     bool contains(const QString& path) const { return m_paths.contains(path); }
+
+    // The encoder's output of the task's last run, as it was read: at most
+    // TaskLogLimit bytes, the end of it. Empty for a task that has not run
+    // and for a row that does not exist. A log moves with its task.
+    const QByteArray& log(int row) const;
+    bool hasLog(int row) const { return !log(row).isEmpty(); }
+    // Adds output to the task's log, dropping its beginning beyond the
+    // limit; the log then starts at a line's beginning where it can.
+    void appendLog(int row, const QByteArray& output);
+    void clearLog(int row);
 
     // Appends a task; its seconds are computed from its texts, whatever the
     // record held.
@@ -49,12 +64,17 @@ signals:
     void changed(int row);
     void removed(int row);
     void cleared();
+    // The log of the task at `row` grew or was emptied.
+    void logChanged(int row);
 
 private:
     bool isRow(int row) const { return row >= 0 && row < count(); }
     void forgetPath(const QString& path);
 
     QList<ltvItemData> m_tasks;
+    // Beside the records rather than in them: a record is the row's texts,
+    // copied whole wherever a task is read.
+    QList<QByteArray> m_logs;
     // How many tasks have each input path: the duplicate test runs once per
     // added file, over lists of thousands of tasks. Tasks added by other
     // means than adding a file may share a path, so a path is counted.

@@ -2,15 +2,20 @@
 
 #include "core/tasks/TaskQueue.h"
 
+#include <QBrush>
 #include <QTreeWidget>
 
 namespace {
+
+constexpr int StatusColumn = 3;
 
 // Column 0 is the caption (the input path); sub-item k lives in column k + 1.
 void showTask(QTreeWidgetItem* item, const ltvItemData& task)
 {
     for (int index = -1; index < TaskSubItemCount; ++index)
         item->setText(index + 1, TaskField(task, index));
+    // In a long list the files that failed must catch the eye.
+    item->setForeground(StatusColumn, task.Status == QStringLiteral("Failed") ? QBrush(FailedStatusColour) : QBrush());
 }
 
 } // namespace

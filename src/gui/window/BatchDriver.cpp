@@ -2,6 +2,7 @@
 
 #include "core/tasks/TaskQueue.h"
 
+#include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
@@ -32,6 +33,10 @@
 
 namespace {
 
+// Where the user finds why: the encoder said so, and its words are kept.
+const QString FailureHint =
+    QStringLiteral(" To see why, right-click a file marked \"Failed\" and choose \"Show Encoder Log\".");
+
 QString PercentText(int percent)
 {
     return QString::number(percent) + u'%';
@@ -46,6 +51,7 @@ BatchDriver::BatchDriver(TMainForm& form) : QObject(&form), m_form(form), m_engi
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
+    KeepEncoderLogs(m_engine, *m_form.Tasks);
 }
 
 int BatchDriver::RunState() const
@@ -235,8 +241,9 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
     } else {
         Desktop::current().message(&m_form, Desktop::Icon::Warning, QStringLiteral("Complete"),
                                    QStringLiteral("The coversion is completed, but %1 of %2 files failed.")
-                                       .arg(outcome.failedCount)
-                                       .arg(outcome.taskCount),
+                                           .arg(outcome.failedCount)
+                                           .arg(outcome.taskCount) +
+                                       FailureHint,
                                    QMessageBox::Ok);
     }
     // The folder is opened as the user typed it, after the message.

@@ -10,6 +10,7 @@
 #include "gui/artwork/Artwork.h"
 #include "gui/dialogs/ProfileReport.h"
 #include "gui/dialogs/TAboutForm.h"
+#include "gui/dialogs/TLogForm.h"
 #include "gui/dialogs/TProcessForm.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/dialogs/TSizeForm.h"
@@ -147,12 +148,14 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     SizeForm = new TSizeForm(this);
     connect(SizeForm, &TSizeForm::SizeChosen, this, [this](const QString& size) { PutCustomSize(*vleVideo, size); });
     connect(SizeForm, &TSizeForm::Closed, this, [this] { LeaveCustomSize(*vleVideo); });
+    LogForm = new TLogForm(this);
 }
 
 TMainForm::~TMainForm()
 {
     // The dialogs are top-level windows of their own (so that disabling this
     // window leaves them usable); they go with it.
+    delete LogForm;
     delete SizeForm;
     delete SettingForm;
     delete AboutForm;
@@ -461,6 +464,8 @@ void TMainForm::buildCommands()
     ppmTask->setObjectName(QStringLiteral("ppmTask"));
     mnuOpen = ppmTask->addAction(QStringLiteral("Open"));
     mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    mnuShowLog = ppmTask->addAction(QStringLiteral("Show Encoder Log"));
+    mnuShowLog->setObjectName(QStringLiteral("mnuShowLog"));
     ppmTask->addSeparator();
     mnuAddFiles = ppmTask->addAction(QStringLiteral("Add Files..."));
     mnuAddFiles->setObjectName(QStringLiteral("mnuAddFiles"));
@@ -506,6 +511,7 @@ void TMainForm::buildCommands()
     connect(tbtnDown, &QAction::triggered, this, &TMainForm::tbtnDownClick);
     connect(sbtnDown, &QToolButton::clicked, this, &TMainForm::tbtnDownClick);
     connect(mnuOpen, &QAction::triggered, this, &TMainForm::ltvTaskDblClick);
+    connect(mnuShowLog, &QAction::triggered, this, &TMainForm::mnuShowLogClick);
     connect(tbtnStart, &QAction::triggered, this, &TMainForm::tbtnStartClick);
     connect(tbtnStop, &QAction::triggered, this, &TMainForm::tbtnStopClick);
     connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
@@ -711,6 +717,11 @@ void TMainForm::ppmTaskPopup(const QPoint& position)
         return;
     UpdatePopupMenu(*this);
     ppmTask->popup(ltvTask->viewport()->mapToGlobal(position));
+}
+
+void TMainForm::mnuShowLogClick()
+{
+    ShowEncoderLog(*this);
 }
 
 void TMainForm::ltvTaskResize()

@@ -25,6 +25,7 @@ class ValueListEditor;
 class GroupHeader;
 class PictureButton;
 class TAboutForm;
+class TLogForm;
 class TProcessForm;
 class TSettingForm;
 class TSizeForm;
@@ -76,6 +77,7 @@ public:
     TAboutForm* AboutForm = nullptr;
     TSettingForm* SettingForm = nullptr;
     TSizeForm* SizeForm = nullptr;
+    TLogForm* LogForm = nullptr;
 
     // Layout regions and their controls.
     QFrame* panTop = nullptr;
@@ -148,6 +150,7 @@ public:
     // Non-visual parts.
     QMenu* ppmTask = nullptr;
     QAction* mnuOpen = nullptr;
+    QAction* mnuShowLog = nullptr;
     QAction* mnuAddFiles = nullptr;
     QAction* mnuAddDirs = nullptr;
     QAction* mnuRemove = nullptr;
@@ -197,6 +200,7 @@ public slots:
     void ltvTaskClick();
     void ltvTaskDblClick();
     void ppmTaskPopup(const QPoint& position);
+    void mnuShowLogClick();
     void ltvTaskResize();
     void vleOutputValidate(int row);
     void vleOutputMouseDown();

@@ -1,7 +1,6 @@
 #include "gui/window/TaskAddQueue.h"
 
-#include "core/platform/PathRules.h"
-#include "core/tasks/MediaNames.h"
+#include "core/tasks/ProbedTask.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
@@ -79,19 +78,7 @@ void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
     m_form.LastSourceStart = ZeroTime;
     m_form.LastSourceEnd = findings.duration;
 
-    ltvItemData task;
-    task.FileName = path;
-    task.Duration = m_form.LastDuration;
-    task.VideoSize = m_form.LastVideoSize;
-    task.Status = QStringLiteral("OK");
-    task.OutputName = BaseName(FileNamePart(path));
-    task.OutputExt = m_form.ProfileExt;
-    task.SourceStart = m_form.LastSourceStart;
-    task.SourceEnd = m_form.LastSourceEnd;
-    task.ClipLength = m_form.LastDuration;
-    task.ClipStart = m_form.LastSourceStart;
-    task.ClipEnd = m_form.LastSourceEnd;
-    m_form.Tasks->append(task);
+    m_form.Tasks->append(TaskFromProbe(path, findings, m_form.ProfileExt));
     m_form.SetListCommandsEnabled(true);
 }
 

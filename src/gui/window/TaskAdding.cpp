@@ -1,6 +1,6 @@
 #include "gui/window/TaskAdding.h"
 
-#include "core/platform/PathRules.h"
+#include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/platform/Desktop.h"
@@ -8,11 +8,8 @@
 #include "gui/window/TaskAddQueue.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QTextStream>
 #include <QTreeWidget>
 
 namespace {
@@ -27,48 +24,11 @@ void EnableListCommandsIfTasks(TMainForm& form)
         form.SetListCommandsEnabled(true);
 }
 
-// The lower-cased extension of a path's file name, dot included.
-QString LowerExtensionOf(const QString& path)
-{
-    const QString name = FileNamePart(path);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot).toLower();
-}
-
-// The lines of a list file, each one path; CR LF and LF both end a line.
-// A file that cannot be read lists nothing.
-QStringList ReadListFile(const QString& listFile)
-{
-    QFile file(listFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream lines(&file);
-    QStringList paths;
-    QString line;
-    while (lines.readLineInto(&line))
-        paths.append(line);
-    return paths;
-}
-
-QStringList FolderPatterns(const QString& inputMask)
-{
-    return inputMask.split(u';', Qt::SkipEmptyParts);
-}
-
 // The accepted files directly inside a folder, sorted by name without
 // regard to case, each with the folder's path.
 QStringList FolderFiles(const TMainForm& form, const QString& folder)
 {
-    // Without QDir::Hidden and QDir::System hidden and system entries stay
-    // out, and without QDir::CaseSensitive the patterns ignore case.
-    const QStringList names =
-        QDir(folder).entryList(FolderPatterns(form.InputMask), QDir::Files, QDir::Name | QDir::IgnoreCase);
-    const QString prefix = AppendSeparator(folder);
-    QStringList files;
-    files.reserve(names.size());
-    for (const QString& name : names)
-        files.append(prefix + name);
-    return files;
+    return AcceptedFilesIn(folder, form.InputMask);
 }
 
 } // namespace
@@ -85,23 +45,10 @@ void AddTaskFolder(TMainForm& form, const QString& folder)
 
 void ImportCommandLine(TMainForm& form, const QStringList& arguments)
 {
-    if (arguments.isEmpty())
-        return;
-    const QStringList paths =
-        LowerExtensionOf(arguments.first()) == QStringLiteral(".tmp") ? ReadListFile(arguments.first()) : arguments;
     // One list for the queue, so that the files keep the order they were
-    // named in whatever order their probes end.
-    QStringList files;
-    for (const QString& path : paths) {
-        const QFileInfo entry(path);
-        if (entry.isFile()) {
-            if (HasInputExtension(path, form.InputExtensions))
-                files.append(path);
-        } else if (entry.isDir()) {
-            files += FolderFiles(form, path);
-        }
-    }
-    TaskAddQueue::of(form).append(files);
+    // named in whatever order their probes end. What is passed over is
+    // passed over without a word, as it always was.
+    TaskAddQueue::of(form).append(GatherCommandLineInputs(arguments, form.InputExtensions, form.InputMask).files);
 }
 
 void AddFilesCommand(TMainForm& form)

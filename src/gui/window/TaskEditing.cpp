@@ -6,6 +6,7 @@
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
+#include "gui/dialogs/TLogForm.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
@@ -209,10 +210,19 @@ void UpdatePopupMenu(TMainForm& form)
 {
     const bool selection = anySelected(form.ltvTask);
     form.mnuOpen->setEnabled(selection);
+    form.mnuShowLog->setEnabled(form.Tasks->hasLog(firstSelectedRow(form.ltvTask)));
     form.mnuRemove->setEnabled(selection);
     form.mnuClear->setEnabled(!form.Tasks->isEmpty());
     form.mnuAddFiles->setEnabled(true);
     form.mnuAddDirs->setEnabled(true);
+}
+
+void ShowEncoderLog(TMainForm& form)
+{
+    const int row = firstSelectedRow(form.ltvTask);
+    if (!form.Tasks->hasLog(row))
+        return;
+    form.LogForm->ShowLog(form.Tasks->at(row).FileName, form.Tasks->log(row));
 }
 
 void ResizeTaskColumns(TMainForm& form)

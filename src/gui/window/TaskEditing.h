@@ -23,6 +23,9 @@ void ValidateOutputGrid(TMainForm& form);
 void OutputGridMouseDown(TMainForm& form);
 // Enables the pop-up menu's items for the list's state (ppmTaskPopup).
 void UpdatePopupMenu(TMainForm& form);
+// Shows the encoder's output of the first selected task, when it has run
+// (mnuShowLogClick).
+void ShowEncoderLog(TMainForm& form);
 // Spreads a change of the list's width over its columns (ltvTaskResize).
 void ResizeTaskColumns(TMainForm& form);
 // Delete and Backspace in the task list; true when the key was handled.

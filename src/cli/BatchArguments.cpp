@@ -1,0 +1,134 @@
+#include "cli/BatchArguments.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QString kProfile = QStringLiteral("profile");
+const QString kOutput = QStringLiteral("output");
+const QString kOverwrite = QStringLiteral("overwrite");
+const QString kRename = QStringLiteral("rename");
+const QString kSet = QStringLiteral("set");
+const QString kListProfiles = QStringLiteral("list-profiles");
+const QString kShowProfile = QStringLiteral("show-profile");
+const QString kLogDir = QStringLiteral("log-dir");
+const QString kJson = QStringLiteral("json");
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+
+// An option that takes a value must not be given an empty one: an empty
+// name or folder is a mistake in a script (an unset variable), never a
+// choice.
+bool TakeValue(const QCommandLineParser& parser, const QString& option, QString* value, QString* error)
+{
+    if (!parser.isSet(option))
+        return true;
+    *value = parser.value(option);
+    if (value->isEmpty()) {
+        *error = QStringLiteral("--%1 needs a value.").arg(option);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {kProfile, QString(), QStringLiteral("NAME")},
+        {kOutput, QString(), QStringLiteral("DIR")},
+        {kOverwrite, QString()},
+        {kRename, QString()},
+        {kSet, QString(), QStringLiteral("ROW=VALUE")},
+        {kListProfiles, QString()},
+        {kShowProfile, QString(), QStringLiteral("NAME")},
+        {kLogDir, QString(), QStringLiteral("DIR")},
+        {kJson, QString()},
+        {kHelp, QString()},
+        {kVersion, QString()},
+    });
+    // The parser expects the program's name first.
+    if (!parser.parse(QStringList{QStringLiteral("framewright-batch")} + arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+
+    BatchArguments result;
+    result.help = parser.isSet(kHelp);
+    result.version = parser.isSet(kVersion);
+    result.json = parser.isSet(kJson);
+    result.listProfiles = parser.isSet(kListProfiles);
+    result.paths = parser.positionalArguments();
+    result.settings = parser.values(kSet);
+    if (!TakeValue(parser, kProfile, &result.profile, error) ||
+        !TakeValue(parser, kOutput, &result.outputFolder, error) ||
+        !TakeValue(parser, kLogDir, &result.logFolder, error) ||
+        !TakeValue(parser, kShowProfile, &result.showProfile, error))
+        return false;
+
+    if (parser.isSet(kOverwrite) && parser.isSet(kRename)) {
+        *error = QStringLiteral("--overwrite and --rename cannot be given together.");
+        return false;
+    }
+    if (parser.isSet(kOverwrite) || parser.isSet(kRename))
+        result.overwrite = parser.isSet(kOverwrite);
+    for (const QString& setting : std::as_const(result.settings)) {
+        if (setting.indexOf(u'=') <= 0) {
+            *error = QStringLiteral("--set takes a row's name, \"=\" and a value, as in --set \"Video Size=1280x720\"; "
+                                    "not \"%1\".")
+                         .arg(setting);
+            return false;
+        }
+    }
+
+    const bool asksForInformation = result.help || result.version || result.listProfiles;
+    const bool shows = !result.showProfile.isEmpty();
+    if (result.listProfiles && shows) {
+        *error = QStringLiteral("--list-profiles and --show-profile cannot be given together.");
+        return false;
+    }
+    if ((result.listProfiles || shows) && !result.paths.isEmpty()) {
+        *error = QStringLiteral("--list-profiles and --show-profile convert nothing; give no PATH with them.");
+        return false;
+    }
+    if (!asksForInformation && !shows && result.paths.isEmpty()) {
+        *error = QStringLiteral("No PATH given: name the files or folders to convert.");
+        return false;
+    }
+    *parsed = result;
+    return true;
+}
+
+QString BatchUsage()
+{
+    return QStringLiteral("Usage: framewright-batch [options] PATH...\n"
+                          "Converts video files with the profiles, the encoder and the settings of the\n"
+                          "window, without a window. A PATH is a video file, a folder (its video files,\n"
+                          "not those of its sub-folders), or, in first place, a \".tmp\" file that lists\n"
+                          "such paths one a line.\n"
+                          "\n"
+                          "Options:\n"
+                          "  --profile NAME       convert with this profile (default: the one the window\n"
+                          "                       last used)\n"
+                          "  --output DIR         write the converted files into DIR (default: the\n"
+                          "                       window's output folder)\n"
+                          "  --overwrite          replace an output file that already exists\n"
+                          "  --rename             give the output a numbered name when its name is taken\n"
+                          "                       (default for both: the window's setting)\n"
+                          "  --set \"ROW=VALUE\"    set a row of the profile's Video, Audio or Advanced\n"
+                          "                       grid, as in --set \"Video Size=1280x720\"; a list row\n"
+                          "                       takes one of its choices; may be repeated\n"
+                          "  --log-dir DIR        keep each file's encoder output in DIR as NAME.log\n"
+                          "  --json               report every event as one JSON object a line\n"
+                          "  --list-profiles      list the profiles\n"
+                          "  --show-profile NAME  show a profile's rows, their values and choices (after\n"
+                          "                       any --set)\n"
+                          "  --help               show this help\n"
+                          "  --version            show the version\n"
+                          "\n"
+                          "Exit status: 0 every file converted, 1 some files failed, 2 a usage or profile\n"
+                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM).\n");
+}

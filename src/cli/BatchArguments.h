@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What framewright-batch was asked to do, as read from its command line.
+// Anything left out is taken from Preferences.ini, as the window would.
+struct BatchArguments {
+    QStringList paths;
+    QString profile;
+    QString outputFolder;
+    std::optional<bool> overwrite;
+    // "ROW=VALUE" texts in the order given; a later one for the same row wins.
+    QStringList settings;
+    QString logFolder;
+    bool json = false;
+    bool listProfiles = false;
+    QString showProfile;
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments that follow the program's name. False, with a
+// message for standard error, for arguments that make no sense together or
+// that the program does not know.
+bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, QString* error);
+
+// The text --help shows.
+QString BatchUsage();

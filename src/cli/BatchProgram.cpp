@@ -1,0 +1,355 @@
+#include "cli/BatchProgram.h"
+
+#include "cli/Console.h"
+#include "cli/ProfileSettings.h"
+#include "core/conversion/EncoderLog.h"
+#include "core/conversion/EncoderProcess.h"
+#include "core/platform/PathRules.h"
+#include "core/product/ProgramInfo.h"
+#include "core/profiles/ProfileCatalogue.h"
+#include "core/profiles/ProfileError.h"
+#include "core/storage/PreferenceValues.h"
+#include "core/storage/TNewInifile.h"
+#include "core/tasks/InputFiles.h"
+#include "core/tasks/MediaNames.h"
+#include "core/tasks/ProbedTask.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString ProfileProblem(const ProfileError& error)
+{
+    return QStringLiteral("The profile \"%1\" cannot be used: its parameter \"%2\" is broken. %3")
+        .arg(Native(error.profilePath()), error.parameter(), error.problem());
+}
+
+QString FileProblem(const IniFileError& error)
+{
+    return QStringLiteral("\"%1\" cannot be read: %2").arg(Native(error.path()), error.reason());
+}
+
+} // namespace
+
+BatchProgram::BatchProgram(const QString& programFilePath, const BatchArguments& arguments, QObject* parent)
+    : QObject(parent), m_arguments(arguments), m_programDirectory(ProgramDirectoryOf(programFilePath)),
+      m_encoderPath(m_programDirectory + QStringLiteral("wmaspi.dll")),
+      m_preferencesFile(m_programDirectory + QStringLiteral("Preferences.ini")),
+      m_profileFolder(m_programDirectory + QStringLiteral("Profiles") + QDir::separator())
+{
+    // The catalogue in the window's order: Preferences.ini names a profile
+    // by its place in it.
+    for (const QString& fileName : ListProfiles(m_profileFolder, QStringLiteral(".apf")))
+        m_profileNames << ProfileNameOf(fileName);
+    m_clockTimer.setInterval(1000);
+    connect(&m_clockTimer, &QTimer::timeout, this, [this] { m_report->tick(m_engine.clock()); });
+
+    KeepEncoderLogs(m_engine, m_tasks);
+    connect(&m_engine, &BatchEngine::taskStarted, this,
+            [this](int index, const QString& fileName, const QString& outputPath) {
+                m_outputs.resize(index + 1);
+                m_outputs[index] = outputPath;
+                if (m_logs)
+                    m_logs->taskStarted(index, fileName);
+                m_report->taskStarted(index, fileName, outputPath);
+            });
+    connect(&m_engine, &BatchEngine::statusChanged, &m_tasks, &TaskQueue::setStatus);
+    connect(&m_engine, &BatchEngine::encoderOutput, this, [this](int, const QByteArray& chunk) {
+        if (m_logs)
+            m_logs->write(chunk);
+    });
+    connect(&m_engine, &BatchEngine::progress, this,
+            [this](int current, int total) { m_report->progress(current, total, m_engine.clock()); });
+    connect(&m_engine, &BatchEngine::taskFinished, this, &BatchProgram::taskFinished);
+    connect(&m_engine, &BatchEngine::batchFinished, this, &BatchProgram::batchFinished);
+}
+
+BatchProgram::~BatchProgram() = default;
+
+std::optional<int> BatchProgram::start()
+{
+    if (m_arguments.help) {
+        Print(stdout, BatchUsage());
+        return 0;
+    }
+    if (m_arguments.version) {
+        Print(stdout, versionText());
+        return 0;
+    }
+    if (m_arguments.listProfiles) {
+        for (const QString& name : std::as_const(m_profileNames))
+            Print(stdout, name + u'\n');
+        return 0;
+    }
+    if (!m_arguments.showProfile.isEmpty()) {
+        ProfileSetup setup;
+        if (!setUpProfile(m_arguments.showProfile, &setup))
+            return UsageError;
+        Print(stdout, DescribeProfile(setup.name, setup.profileExt, setup.rows));
+        return 0;
+    }
+
+    try {
+        // Read and never released: releasing a store writes its file back,
+        // and a batch program (perhaps many at once, on a shared program
+        // directory) must leave the window's settings alone.
+        const TNewInifile preferences(m_preferencesFile);
+        if (!settle(preferences, &m_choice))
+            return UsageError;
+    } catch (const IniFileError& error) {
+        return refuse(FileProblem(error));
+    }
+    if (!IsLaunchableEncoder(m_encoderPath))
+        return refuse(QStringLiteral("The encoder \"%1\" is missing or cannot be run.").arg(Native(m_encoderPath)));
+    if (!m_arguments.logFolder.isEmpty()) {
+        m_logs = std::make_unique<LogFolder>(m_arguments.logFolder);
+        QString problem;
+        if (!m_logs->prepare(&problem))
+            return refuse(problem);
+    }
+    QStringList files;
+    if (!gatherInputs(&files))
+        return UsageError;
+
+    beginConversion(files);
+    return std::nullopt;
+}
+
+int BatchProgram::refuse(const QString& message) const
+{
+    Print(stderr, QStringLiteral("framewright-batch: ") + message + u'\n');
+    return UsageError;
+}
+
+QString BatchProgram::versionText() const
+{
+    QString version = QStringLiteral("3.0");
+    try {
+        const TNewInifile preferences(m_preferencesFile);
+        version = preferences.ReadString(QStringLiteral("Main"), QStringLiteral("Version"), version);
+    } catch (const IniFileError&) {
+        // The version the program was built as stands.
+    }
+    return QStringLiteral("framewright-batch (%1) %2\n").arg(TheProgramInfo().ProductName, version);
+}
+
+bool BatchProgram::resolveProfileName(const QString& name, QString* resolved) const
+{
+    if (m_profileNames.contains(name)) {
+        *resolved = name;
+        return true;
+    }
+    QStringList matches;
+    for (const QString& candidate : m_profileNames) {
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            matches << candidate;
+    }
+    if (matches.size() == 1) {
+        *resolved = matches.first();
+        return true;
+    }
+    if (m_profileNames.isEmpty())
+        refuse(QStringLiteral("There is no profile \"%1\": the folder \"%2\" holds no profiles.")
+                   .arg(name, Native(m_profileFolder)));
+    else
+        refuse(QStringLiteral("There is no profile \"%1\". The profiles: \"%2\".")
+                   .arg(name, m_profileNames.join(QStringLiteral("\", \""))));
+    return false;
+}
+
+bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
+{
+    if (!resolveProfileName(name, &setup->name))
+        return false;
+    try {
+        // Never released, as Preferences.ini is not: the profile stays as
+        // it is on disk.
+        const TNewInifile profile(ProfilePathOf(m_profileFolder, setup->name));
+        setup->rows = ProfileParameterRows(profile);
+        for (const QString& setting : std::as_const(m_arguments.settings)) {
+            const QString problem = ApplySetting(setup->rows, setting);
+            if (!problem.isEmpty()) {
+                refuse(QStringLiteral("--set \"%1\": %2").arg(setting, problem));
+                return false;
+            }
+        }
+        QList<ShownRow> shown;
+        for (const ParameterRow& row : std::as_const(setup->rows))
+            shown << row.shown;
+        // The switches come from the profile as the window's grids would
+        // show it, with the rows that were set showing their new values.
+        BuildOptionString(profile, LookupIn(shown), setup->options);
+        setup->profileExt = ProfileExtOf(profile);
+    } catch (const ProfileError& error) {
+        refuse(ProfileProblem(error));
+        return false;
+    } catch (const IniFileError& error) {
+        refuse(FileProblem(error));
+        return false;
+    }
+    return true;
+}
+
+bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
+{
+    const PreferenceValues stored =
+        ReadPreferenceValues(preferences, PreferenceSection::Main, m_programDirectory, int(m_profileNames.size()));
+
+    QString profileName = m_arguments.profile;
+    if (profileName.isEmpty()) {
+        if (stored.profile < 0) {
+            refuse(QStringLiteral("Preferences.ini chooses no profile of the %1 there are; name one with --profile.")
+                       .arg(m_profileNames.size()));
+            return false;
+        }
+        profileName = m_profileNames.at(stored.profile);
+    }
+    ProfileSetup setup;
+    if (!setUpProfile(profileName, &setup))
+        return false;
+    choice->profileName = setup.name;
+    choice->options = setup.options;
+    choice->profileExt = setup.profileExt;
+
+    // A folder named on the command line is taken from where the program
+    // was started; the stored one is used as the window uses it.
+    const QString folder = m_arguments.outputFolder.isEmpty()
+                               ? stored.outputPath
+                               : AppendSeparator(QFileInfo(m_arguments.outputFolder).absoluteFilePath());
+    if (!QFileInfo(folder).isDir()) {
+        refuse(QStringLiteral("The output path \"%1\" does not exist.").arg(Native(folder)));
+        return false;
+    }
+    choice->outputFolder = folder;
+    choice->overwrite = m_arguments.overwrite.value_or(stored.overwrite);
+    return true;
+}
+
+bool BatchProgram::gatherInputs(QStringList* files) const
+{
+    const CommandLineInputs inputs = GatherCommandLineInputs(m_arguments.paths, InputExtensions(), InputMask());
+    QStringList problems;
+    for (const QString& missing : inputs.missing)
+        problems << QStringLiteral("\"%1\" names no file or folder.").arg(Native(missing));
+    for (const QString& file : inputs.notAccepted)
+        problems << QStringLiteral("\"%1\" is not a video file of an accepted type (%2).")
+                        .arg(Native(file), InputExtensions().join(QStringLiteral(", ")));
+    if (!problems.isEmpty()) {
+        refuse(problems.join(QStringLiteral("\nframewright-batch: ")));
+        return false;
+    }
+    // A file named twice is converted once, as the window lists it once.
+    files->clear();
+    for (const QString& file : inputs.files) {
+        if (!files->contains(file))
+            files->append(file);
+    }
+    if (files->isEmpty()) {
+        refuse(QStringLiteral("Nothing to convert: no video file of an accepted type (%1) was found.")
+                   .arg(InputExtensions().join(QStringLiteral(", "))));
+        return false;
+    }
+    return true;
+}
+
+void BatchProgram::beginConversion(const QStringList& files)
+{
+    const bool terminal = IsTerminal(stdout);
+    m_report = std::make_unique<BatchReport>(m_arguments.json ? BatchReport::Form::Json
+                                             : terminal       ? BatchReport::Form::Terminal
+                                                              : BatchReport::Form::Lines,
+                                             stdout);
+    m_stopSignals = std::make_unique<StopSignals>();
+    connect(m_stopSignals.get(), &StopSignals::stopRequested, this, &BatchProgram::stopRequested);
+
+    m_probes = std::make_unique<ProbeService>(m_encoderPath);
+    connect(m_probes.get(), &ProbeService::probed, this, [this](const QString& path, const ProbeFindings& findings) {
+        m_tasks.append(TaskFromProbe(path, findings, m_choice.profileExt));
+    });
+    connect(m_probes.get(), &ProbeService::drained, this, &BatchProgram::startBatch);
+    m_fileCount = int(files.size());
+    m_report->reading(m_fileCount);
+    m_probes->enqueue(files);
+}
+
+void BatchProgram::startBatch()
+{
+    if (m_batchStarted || m_stopStatus != 0)
+        return;
+    m_batchStarted = true;
+    BatchPlan plan;
+    plan.tasks = m_tasks.tasks();
+    plan.encoderPath = m_encoderPath;
+    plan.options = m_choice.options;
+    plan.outputFolder = m_choice.outputFolder;
+    plan.profileExt = m_choice.profileExt;
+    plan.overwrite = m_choice.overwrite;
+    // Nothing of the window's end of a batch: no power-off, no folder to
+    // open, nothing to close.
+    m_report->batchStarted(int(plan.tasks.size()), m_choice.profileName, m_choice.outputFolder);
+    if (m_report->form() == BatchReport::Form::Terminal)
+        m_clockTimer.start();
+    m_engine.start(plan);
+}
+
+void BatchProgram::taskFinished(int index, const QString& status)
+{
+    TaskReport task;
+    task.index = index;
+    task.input = m_tasks.at(index).FileName;
+    task.output = m_outputs.value(index);
+    task.status = status;
+    if (status == QStringLiteral("Complete"))
+        ++m_converted;
+    else if (status == QStringLiteral("Failed"))
+        task.reason = LastLogLine(m_tasks.log(index));
+    if (m_logs) {
+        task.logFile = m_logs->taskFinished();
+        const QString failure = m_logs->takeFailure();
+        if (!failure.isEmpty())
+            Print(stderr, QStringLiteral("framewright-batch: ") + failure + u'\n');
+    }
+    m_report->taskFinished(task);
+}
+
+void BatchProgram::batchFinished(const BatchOutcome& outcome)
+{
+    m_clockTimer.stop();
+    m_report->batchFinished(
+        {outcome.end, outcome.taskCount, m_converted, outcome.failedCount, m_engine.clock().elapsedSeconds});
+    if (m_stopStatus != 0)
+        emit finished(m_stopStatus);
+    else
+        emit finished(outcome.end == BatchEnd::Completed && outcome.failedCount == 0 ? 0 : SomeFailed);
+}
+
+void BatchProgram::stopRequested(int exitStatus)
+{
+    // A second request changes nothing: the encoder is already being
+    // stopped, and is killed if it does not end in time.
+    if (m_stopStatus != 0)
+        return;
+    m_stopStatus = exitStatus;
+    if (m_batchStarted) {
+        m_engine.stop();
+        return;
+    }
+    // Still probing: the probes are killed and nothing was converted.
+    m_probes->clear();
+    m_report->batchFinished({BatchEnd::Stopped, m_fileCount, 0, 0, 0});
+    emit finished(exitStatus);
+}

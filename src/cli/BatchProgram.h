@@ -1,0 +1,108 @@
+#pragma once
+
+#include "cli/BatchArguments.h"
+#include "cli/BatchReport.h"
+#include "cli/LogFolder.h"
+#include "cli/StopSignals.h"
+#include "core/conversion/BatchEngine.h"
+#include "core/profiles/OptionSynthesis.h"
+#include "core/tasks/ProbeService.h"
+#include "core/tasks/TaskQueue.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class TNewInifile;
+
+// framewright-batch: the window's conversion without the window. It takes
+// the profile, the output folder and the overwrite choice from its
+// arguments or, where they are silent, from Preferences.ini, which it only
+// reads (as it only reads the profiles); it probes the files, converts them
+// with the batch engine through the same encoder, and reports as it goes.
+// Every check that can refuse the batch is made before the first file is
+// probed, so a refused batch converts nothing.
+class BatchProgram final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BatchProgram)
+
+public:
+    // Exit statuses besides 0 and the stop requests' own.
+    static constexpr int SomeFailed = 1;
+    static constexpr int UsageError = 2;
+
+    BatchProgram(const QString& programFilePath, const BatchArguments& arguments, QObject* parent = nullptr);
+    ~BatchProgram() override;
+
+    // Does what the arguments ask. Returns the exit status when that is
+    // done at once (help, version, a listing, a refusal); otherwise the
+    // files are being probed and converted, and finished() follows.
+    std::optional<int> start();
+
+signals:
+    void finished(int exitStatus);
+
+private:
+    // What the batch converts with, settled before anything runs.
+    struct Choice {
+        QString profileName;
+        QString options;
+        QString profileExt;
+        QString outputFolder;
+        bool overwrite = true;
+    };
+
+    // A profile read as the batch would use it: its rows with the --set
+    // values in them, and what they come to.
+    struct ProfileSetup {
+        QString name;
+        QList<ParameterRow> rows;
+        QString options;
+        QString profileExt;
+    };
+
+    int refuse(const QString& message) const;
+    QString versionText() const;
+    // The catalogue's name for `name`: the same name, or failing that the
+    // one name that differs only in letter case.
+    bool resolveProfileName(const QString& name, QString* resolved) const;
+    // False after telling standard error what is wrong.
+    bool setUpProfile(const QString& name, ProfileSetup* setup) const;
+    bool settle(const TNewInifile& preferences, Choice* choice) const;
+    bool gatherInputs(QStringList* files) const;
+
+    void beginConversion(const QStringList& files);
+    void startBatch();
+    void taskFinished(int index, const QString& status);
+    void batchFinished(const BatchOutcome& outcome);
+    void stopRequested(int exitStatus);
+
+    BatchArguments m_arguments;
+    QString m_programDirectory;
+    QString m_encoderPath;
+    QString m_preferencesFile;
+    QString m_profileFolder;
+    QStringList m_profileNames;
+
+    Choice m_choice;
+    std::unique_ptr<BatchReport> m_report;
+    std::unique_ptr<LogFolder> m_logs;
+    std::unique_ptr<StopSignals> m_stopSignals;
+    std::unique_ptr<ProbeService> m_probes;
+    TaskQueue m_tasks;
+    BatchEngine m_engine;
+    QTimer m_clockTimer;
+    // The output of each task as the engine named it.
+    QStringList m_outputs;
+    int m_fileCount = 0;
+    int m_converted = 0;
+    bool m_batchStarted = false;
+    // The exit status of the stop request being carried out; 0 for none.
+    int m_stopStatus = 0;
+};

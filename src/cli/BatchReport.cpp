@@ -1,0 +1,213 @@
+#include "cli/BatchReport.h"
+
+#include "core/platform/PathRules.h"
+#include "core/tasks/TimeText.h"
+
+#include <QDir>
+#include <QJsonDocument>
+
+namespace {
+
+QString TimeText(qint64 seconds)
+{
+    return SecondsToTimeText(double(seconds));
+}
+
+QString EndName(BatchEnd end)
+{
+    switch (end) {
+    case BatchEnd::Completed:
+        return QStringLiteral("completed");
+    case BatchEnd::Stopped:
+        return QStringLiteral("stopped");
+    case BatchEnd::LaunchFailed:
+        return QStringLiteral("launch-failed");
+    }
+    return QString();
+}
+
+QString Files(int count)
+{
+    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+}
+
+} // namespace
+
+BatchReport::BatchReport(Form form, std::FILE* stream) : m_form(form), m_stream(stream) {}
+
+void BatchReport::reading(int fileCount)
+{
+    if (m_form != Form::Json)
+        writeLine(QStringLiteral("Reading %1").arg(Files(fileCount)));
+}
+
+void BatchReport::batchStarted(int taskCount, const QString& profileName, const QString& outputFolder)
+{
+    m_taskCount = taskCount;
+    if (m_form == Form::Json) {
+        writeJson(QStringLiteral("batch-started"), {{QStringLiteral("tasks"), taskCount},
+                                                    {QStringLiteral("profile"), profileName},
+                                                    {QStringLiteral("outputFolder"), outputFolder}});
+        return;
+    }
+    writeLine(QStringLiteral("Converting %1 with \"%2\" into %3")
+                  .arg(Files(taskCount), profileName, QDir::toNativeSeparators(outputFolder)));
+}
+
+void BatchReport::taskStarted(int index, const QString& input, const QString& output)
+{
+    m_index = index;
+    m_name = FileNamePart(input);
+    m_percent = 0;
+    m_reportedTenth = 0;
+    switch (m_form) {
+    case Form::Json:
+        writeJson(
+            QStringLiteral("task-started"),
+            {{QStringLiteral("index"), index}, {QStringLiteral("input"), input}, {QStringLiteral("output"), output}});
+        break;
+    case Form::Lines:
+        writeLine(QStringLiteral("%1 %2 -> %3").arg(taskLabel(index), m_name, QDir::toNativeSeparators(output)));
+        break;
+    case Form::Terminal:
+        redraw();
+        break;
+    }
+}
+
+void BatchReport::progress(int currentPercent, int totalPercent, const ClockReading& clock)
+{
+    // Between two tasks the engine only sets the current bar back to 0.
+    if (m_name.isEmpty())
+        return;
+    const bool moved = currentPercent != m_percent;
+    m_percent = currentPercent;
+    m_clock = clock;
+    switch (m_form) {
+    case Form::Json:
+        // The encoder reports more often than the percentages move.
+        if (moved) {
+            writeJson(QStringLiteral("progress"), {{QStringLiteral("index"), m_index},
+                                                   {QStringLiteral("percent"), currentPercent},
+                                                   {QStringLiteral("totalPercent"), totalPercent},
+                                                   {QStringLiteral("elapsed"), clock.elapsedSeconds},
+                                                   {QStringLiteral("remaining"), clock.remainingSeconds}});
+        }
+        break;
+    case Form::Lines:
+        if (currentPercent / 10 > m_reportedTenth && currentPercent < 100) {
+            m_reportedTenth = currentPercent / 10;
+            writeLine(QStringLiteral("%1 %2 %3%").arg(taskLabel(m_index), m_name).arg(currentPercent));
+        }
+        break;
+    case Form::Terminal:
+        redraw();
+        break;
+    }
+}
+
+void BatchReport::tick(const ClockReading& clock)
+{
+    m_clock = clock;
+    if (m_form == Form::Terminal && !m_name.isEmpty())
+        redraw();
+}
+
+void BatchReport::taskFinished(const TaskReport& task)
+{
+    if (m_form == Form::Json) {
+        QJsonObject object{{QStringLiteral("index"), task.index},
+                           {QStringLiteral("input"), task.input},
+                           {QStringLiteral("output"), task.output},
+                           {QStringLiteral("status"), task.status}};
+        if (!task.reason.isEmpty())
+            object.insert(QStringLiteral("reason"), task.reason);
+        if (!task.logFile.isEmpty())
+            object.insert(QStringLiteral("log"), task.logFile);
+        writeJson(QStringLiteral("task-finished"), object);
+        m_name.clear();
+        return;
+    }
+    QString line = QStringLiteral("%1 %2 %3").arg(taskLabel(task.index), FileNamePart(task.input), task.status);
+    if (!task.reason.isEmpty())
+        line += QStringLiteral(": ") + task.reason;
+    if (m_form == Form::Terminal) {
+        // Over the redrawn line, which is cleared to its end.
+        std::fputs("\r\x1b[K", m_stream);
+        m_drawn.clear();
+    }
+    writeLine(line);
+    m_name.clear();
+}
+
+void BatchReport::batchFinished(const BatchCounts& counts)
+{
+    if (m_form == Form::Json) {
+        writeJson(QStringLiteral("batch-finished"), {{QStringLiteral("end"), EndName(counts.end)},
+                                                     {QStringLiteral("tasks"), counts.tasks},
+                                                     {QStringLiteral("converted"), counts.converted},
+                                                     {QStringLiteral("failed"), counts.failed},
+                                                     {QStringLiteral("elapsed"), counts.elapsedSeconds}});
+        return;
+    }
+    QString summary;
+    switch (counts.end) {
+    case BatchEnd::Completed:
+        summary = QStringLiteral("Done");
+        break;
+    case BatchEnd::Stopped:
+        summary = QStringLiteral("Stopped");
+        break;
+    case BatchEnd::LaunchFailed:
+        summary = QStringLiteral("The encoder could not be run");
+        break;
+    }
+    summary += QStringLiteral(" in %1: %2 of %3 converted")
+                   .arg(TimeText(counts.elapsedSeconds))
+                   .arg(counts.converted)
+                   .arg(Files(counts.tasks));
+    if (counts.failed > 0)
+        summary += QStringLiteral(", %1 failed").arg(counts.failed);
+    const int notRun = counts.tasks - counts.converted - counts.failed;
+    if (notRun > 0)
+        summary += QStringLiteral(", %1 not converted").arg(notRun);
+    writeLine(summary + u'.');
+}
+
+QString BatchReport::taskLabel(int index) const
+{
+    return QStringLiteral("[%1/%2]").arg(index + 1).arg(m_taskCount);
+}
+
+void BatchReport::redraw()
+{
+    const QString line = QStringLiteral("%1 %2  %3%  elapsed %4  remaining %5")
+                             .arg(taskLabel(m_index), m_name)
+                             .arg(m_percent, 3)
+                             .arg(TimeText(m_clock.elapsedSeconds), TimeText(m_clock.remainingSeconds));
+    // The encoder reports several times a second, mostly without a change
+    // that shows.
+    if (line == m_drawn)
+        return;
+    m_drawn = line;
+    // Back to the line's start, the new text, and the rest of the old one
+    // cleared; no line end, so that the next redraw lands on it again.
+    std::fputs(("\r" + line + QStringLiteral("\x1b[K")).toUtf8().constData(), m_stream);
+    std::fflush(m_stream);
+}
+
+void BatchReport::writeLine(const QString& line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), m_stream);
+    std::fflush(m_stream);
+}
+
+void BatchReport::writeJson(const QString& event, const QJsonObject& fields)
+{
+    // The event's name goes first, where a reader looks for it; a JSON
+    // object on its own keeps its keys sorted. The names are plain words.
+    const QByteArray rest = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    const QByteArray line = "{\"event\":\"" + event.toLatin1() + "\"," + rest.mid(1) + '\n';
+    std::fputs(line.constData(), m_stream);
+    std::fflush(m_stream);
+}

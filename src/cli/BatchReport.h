@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/conversion/BatchEngine.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdio>
+
+// What one task came to, as the report tells it.
+struct TaskReport {
+    int index = 0;
+    QString input;
+    QString output;
+    QString status;
+    // The encoder's last words, for a task that failed.
+    QString reason;
+    // Where its encoder output was kept; empty without a log folder.
+    QString logFile;
+};
+
+// The counts of a batch at its end.
+struct BatchCounts {
+    BatchEnd end = BatchEnd::Completed;
+    int tasks = 0;
+    int converted = 0;
+    int failed = 0;
+    qint64 elapsedSeconds = 0;
+};
+
+// Tells the user, or the program that runs this one, how a batch goes, in
+// one of three forms: on a terminal a line per file that is redrawn in
+// place; elsewhere (a file, a pipe, a job runner's log) plain lines, with
+// progress every tenth of a file; or JSON, one object a line for each event.
+class BatchReport final
+{
+    Q_DISABLE_COPY_MOVE(BatchReport)
+
+public:
+    enum class Form { Terminal, Lines, Json };
+
+    BatchReport(Form form, std::FILE* stream);
+
+    Form form() const { return m_form; }
+
+    // The files are being probed before the batch can start.
+    void reading(int fileCount);
+    void batchStarted(int taskCount, const QString& profileName, const QString& outputFolder);
+    void taskStarted(int index, const QString& input, const QString& output);
+    void progress(int currentPercent, int totalPercent, const ClockReading& clock);
+    // The clock has moved on without news from the encoder: a terminal's
+    // line shows the new times.
+    void tick(const ClockReading& clock);
+    void taskFinished(const TaskReport& task);
+    void batchFinished(const BatchCounts& counts);
+
+private:
+    QString taskLabel(int index) const;
+    void redraw();
+    void writeLine(const QString& line);
+    // One line: {"event": event, then the fields}.
+    void writeJson(const QString& event, const QJsonObject& fields);
+
+    Form m_form;
+    std::FILE* m_stream;
+    int m_taskCount = 0;
+    int m_index = 0;
+    // The file name of the task that runs; empty between two tasks.
+    QString m_name;
+    int m_percent = 0;
+    // The last tenth of the file that plain lines reported.
+    int m_reportedTenth = 0;
+    ClockReading m_clock;
+    // The line a terminal shows now.
+    QString m_drawn;
+};

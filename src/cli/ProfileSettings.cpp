@@ -1,0 +1,135 @@
+#include "cli/ProfileSettings.h"
+
+#include "core/platform/NumberText.h"
+
+#include <QStringList>
+
+namespace {
+
+// The row, caption and separator whose meaning the window's size dialog
+// fixes; compared exactly, as the window compares them.
+const QString kVideoSize = QStringLiteral("Video Size");
+const QString kCustomSize = QStringLiteral("Custom Size");
+
+const QStringList kGridNames{QStringLiteral("Video"), QStringLiteral("Audio"), QStringLiteral("Advanced")};
+
+QString Quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString QuotedList(const QStringList& items)
+{
+    QStringList quoted;
+    for (const QString& item : items)
+        quoted << Quoted(item);
+    return quoted.join(QStringLiteral(", "));
+}
+
+bool OffersCustomSize(const ParameterRow& row)
+{
+    return row.shown.name == kVideoSize && row.captions.contains(kCustomSize);
+}
+
+// A size as the dialog would put it into the row: two whole numbers
+// joined by "x", kept as typed.
+bool IsCustomSize(const QString& value)
+{
+    const qsizetype separator = value.indexOf(u'x');
+    if (separator < 0)
+        return false;
+    bool widthOk = false;
+    bool heightOk = false;
+    StrToInt32(QStringView(value).left(separator), &widthOk);
+    StrToInt32(QStringView(value).mid(separator + 1), &heightOk);
+    return widthOk && heightOk;
+}
+
+QString ChoicesOf(const ParameterRow& row)
+{
+    QString choices = QuotedList(row.captions);
+    if (OffersCustomSize(row))
+        choices += QStringLiteral(", or a size as WIDTHxHEIGHT in place of \"Custom Size\"");
+    return choices;
+}
+
+QString SetListRow(ParameterRow& row, const QString& value)
+{
+    const QString& name = row.shown.name;
+    if (OffersCustomSize(row)) {
+        if (value == kCustomSize)
+            return QStringLiteral("%1 takes the size itself, as WIDTHxHEIGHT (such as 1280x720), in place of %2.")
+                .arg(Quoted(name), Quoted(kCustomSize));
+        if (IsCustomSize(value)) {
+            row.shown.value = value;
+            return QString();
+        }
+    }
+    for (const QString& caption : std::as_const(row.captions)) {
+        if (caption.compare(value, Qt::CaseInsensitive) == 0) {
+            row.shown.value = caption;
+            return QString();
+        }
+    }
+    return QStringLiteral("%1 has no choice %2. Its choices: %3.").arg(Quoted(name), Quoted(value), ChoicesOf(row));
+}
+
+QString WhatRowTakes(const ParameterRow& row)
+{
+    switch (row.kind) {
+    case ParameterRow::Kind::List:
+        return QStringLiteral("choices: ") + ChoicesOf(row);
+    case ParameterRow::Kind::Fixed:
+        return QStringLiteral("fixed by the profile");
+    case ParameterRow::Kind::Free:
+        return QStringLiteral("any text");
+    }
+    return QString();
+}
+
+} // namespace
+
+QString ApplySetting(QList<ParameterRow>& rows, const QString& setting)
+{
+    const qsizetype equals = setting.indexOf(u'=');
+    const QString name = setting.left(equals);
+    const QString value = setting.mid(equals + 1);
+    for (ParameterRow& row : rows) {
+        if (row.shown.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        switch (row.kind) {
+        case ParameterRow::Kind::List:
+            return SetListRow(row, value);
+        case ParameterRow::Kind::Fixed:
+            return QStringLiteral("%1 is fixed by the profile (%2) and cannot be set.")
+                .arg(Quoted(row.shown.name), Quoted(row.shown.value));
+        case ParameterRow::Kind::Free:
+            row.shown.value = value;
+            return QString();
+        }
+    }
+    QStringList names;
+    for (const ParameterRow& row : std::as_const(rows))
+        names << row.shown.name;
+    if (names.isEmpty())
+        return QStringLiteral("The profile has no rows; there is no %1 to set.").arg(Quoted(name));
+    return QStringLiteral("The profile has no row %1. Its rows: %2.").arg(Quoted(name), QuotedList(names));
+}
+
+QString DescribeProfile(const QString& profileName, const QString& profileExt, const QList<ParameterRow>& rows)
+{
+    QString text = QStringLiteral("Profile: %1\nOutput files: *%2\n").arg(profileName, profileExt);
+    for (int grid = 1; grid <= int(kGridNames.size()); ++grid) {
+        text += u'\n' + kGridNames.at(grid - 1) + QStringLiteral(":\n");
+        bool any = false;
+        for (const ParameterRow& row : rows) {
+            if (row.shown.grid != grid)
+                continue;
+            any = true;
+            text += QStringLiteral("  %1 = %2\n      %3\n").arg(row.shown.name, row.shown.value, WhatRowTakes(row));
+        }
+        if (!any)
+            text += QStringLiteral("  (no rows)\n");
+    }
+    return text;
+}

@@ -1,0 +1,540 @@
+// framewright-batch run as a user or a script runs it: as a process of its
+// own, without a display, in a program directory of its own with the real
+// encoder adapter and ffmpeg, on short clips made for the test. What it
+// refuses, what it converts, how it reports, and how it stops.
+#include "ProgramDir.h"
+#include "TestMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// Real conversions of short clips; generous for a loaded machine.
+constexpr int RunTimeoutMs = 120000;
+
+// Written with bare LF line ends and read back byte for byte: a program
+// that released a store would have rewritten them with CR LF.
+const QByteArray ClipProfile = "[Main]\nType=avi\nPara=4\n0=Video Codec\n1=Video Size\n2=Filter\n3=Audio Codec\n"
+                               "[Video Codec]\nSort=1\ncmd=-c:v\nList=1\nCaption=MPEG-4,\nValue=mpeg4,\nIndex=0\n"
+                               "[Video Size]\nSort=1\ncmd=-s\nList=1\n"
+                               "Caption=Original Size,Custom Size,320x240,640x360,\nValue=,,320x240,640x360,\nIndex=0\n"
+                               "[Filter]\nSort=3\ncmd=-vf\nList=0\nReadOnly=0\nCaption=\n"
+                               "[Audio Codec]\nSort=2\ncmd=-c:a\nList=0\nReadOnly=1\nCaption=MP3\nValue=libmp3lame\n";
+const QByteArray SmallProfile = "[Main]\nType=mp4\nPara=2\n0=Video Codec\n1=Audio Codec\n"
+                                "[Video Codec]\nSort=1\ncmd=-c:v\nList=0\nReadOnly=1\nCaption=MPEG-4\nValue=mpeg4\n"
+                                "[Audio Codec]\nSort=2\ncmd=-c:a\nList=0\nReadOnly=1\nCaption=AAC\nValue=aac\n";
+const QByteArray BrokenProfile = "[Main]\nType=avi\nPara=1\n0=Size\n[Size]\nSort=1\ncmd=-s\nCaption=A,B,\nValue=a,b,\n"
+                                 "Index=5\n";
+
+struct Run {
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QByteArray out;
+    QByteArray err;
+
+    QStringList outLines() const { return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts); }
+};
+
+// Every process whose command line mentions `text`: an encoder or ffmpeg
+// that works on a file of the test's folders.
+QStringList ProcessesMentioning(const QString& text)
+{
+    QStringList found;
+    const QByteArray needle = text.toUtf8();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        entry.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray commandLine = file.readAll();
+        if (commandLine.contains(needle))
+            found << entry + u' ' + QString::fromUtf8(commandLine).replace(QChar(0), u' ');
+    }
+    return found;
+}
+
+// Every file in a folder, hidden ones (an encoder's unfinished output) included.
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QList<QJsonObject> JsonEvents(const Run& run)
+{
+    QList<QJsonObject> events;
+    for (const QString& line : run.outLines()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            qWarning().noquote() << "not a JSON object:" << line;
+            return {};
+        }
+        events << document.object();
+    }
+    return events;
+}
+
+// A program directory holding framewright-batch itself, the real adapter
+// behind a wrapper that writes down each run's arguments, two profiles and
+// Preferences.ini.
+struct BatchDir {
+    ProgramDir dir;
+
+    BatchDir()
+    {
+        const QString program = dir.path() + QStringLiteral("framewright-batch");
+        QFile::copy(QStringLiteral(FW_BATCH_PATH), program);
+        QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        dir.installAdapter();
+        QFile::rename(dir.encoderPath(), dir.path() + QStringLiteral("real-encoder"));
+        dir.installFakeEncoder(
+            "#!/bin/sh\n"
+            "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> \"$(dirname \"$0\")/runs.log\"\n"
+            "printf '%s\\n' '----' >> \"$(dirname \"$0\")/runs.log\"\n"
+            "exec \"$(dirname \"$0\")/real-encoder\" \"$@\"\n");
+        dir.write(QStringLiteral("Profiles/Clip AVI.apf"), ClipProfile);
+        dir.write(QStringLiteral("Profiles/Small MP4.apf"), SmallProfile);
+        QDir().mkpath(outputFolder());
+        setPreferences(0, outputFolder(), true);
+    }
+
+    QString program() const { return dir.path() + QStringLiteral("framewright-batch"); }
+    QString outputFolder() const { return dir.path() + QStringLiteral("out/"); }
+    QString logFolder() const { return dir.path() + QStringLiteral("logs/"); }
+
+    void setPreferences(int profile, const QString& outputPath, bool overwrite) const
+    {
+        dir.write(QStringLiteral("Preferences.ini"),
+                  QStringLiteral("[Main]\nProfile=%1\nOutput Path=%2\nOverwrite=%3\n")
+                      .arg(profile)
+                      .arg(outputPath)
+                      .arg(overwrite ? 1 : 0)
+                      .toUtf8());
+    }
+
+    // Preferences.ini and the profiles, byte for byte.
+    QByteArray settings() const
+    {
+        return dir.read(QStringLiteral("Preferences.ini")) + dir.read(QStringLiteral("Profiles/Clip AVI.apf")) +
+               dir.read(QStringLiteral("Profiles/Small MP4.apf")) + dir.read(QStringLiteral("Profiles/Worn Out.apf"));
+    }
+
+    // The convert runs of the encoder (those that start with "-y"), each as
+    // its argument list.
+    QList<QStringList> conversions() const
+    {
+        QList<QStringList> runs;
+        QStringList current;
+        for (const QString& line : QString::fromUtf8(dir.read(QStringLiteral("runs.log"))).split(u'\n')) {
+            if (line == QStringLiteral("----")) {
+                if (current.value(0) == QStringLiteral("-y"))
+                    runs << current;
+                current.clear();
+            } else if (!line.isEmpty()) {
+                current << line;
+            }
+        }
+        return runs;
+    }
+
+    // Started without any display: the program must need none.
+    void start(QProcess& process, const QStringList& arguments) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name :
+             {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")})
+            environment.remove(name);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(program(), arguments);
+    }
+
+    Run run(const QStringList& arguments) const
+    {
+        QProcess process;
+        start(process, arguments);
+        Run result;
+        if (!process.waitForFinished(RunTimeoutMs)) {
+            qWarning() << "framewright-batch did not end:" << arguments;
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitCode();
+        result.exitStatus = process.exitStatus();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+};
+
+} // namespace
+
+class TestBatchProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refusals_data();
+    void refusals();
+    void informationOnly_data();
+    void informationOnly();
+    void badFileAmongGood();
+    void setReachesEncoder_data();
+    void setReachesEncoder();
+    void jsonEventsInOrder();
+    void overwriteOrRename_data();
+    void overwriteOrRename();
+    void stopSignal_data();
+    void stopSignal();
+
+private:
+    QString media(const QString& name) const { return m_media.path() + u'/' + name; }
+
+    QTemporaryDir m_media;
+};
+
+void TestBatchProgram::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    QVERIFY(QDir().mkpath(media(QStringLiteral("batch"))));
+    QVERIFY(QDir().mkpath(media(QStringLiteral("no videos"))));
+    QVERIFY(TestMedia::MakeClip(media(QStringLiteral("batch/good one.avi")), 2));
+    QVERIFY(TestMedia::MakeClip(media(QStringLiteral("batch/good two.avi")), 2));
+    // Not a video at all, with a video's name: ffmpeg refuses it.
+    QFile bad(media(QStringLiteral("batch/bad.avi")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(8192, '\x5a'));
+    bad.close();
+    QVERIFY(TestMedia::MakeClip(media(QStringLiteral("long.avi")), 20));
+    QFile note(media(QStringLiteral("no videos/note.mkv")));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.close();
+}
+
+void TestBatchProgram::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString good = media(QStringLiteral("batch/good one.avi"));
+    QTest::addRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), good}
+                                    << QStringLiteral("Unknown option 'frobnicate'");
+    QTest::addRow("no path") << QStringList{QStringLiteral("--json")} << QStringLiteral("No PATH given");
+    QTest::addRow("overwrite and rename")
+        << QStringList{QStringLiteral("--overwrite"), QStringLiteral("--rename"), good}
+        << QStringLiteral("--overwrite and --rename cannot be given together");
+    QTest::addRow("unknown profile") << QStringList{QStringLiteral("--profile"), QStringLiteral("Nope"), good}
+                                     << QStringLiteral(
+                                            "There is no profile \"Nope\". The profiles: \"Clip AVI\", \"Small MP4\", "
+                                            "\"Worn Out\".");
+    QTest::addRow("broken profile") << QStringList{QStringLiteral("--profile"), QStringLiteral("Worn Out"), good}
+                                    << QStringLiteral("its parameter \"Size\" is broken");
+    QTest::addRow("unknown row") << QStringList{QStringLiteral("--set"), QStringLiteral("Colour=red"), good}
+                                 << QStringLiteral("The profile has no row \"Colour\". Its rows: \"Video Codec\", "
+                                                   "\"Video Size\", \"Filter\", \"Audio Codec\".");
+    QTest::addRow("not a choice") << QStringList{QStringLiteral("--set"), QStringLiteral("Video Size=huge"), good}
+                                  << QStringLiteral("\"Video Size\" has no choice \"huge\". Its choices: \"Original "
+                                                    "Size\", \"Custom Size\", \"320x240\", \"640x360\", or a size as "
+                                                    "WIDTHxHEIGHT in place of \"Custom Size\".");
+    QTest::addRow("custom size without a size")
+        << QStringList{QStringLiteral("--set"), QStringLiteral("Video Size=Custom Size"), good}
+        << QStringLiteral("\"Video Size\" takes the size itself, as WIDTHxHEIGHT");
+    QTest::addRow("fixed row") << QStringList{QStringLiteral("--set"), QStringLiteral("audio codec=aac"), good}
+                               << QStringLiteral("\"Audio Codec\" is fixed by the profile (\"MP3\") and cannot be set");
+    QTest::addRow("set without a value") << QStringList{QStringLiteral("--set"), QStringLiteral("Filter"), good}
+                                         << QStringLiteral("--set takes a row's name");
+    QTest::addRow("missing input") << QStringList{good, media(QStringLiteral("gone.avi"))}
+                                   << QStringLiteral("gone.avi\" names no file or folder");
+    QTest::addRow("input of another type") << QStringList{media(QStringLiteral("no videos/note.mkv"))}
+                                           << QStringLiteral("note.mkv\" is not a video file of an accepted type");
+    QTest::addRow("folder without videos")
+        << QStringList{media(QStringLiteral("no videos"))} << QStringLiteral("Nothing to convert");
+    QTest::addRow("output folder missing")
+        << QStringList{QStringLiteral("--output"), media(QStringLiteral("nowhere")), good}
+        << QStringLiteral("nowhere/\" does not exist");
+    QTest::addRow("empty profile name") << QStringList{QStringLiteral("--profile="), good}
+                                        << QStringLiteral("--profile needs a value");
+}
+
+void TestBatchProgram::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    BatchDir batch;
+    batch.dir.write(QStringLiteral("Profiles/Worn Out.apf"), BrokenProfile);
+    const QByteArray settings = batch.settings();
+
+    const Run run = batch.run(arguments);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 2);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.startsWith(QStringLiteral("framewright-batch: ")), qPrintable(err));
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(run.out.isEmpty(), run.out.constData());
+    // Nothing converted, nothing written.
+    QVERIFY(batch.conversions().isEmpty());
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList());
+    QCOMPARE(batch.settings(), settings);
+}
+
+void TestBatchProgram::informationOnly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("list profiles") << QStringList{QStringLiteral("--list-profiles")}
+                                   << QStringLiteral("Clip AVI\nSmall MP4\n");
+    QTest::addRow("show a profile after settings")
+        << QStringList{QStringLiteral("--show-profile"), QStringLiteral("clip avi"), QStringLiteral("--set"),
+                       QStringLiteral("VIDEO SIZE=640X360"), QStringLiteral("--set=Filter=hflip")}
+        << QStringLiteral("Profile: Clip AVI\n"
+                          "Output files: *.avi\n"
+                          "\n"
+                          "Video:\n"
+                          "  Video Codec = MPEG-4\n"
+                          "      choices: \"MPEG-4\"\n"
+                          "  Video Size = 640x360\n"
+                          "      choices: \"Original Size\", \"Custom Size\", \"320x240\", \"640x360\", or a size as "
+                          "WIDTHxHEIGHT in place of \"Custom Size\"\n"
+                          "\n"
+                          "Audio:\n"
+                          "  Audio Codec = MP3\n"
+                          "      fixed by the profile\n"
+                          "\n"
+                          "Advanced:\n"
+                          "  Filter = hflip\n"
+                          "      any text\n");
+    QTest::addRow("version") << QStringList{QStringLiteral("--version")}
+                             << QStringLiteral("framewright-batch (Framewright Batch Video Converter) 3.0\n");
+}
+
+void TestBatchProgram::informationOnly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    BatchDir batch;
+    const QByteArray settings = batch.settings();
+
+    const Run run = batch.run(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    QVERIFY(run.err.isEmpty());
+    QCOMPARE(batch.settings(), settings);
+
+    const Run help = batch.run({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.startsWith("Usage: framewright-batch [options] PATH..."));
+}
+
+void TestBatchProgram::badFileAmongGood()
+{
+    BatchDir batch;
+    const QByteArray settings = batch.settings();
+    // The folder gives its files sorted by name: bad, good one, good two.
+    const Run run = batch.run({QStringLiteral("--profile"), QStringLiteral("Clip AVI"), QStringLiteral("--output"),
+                               batch.outputFolder(), QStringLiteral("--log-dir"), batch.logFolder(),
+                               media(QStringLiteral("batch"))});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+
+    QCOMPARE(FilesIn(batch.outputFolder()),
+             (QStringList{QStringLiteral("good one.avi"), QStringLiteral("good two.avi")}));
+    QVERIFY(qAbs(TestMedia::ProbeDuration(batch.outputFolder() + QStringLiteral("good one.avi")) - 2.0) < 0.3);
+    QVERIFY(qAbs(TestMedia::ProbeDuration(batch.outputFolder() + QStringLiteral("good two.avi")) - 2.0) < 0.3);
+    QCOMPARE(batch.conversions().size(), 3);
+
+    // ffmpeg's own words on the bad file, in its log and in the report.
+    const QString reason = QStringLiteral("bad.avi: Invalid data found when processing input");
+    QCOMPARE(FilesIn(batch.logFolder()), (QStringList{QStringLiteral("bad.avi.log"), QStringLiteral("good one.avi.log"),
+                                                      QStringLiteral("good two.avi.log")}));
+    QVERIFY(batch.dir.read(QStringLiteral("logs/bad.avi.log")).contains(reason.toUtf8()));
+    QVERIFY(batch.dir.read(QStringLiteral("logs/good one.avi.log")).contains("Output #0, avi"));
+    // Not on a terminal: plain lines, one per event.
+    const QStringList lines = run.outLines();
+    QVERIFY2(lines.contains(QStringLiteral("[1/3] bad.avi Failed: ") + media(QStringLiteral("batch/")) + reason),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY(lines.contains(QStringLiteral("[2/3] good one.avi Complete")));
+    QVERIFY(lines.contains(QStringLiteral("[3/3] good two.avi Complete")));
+    QVERIFY2(lines.last().contains(QStringLiteral(": 2 of 3 files converted, 1 failed.")), qPrintable(lines.last()));
+    QVERIFY(!run.out.contains('\r'));
+    QCOMPARE(batch.settings(), settings);
+}
+
+void TestBatchProgram::setReachesEncoder_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("size");
+
+    QTest::addRow("a caption") << QStringLiteral("Video Size=640x360") << QStringLiteral("640x360");
+    QTest::addRow("name and caption in another case")
+        << QStringLiteral("video size=320X240") << QStringLiteral("320x240");
+    QTest::addRow("a custom size") << QStringLiteral("Video Size=400x300") << QStringLiteral("400x300");
+}
+
+void TestBatchProgram::setReachesEncoder()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, size);
+    BatchDir batch;
+    const Run run = batch.run({QStringLiteral("--set"), setting, QStringLiteral("--log-dir"), batch.logFolder(),
+                               media(QStringLiteral("batch/good one.avi"))});
+    QCOMPARE(run.exitCode, 0);
+
+    const QList<QStringList> conversions = batch.conversions();
+    QCOMPARE(conversions.size(), 1);
+    const QStringList& arguments = conversions.first();
+    const qsizetype sizeSwitch = arguments.indexOf(QStringLiteral("-s"));
+    QVERIFY2(sizeSwitch > 0, qPrintable(arguments.join(u' ')));
+    QCOMPARE(arguments.value(sizeSwitch + 1), size);
+    QCOMPARE(arguments.last(), batch.outputFolder() + QStringLiteral("good one.avi"));
+    // ffmpeg made a picture of that size.
+    const QByteArray log = batch.dir.read(QStringLiteral("logs/good one.avi.log"));
+    const QByteArray written = log.mid(log.indexOf("Output #0"));
+    QVERIFY2(written.contains(", " + size.toUtf8()), written.constData());
+}
+
+void TestBatchProgram::jsonEventsInOrder()
+{
+    BatchDir batch;
+    // Nothing but --json: the profile (the second one) and the output folder
+    // come from Preferences.ini; the files from a list file.
+    batch.setPreferences(1, batch.outputFolder(), true);
+    const QString list =
+        batch.dir.write(QStringLiteral("files.tmp"), (media(QStringLiteral("batch/good one.avi")) + u'\n' +
+                                                      media(QStringLiteral("batch/good two.avi")) + u'\n')
+                                                         .toUtf8());
+    const Run run = batch.run({QStringLiteral("--json"), list});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+
+    const QList<QJsonObject> events = JsonEvents(run);
+    QVERIFY(!events.isEmpty());
+    // One entry an event, a run of progress events as one.
+    QStringList order;
+    int percent = 0;
+    for (const QJsonObject& event : events) {
+        const QString name = event.value(QStringLiteral("event")).toString();
+        QString entry = name;
+        if (event.contains(QStringLiteral("index")))
+            entry += u' ' + QString::number(event.value(QStringLiteral("index")).toInt());
+        if (name == QStringLiteral("progress")) {
+            // Within a task the bar never goes back.
+            const int current = event.value(QStringLiteral("percent")).toInt();
+            QVERIFY(current >= percent && current <= 100);
+            percent = current;
+            if (order.last() == entry)
+                continue;
+            // Progress belongs to the task that has started.
+            QCOMPARE(order.last(), QString(entry).replace(QStringLiteral("progress"), QStringLiteral("task-started")));
+        } else if (name == QStringLiteral("task-started")) {
+            percent = 0;
+        } else if (name == QStringLiteral("task-finished")) {
+            entry += u' ' + event.value(QStringLiteral("status")).toString();
+            const QString output = event.value(QStringLiteral("output")).toString();
+            QCOMPARE(QFileInfo(output).path() + u'/', batch.outputFolder());
+            QVERIFY2(output.endsWith(QStringLiteral(".mp4")) && QFileInfo(output).isFile(), qPrintable(output));
+        }
+        order << entry;
+    }
+    // A short clip may be converted before any progress is read.
+    order.removeAll(QStringLiteral("progress 0"));
+    order.removeAll(QStringLiteral("progress 1"));
+    QCOMPARE(order, (QStringList{QStringLiteral("batch-started"), QStringLiteral("task-started 0"),
+                                 QStringLiteral("task-finished 0 Complete"), QStringLiteral("task-started 1"),
+                                 QStringLiteral("task-finished 1 Complete"), QStringLiteral("batch-finished")}));
+    QCOMPARE(events.first().value(QStringLiteral("profile")).toString(), QStringLiteral("Small MP4"));
+    QCOMPARE(events.first().value(QStringLiteral("tasks")).toInt(), 2);
+    const QJsonObject& last = events.last();
+    QCOMPARE(last.value(QStringLiteral("end")).toString(), QStringLiteral("completed"));
+    QCOMPARE(last.value(QStringLiteral("converted")).toInt(), 2);
+    QCOMPARE(last.value(QStringLiteral("failed")).toInt(), 0);
+    QCOMPARE(last.value(QStringLiteral("tasks")).toInt(), 2);
+}
+
+void TestBatchProgram::overwriteOrRename_data()
+{
+    QTest::addColumn<bool>("storedOverwrite");
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QString>("output");
+
+    QTest::addRow("stored: rename") << false << QStringList{} << QStringLiteral("good one_1.avi");
+    QTest::addRow("stored: rename; --overwrite")
+        << false << QStringList{QStringLiteral("--overwrite")} << QStringLiteral("good one.avi");
+    QTest::addRow("stored: overwrite") << true << QStringList{} << QStringLiteral("good one.avi");
+    QTest::addRow("stored: overwrite; --rename")
+        << true << QStringList{QStringLiteral("--rename")} << QStringLiteral("good one_1.avi");
+}
+
+void TestBatchProgram::overwriteOrRename()
+{
+    QFETCH(bool, storedOverwrite);
+    QFETCH(QStringList, flags);
+    QFETCH(QString, output);
+    BatchDir batch;
+    batch.setPreferences(0, batch.outputFolder(), storedOverwrite);
+    batch.dir.write(QStringLiteral("out/good one.avi"), "an earlier output");
+
+    const Run run = batch.run(flags + QStringList{media(QStringLiteral("batch/good one.avi"))});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QStringList> conversions = batch.conversions();
+    QCOMPARE(conversions.size(), 1);
+    QCOMPARE(conversions.first().last(), batch.outputFolder() + output);
+    QVERIFY(TestMedia::ProbeDuration(batch.outputFolder() + output) > 1.5);
+}
+
+void TestBatchProgram::stopSignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::addRow("Ctrl-C") << int(SIGINT) << 130;
+    QTest::addRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+void TestBatchProgram::stopSignal()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+    BatchDir batch;
+    // The filter holds the encoder to the clip's own pace: 20 s of work.
+    QProcess process;
+    batch.start(process, {QStringLiteral("--json"), QStringLiteral("--set"), QStringLiteral("Filter=realtime"),
+                          media(QStringLiteral("long.avi")), media(QStringLiteral("batch/good one.avi"))});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("\"event\":\"progress\""), 30000);
+    QCOMPARE(FilesIn(batch.outputFolder()).size(), 1); // the unfinished output
+
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    out += process.readAllStandardOutput();
+
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList());
+    QCOMPARE(batch.conversions().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessesMentioning(batch.dir.path()), QStringList(), 5000);
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines.at(lines.size() - 2).contains(QStringLiteral("\"status\":\"Stop\"")),
+             qPrintable(lines.at(lines.size() - 2)));
+    QVERIFY2(lines.last().contains(QStringLiteral("\"end\":\"stopped\"")), qPrintable(lines.last()));
+}
+
+QTEST_GUILESS_MAIN(TestBatchProgram)
+#include "tst_batchprogram.moc"

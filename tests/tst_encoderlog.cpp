@@ -1,0 +1,189 @@
+// The encoder's output kept per task, without any window: how the task
+// queue holds a log (its limit, its place among the tasks), how the batch
+// engine's runs fill it, and how a log reads as text.
+#include "ProgramDir.h"
+
+#include "core/conversion/BatchEngine.h"
+#include "core/conversion/EncoderLog.h"
+#include "core/tasks/TaskQueue.h"
+#include "core/tasks/TaskRecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+ltvItemData Task(const QString& path)
+{
+    ltvItemData task;
+    SetTaskField(task, -1, path);
+    SetTaskField(task, 0, QStringLiteral("00:00:10"));
+    SetTaskField(task, 2, QStringLiteral("OK"));
+    SetTaskField(task, 3, QFileInfo(path).completeBaseName());
+    SetTaskField(task, 4, QStringLiteral(".avi"));
+    SetTaskField(task, 5, QStringLiteral("00:00:00.0"));
+    SetTaskField(task, 6, QStringLiteral("00:00:10"));
+    SetTaskField(task, 7, QStringLiteral("00:00:10"));
+    SetTaskField(task, 8, QStringLiteral("00:00:00.0"));
+    SetTaskField(task, 9, QStringLiteral("00:00:10"));
+    return task;
+}
+
+// The queue a, b, c with the logs "log a", "log b", "log c".
+void Fill(TaskQueue& queue)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        queue.append(Task(QStringLiteral("/v/%1.avi").arg(QLatin1String(name))));
+        queue.appendLog(queue.count() - 1, QByteArray("log ") + name);
+    }
+}
+
+QByteArrayList Logs(const TaskQueue& queue)
+{
+    QByteArrayList logs;
+    for (int row = 0; row < queue.count(); ++row)
+        logs << queue.log(row);
+    return logs;
+}
+
+} // namespace
+
+class TestEncoderLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logsMoveWithTheirTasks();
+    void logKeepsItsEnd_data();
+    void logKeepsItsEnd();
+    void logText_data();
+    void logText();
+    void engineRunsFillLogs();
+};
+
+void TestEncoderLog::logsMoveWithTheirTasks()
+{
+    TaskQueue queue;
+    Fill(queue);
+    QSignalSpy announced(&queue, &TaskQueue::logChanged);
+
+    queue.appendLog(1, "\nmore");
+    queue.appendLog(1, QByteArray());
+    queue.appendLog(3, "no such row");
+    queue.clearLog(-1);
+    QCOMPARE(Logs(queue), (QByteArrayList{"log a", "log b\nmore", "log c"}));
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.at(0).at(0).toInt(), 1);
+
+    queue.swap(0, 2);
+    QCOMPARE(Logs(queue), (QByteArrayList{"log c", "log b\nmore", "log a"}));
+    queue.removeAt(1);
+    QCOMPARE(Logs(queue), (QByteArrayList{"log c", "log a"}));
+    QVERIFY(queue.hasLog(1));
+    queue.clearLog(1);
+    queue.clearLog(1);
+    QCOMPARE(announced.size(), 2);
+    QVERIFY(!queue.hasLog(1));
+    QVERIFY(queue.log(5).isEmpty());
+    queue.clear();
+    queue.append(Task(QStringLiteral("/v/d.avi")));
+    QVERIFY(!queue.hasLog(0));
+}
+
+void TestEncoderLog::logKeepsItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("kept");
+
+    const QByteArray lines = QByteArray(TaskLogLimit, 'x') + "\nsecond line\nlast line\n";
+    QTest::addRow("from the first whole line") << lines << QByteArray("second line\nlast line\n");
+    const QByteArray redrawn = QByteArray(TaskLogLimit, 'x') + "\rframe=2\rError opening output\n";
+    QTest::addRow("a carriage return ends a line too") << redrawn << QByteArray("frame=2\rError opening output\n");
+    const QByteArray oneLine = QByteArray(TaskLogLimit + 10, 'y');
+    QTest::addRow("one endless line: its end") << oneLine << QByteArray(TaskLogLimit, 'y');
+    const QByteArray exact = QByteArray(TaskLogLimit - 1, 'z') + '\n';
+    QTest::addRow("up to the limit: all of it") << exact << exact;
+}
+
+void TestEncoderLog::logKeepsItsEnd()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, kept);
+    TaskQueue queue;
+    queue.append(Task(QStringLiteral("/v/a.avi")));
+    // In chunks of a read's size, as the encoder's output arrives.
+    for (qsizetype at = 0; at < output.size(); at += 4095)
+        queue.appendLog(0, output.mid(at, 4095));
+    QCOMPARE(queue.log(0), kept);
+    QVERIFY(queue.log(0).size() <= TaskLogLimit);
+}
+
+void TestEncoderLog::logText_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lastLine");
+
+    QTest::addRow("empty") << QByteArray() << QString() << QString();
+    QTest::addRow("plain lines") << QByteArray("one\ntwo\n") << QStringLiteral("one\ntwo\n") << QStringLiteral("two");
+    QTest::addRow("no line end at the end")
+        << QByteArray("one\ntwo") << QStringLiteral("one\ntwo\n") << QStringLiteral("two");
+    QTest::addRow("redrawn progress shows its last state")
+        << QByteArray("Output #0\nframe=1 time=0.5 \rframe=2 time=1.0 \rframe=3 time=1.5 \nvideo:1kB\n")
+        << QStringLiteral("Output #0\nframe=3 time=1.5 \nvideo:1kB\n") << QStringLiteral("video:1kB");
+    QTest::addRow("CR LF line ends") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n")
+                                     << QStringLiteral("two");
+    QTest::addRow("the reason before blank lines")
+        << QByteArray("input\nclip.avi: Invalid data found when processing input\n\n  \n")
+        << QStringLiteral("input\nclip.avi: Invalid data found when processing input\n\n  \n")
+        << QStringLiteral("clip.avi: Invalid data found when processing input");
+    QTest::addRow("UTF-8 names") << QByteArray("Input #0, avi, from 'K\xc3\xb6ln.avi':\n")
+                                 << QStringLiteral("Input #0, avi, from 'K\u00f6ln.avi':\n")
+                                 << QStringLiteral("Input #0, avi, from 'K\u00f6ln.avi':");
+}
+
+void TestEncoderLog::logText()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QString, text);
+    QFETCH(QString, lastLine);
+    QCOMPARE(EncoderLogText(log), text);
+    QCOMPARE(LastLogLine(log), lastLine);
+}
+
+void TestEncoderLog::engineRunsFillLogs()
+{
+    ProgramDir dir;
+    QFile script(QStringLiteral(FW_FIXTURES_DIR "/batch/fake_encoder.sh"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    dir.installFakeEncoder(script.readAll());
+    TaskQueue queue;
+    queue.append(Task(dir.path() + QStringLiteral("good.avi")));
+    queue.append(Task(dir.path() + QStringLiteral("bad.avi")));
+    BatchEngine engine;
+    KeepEncoderLogs(engine, queue);
+    QSignalSpy finished(&engine, &BatchEngine::batchFinished);
+
+    BatchPlan plan;
+    plan.tasks = queue.tasks();
+    plan.encoderPath = dir.encoderPath();
+    plan.outputFolder = dir.path();
+    plan.profileExt = QStringLiteral(".mkv");
+    for (int batch = 0; batch < 2; ++batch) {
+        QVERIFY(engine.start(plan));
+        QVERIFY(finished.wait(20000));
+        // Each task holds its own run's output, whole, once: the second
+        // batch's runs replaced the first batch's.
+        const QByteArray expected = "fake encoder version 1\n"
+                                    "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1000 kb/s\n"
+                                    "frame=   10 fps=0.0 q=2.0 size=       1kB time=5.00 bitrate=   1.0kbits/s "
+                                    "speed=1x\n";
+        QCOMPARE(queue.log(0), expected);
+        QCOMPARE(queue.log(1), expected);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEncoderLog)
+#include "tst_encoderlog.moc"

@@ -1,0 +1,194 @@
+// The encoder's log of a task in the main window: the task list's menu
+// item, the log window with Copy and Save As, the colour of failed rows and
+// the hint at the end of a batch with failures; one batch of a real clip
+// and a broken file through the real adapter and ffmpeg.
+#include "TestMedia.h"
+#include "WindowFixture.h"
+
+#include "core/tasks/TaskQueue.h"
+#include "gui/dialogs/TLogForm.h"
+#include "gui/widgets/TaskListBinding.h"
+#include "gui/window/TMainForm.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// Real conversions of short clips; generous for a loaded machine.
+constexpr int ConversionTimeoutMs = 60000;
+
+const QString FailureHint =
+    QStringLiteral(" To see why, right-click a file marked \"Failed\" and choose \"Show Encoder Log\".");
+
+// Selects one row as a click does and opens the task list's pop-up menu
+// over it; the menu is closed again, having set its items' state.
+void PopUpMenuOn(WindowFixture& w, int row)
+{
+    QTreeWidget* list = w.form->ltvTask;
+    list->clearSelection();
+    if (row >= 0) {
+        list->setCurrentItem(list->topLevelItem(row));
+        list->topLevelItem(row)->setSelected(true);
+    }
+    w.form->ppmTaskPopup(QPoint(10, 10));
+    w.form->ppmTask->close();
+}
+
+bool IsRed(const WindowFixture& w, int row)
+{
+    return w.form->ltvTask->topLevelItem(row)->foreground(3).color() == FailedStatusColour;
+}
+
+} // namespace
+
+class TestLogWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failedTaskShowsWhy();
+    void menuItemFollowsSelection();
+    void failedStatusInRed();
+};
+
+void TestLogWindow::failedTaskShowsWhy()
+{
+    WindowFixture w;
+    QVERIFY(w.dir.installAdapter());
+    w.dir.writeProfile(QStringLiteral("Clip"),
+                       {QStringLiteral("[Main]"), QStringLiteral("Type=avi"), QStringLiteral("Para=1"),
+                        QStringLiteral("0=Video Codec"), QStringLiteral("[Video Codec]"), QStringLiteral("Sort=1"),
+                        QStringLiteral("cmd=-c:v"), QStringLiteral("Caption=MPEG-4,"), QStringLiteral("Value=mpeg4,"),
+                        QStringLiteral("Index=0")});
+    w.open();
+    QVERIFY(w.chooseProfile(QStringLiteral("Clip")));
+    w.form->edtOutputdir->setText(w.outputFolder());
+    const QString media = w.dir.path() + QStringLiteral("media/");
+    QVERIFY(QDir().mkpath(media));
+    QVERIFY(TestMedia::MakeClip(media + QStringLiteral("good.avi"), 1));
+    QFile bad(media + QStringLiteral("bad.avi"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(8192, '\x5a'));
+    bad.close();
+    QVERIFY(w.addFiles({media + QStringLiteral("good.avi"), media + QStringLiteral("bad.avi")}));
+    PopUpMenuOn(w, 1);
+    QVERIFY(!w.form->mnuShowLog->isEnabled());
+
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), ConversionTimeoutMs);
+    QCOMPARE(w.status(0), QStringLiteral("Complete"));
+    QCOMPARE(w.status(1), QStringLiteral("Failed"));
+    QVERIFY(!IsRed(w, 0));
+    QVERIFY(IsRed(w, 1));
+    QCOMPARE(w.desktop.messageTexts(),
+             QStringList{QStringLiteral("The coversion is completed, but 1 of 2 files failed.") + FailureHint});
+
+    PopUpMenuOn(w, 1);
+    QVERIFY(w.trigger(w.form->mnuShowLog));
+    TLogForm* log = w.form->LogForm;
+    QVERIFY(log->isVisible());
+    QVERIFY(!w.form->isEnabled());
+    QCOMPARE(log->windowTitle(), QStringLiteral("Encoder Log - bad.avi"));
+    // ffmpeg's own words, read-only but selectable.
+    const QString text = log->memLog->toPlainText();
+    QVERIFY2(text.contains(media + QStringLiteral("bad.avi: Invalid data found when processing input")),
+             qPrintable(text));
+    QVERIFY(log->memLog->isReadOnly());
+    QVERIFY(log->memLog->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QVERIFY(log->memLog->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+
+    // Copy takes everything, or what is selected.
+    QVERIFY(w.click(log->btnCopy));
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QTextCursor cursor = log->memLog->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    log->memLog->setTextCursor(cursor);
+    QVERIFY(w.click(log->btnCopy));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ffmpeg"));
+
+    // Save As: cancelled, written, and refused by the file system.
+    QVERIFY(w.click(log->btnSaveAs));
+    const QString saved = w.dir.path() + QStringLiteral("bad.log");
+    w.desktop.nextSaveNames << saved << w.dir.path() + QStringLiteral("no such folder/bad.log");
+    QVERIFY(w.click(log->btnSaveAs));
+    QCOMPARE(w.dir.read(QStringLiteral("bad.log")), text.toUtf8());
+    QVERIFY(w.click(log->btnSaveAs));
+    QCOMPARE(w.desktop.saveFilters.size(), 3);
+    QCOMPARE(w.desktop.saveFilters.first(),
+             QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*) | log"));
+    QCOMPARE(w.desktop.messages.size(), 2);
+    QCOMPARE(w.desktop.messages.last().caption, QStringLiteral("Cannot save"));
+    QVERIFY(!QFile::exists(w.dir.path() + QStringLiteral("no such folder")));
+
+    QVERIFY(w.click(log->btnClose));
+    QVERIFY(!log->isVisible());
+    QVERIFY(w.form->isEnabled());
+
+    // The task that converted has its log too.
+    PopUpMenuOn(w, 0);
+    QVERIFY(w.trigger(w.form->mnuShowLog));
+    QCOMPARE(log->windowTitle(), QStringLiteral("Encoder Log - good.avi"));
+    QVERIFY(log->memLog->toPlainText().contains(QStringLiteral("Output #0, avi, to '")));
+    QVERIFY(w.click(log->btnClose));
+}
+
+void TestLogWindow::menuItemFollowsSelection()
+{
+    WindowFixture w;
+    w.openForBatch();
+    w.addTask(w.dir.path() + QStringLiteral("a.avi"));
+    w.addTask(w.dir.path() + QStringLiteral("b.avi"));
+    w.form->Tasks->appendLog(1, "Conversion failed!\n");
+
+    PopUpMenuOn(w, 0);
+    QVERIFY(!w.form->mnuShowLog->isEnabled());
+    PopUpMenuOn(w, 1);
+    QVERIFY(w.form->mnuShowLog->isEnabled());
+    PopUpMenuOn(w, -1);
+    QVERIFY(!w.form->mnuShowLog->isEnabled());
+
+    // The log goes with its task when the task moves.
+    PopUpMenuOn(w, 1);
+    QVERIFY(w.trigger(w.form->tbtnUp));
+    PopUpMenuOn(w, 0);
+    QVERIFY(w.trigger(w.form->mnuShowLog));
+    QCOMPARE(w.form->LogForm->windowTitle(), QStringLiteral("Encoder Log - b.avi"));
+    QCOMPARE(w.form->LogForm->memLog->toPlainText(), QStringLiteral("Conversion failed!\n"));
+    QVERIFY(w.click(w.form->LogForm->btnClose));
+}
+
+void TestLogWindow::failedStatusInRed()
+{
+    WindowFixture w;
+    w.openForBatch();
+    w.addTask(w.dir.path() + QStringLiteral("a.avi"));
+    w.addTask(w.dir.path() + QStringLiteral("b.avi"));
+    QVERIFY(!IsRed(w, 0));
+
+    w.form->Tasks->setStatus(0, QStringLiteral("Failed"));
+    QVERIFY(IsRed(w, 0));
+    QVERIFY(!IsRed(w, 1));
+    // Only the status: the other columns keep their colour.
+    QVERIFY(w.form->ltvTask->topLevelItem(0)->foreground(0).color() != FailedStatusColour);
+    w.form->Tasks->swap(0, 1);
+    QVERIFY(!IsRed(w, 0));
+    QVERIFY(IsRed(w, 1));
+    // A task that runs again is no longer shown as failed.
+    w.form->Tasks->setStatus(1, QStringLiteral("Converting"));
+    QVERIFY(!IsRed(w, 1));
+}
+
+QTEST_MAIN(TestLogWindow)
+#include "tst_logwindow.moc"
