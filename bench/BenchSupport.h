@@ -85,10 +85,11 @@ inline bool CopyFile(const QString& from, const QString& to)
 inline bool Install(const QString& programDirectory)
 {
     const QString bin = QStringLiteral(FW_BIN_DIR "/");
-    if (!CopyFile(bin + QStringLiteral("wmaspi.dll"), programDirectory + QStringLiteral("wmaspi.dll")))
-        return false;
-    QFile(programDirectory + QStringLiteral("wmaspi.dll"))
-        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& program : {QStringLiteral("wmaspi.dll"), QStringLiteral("framewright-batch")}) {
+        if (!CopyFile(bin + program, programDirectory + program))
+            return false;
+        QFile(programDirectory + program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     QDir().mkpath(programDirectory + QStringLiteral("Profiles"));
     const QDir profiles(bin + QStringLiteral("Profiles"));
     for (const QString& name : profiles.entryList({QStringLiteral("*.apf")}, QDir::Files)) {

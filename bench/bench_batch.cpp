@@ -3,7 +3,8 @@
 // whole program (the main window offscreen, the real adapter in a temporary
 // program directory, one shipped profile) and as the same ffmpeg command
 // lines run directly one after another, and meters the longest time the
-// window's event loop went without a turn during the batch.
+// window's event loop went without a turn during the batch. The same clips
+// also go through the headless batch program, against the same direct runs.
 //
 // Usage: bench_batch [clips] [seconds per clip] [rounds]
 #include "BenchSupport.h"
@@ -39,6 +40,7 @@ const QString Profile = QStringLiteral("AVI Video (MPEG-4 + MP3)");
 // No batch of this bench comes near this; one that does has hung.
 constexpr int RunLimitMs = 600000;
 constexpr double RatioGoal = 1.02;
+constexpr double HeadlessRatioGoal = 1.01;
 constexpr double StallGoalMs = 50.0;
 
 struct BatchRun {
@@ -125,7 +127,8 @@ int main(int argc, char** argv)
     const QString media = root + QStringLiteral("media/");
     const QString programOut = root + QStringLiteral("out-program/");
     const QString directOut = root + QStringLiteral("out-direct/");
-    for (const QString& folder : {programDirectory, media, programOut, directOut})
+    const QString headlessOut = root + QStringLiteral("out-headless/");
+    for (const QString& folder : {programDirectory, media, programOut, directOut, headlessOut})
         QDir().mkpath(folder);
     if (!Install(programDirectory)) {
         std::fprintf(stderr, "cannot install the adapter and profiles from %s\n", FW_BIN_DIR);
@@ -161,12 +164,27 @@ int main(int argc, char** argv)
     // the two sides take turns, and the best round of each counts.
     const QList<QStringList> lines = CommandLines(*form, directOut);
     Run(QStringLiteral("ffmpeg"), lines.first());
+    const QStringList headlessArguments = QStringList{QStringLiteral("--profile"), Profile, QStringLiteral("--output"),
+                                                      headlessOut, QStringLiteral("--overwrite")} +
+                                          clips;
     QList<BatchRun> batches;
     QList<qint64> directMs;
+    QList<qint64> headlessMs;
     for (int round = 0; round < rounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            if ((round + side) % 2 == 0) {
+        for (int side = 0; side < 3; ++side) {
+            const int turn = (round + side) % 3;
+            if (turn == 0) {
                 batches << RunBatch(*form, false);
+                continue;
+            }
+            if (turn == 1) {
+                QElapsedTimer clock;
+                clock.start();
+                if (!Run(programDirectory + QStringLiteral("framewright-batch"), headlessArguments)) {
+                    std::fprintf(stderr, "framewright-batch failed\n");
+                    return 1;
+                }
+                headlessMs << clock.elapsed();
                 continue;
             }
             QElapsedTimer clock;
@@ -204,6 +222,11 @@ int main(int argc, char** argv)
     Line(QStringLiteral("ffmpeg directly, one by one"), SecondsText(direct), {}, true, Texts(InSeconds(directMs), 3));
     Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 1.02"),
          ratio <= RatioGoal);
+    const qint64 headless = Best(headlessMs);
+    const double headlessRatio = double(headless) / double(direct);
+    Line(QStringLiteral("framewright-batch"), SecondsText(headless), {}, true, Texts(InSeconds(headlessMs), 3));
+    Line(QStringLiteral("ratio framewright-batch/direct"), QString::number(headlessRatio, 'f', 3),
+         QStringLiteral("<= 1.01"), headlessRatio <= HeadlessRatioGoal);
     Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),
