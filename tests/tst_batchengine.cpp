@@ -183,6 +183,7 @@ private slots:
     void eventsInOrder();
     void progressArithmetic_data();
     void progressArithmetic();
+    void lengthFromOutput();
     void failingTaskIsCounted();
     void stop_data();
     void stop();
@@ -313,6 +314,22 @@ void TestBatchEngine::progressArithmetic()
     QTRY_VERIFY(rig.outcome.has_value());
     QCOMPARE(rig.outcome->end, BatchEnd::Completed);
     QCOMPARE(rig.eventsStartingWith({QStringLiteral("progress")}), progress);
+}
+
+// A task that was never probed learns its length from the "Duration" its
+// own run prints, in the input's description, before the progress.
+void TestBatchEngine::lengthFromOutput()
+{
+    Rig rig;
+    rig.setChunks({"fake encoder version 1\n", "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1000 kb/s\n",
+                   "time=5.00 x\n"});
+    BatchPlan plan = rig.plan({Task(rig.input(QStringLiteral("clip.avi")), QString())});
+    plan.lengthsFromOutput = true;
+    QVERIFY(rig.engine.start(plan));
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.eventsStartingWith({QStringLiteral("progress")}), QStringList{"progress 50 50"});
+    // No switch cuts the run short for want of a length.
+    QVERIFY(!rig.runs().at(0).contains(QStringLiteral("-t")));
 }
 
 void TestBatchEngine::failingTaskIsCounted()

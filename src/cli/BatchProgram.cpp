@@ -276,14 +276,13 @@ void BatchProgram::beginConversion(const QStringList& files)
     m_stopSignals = std::make_unique<StopSignals>();
     connect(m_stopSignals.get(), &StopSignals::stopRequested, this, &BatchProgram::stopRequested);
 
-    m_probes = std::make_unique<ProbeService>(m_encoderPath);
-    connect(m_probes.get(), &ProbeService::probed, this, [this](const QString& path, const ProbeFindings& findings) {
-        m_tasks.append(TaskFromProbe(path, findings, m_choice.profileExt));
-    });
-    connect(m_probes.get(), &ProbeService::drained, this, &BatchProgram::startBatch);
+    // No probe before converting: each run prints the length of its input
+    // before its progress, which is all the report needs, and probing first
+    // would cost about as much as converting a short clip.
     m_fileCount = int(files.size());
-    m_report->reading(m_fileCount);
-    m_probes->enqueue(files);
+    for (const QString& file : files)
+        m_tasks.append(TaskFromProbe(file, ProbeFindings(), m_choice.profileExt));
+    QTimer::singleShot(0, this, &BatchProgram::startBatch);
 }
 
 void BatchProgram::startBatch()
@@ -298,6 +297,7 @@ void BatchProgram::startBatch()
     plan.outputFolder = m_choice.outputFolder;
     plan.profileExt = m_choice.profileExt;
     plan.overwrite = m_choice.overwrite;
+    plan.lengthsFromOutput = true;
     // Nothing of the window's end of a batch: no power-off, no folder to
     // open, nothing to close.
     m_report->batchStarted(int(plan.tasks.size()), m_choice.profileName, m_choice.outputFolder);
@@ -348,8 +348,7 @@ void BatchProgram::stopRequested(int exitStatus)
         m_engine.stop();
         return;
     }
-    // Still probing: the probes are killed and nothing was converted.
-    m_probes->clear();
+    // Stopped before the first run: nothing was converted.
     m_report->batchFinished({BatchEnd::Stopped, m_fileCount, 0, 0, 0});
     emit finished(exitStatus);
 }

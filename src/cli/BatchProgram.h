@@ -6,7 +6,7 @@
 #include "cli/StopSignals.h"
 #include "core/conversion/BatchEngine.h"
 #include "core/profiles/OptionSynthesis.h"
-#include "core/tasks/ProbeService.h"
+#include "core/tasks/ProbeParse.h"
 #include "core/tasks/TaskQueue.h"
 
 #include <QList>
@@ -94,7 +94,6 @@ private:
     std::unique_ptr<BatchReport> m_report;
     std::unique_ptr<LogFolder> m_logs;
     std::unique_ptr<StopSignals> m_stopSignals;
-    std::unique_ptr<ProbeService> m_probes;
     TaskQueue m_tasks;
     BatchEngine m_engine;
     QTimer m_clockTimer;

@@ -35,12 +35,6 @@ QString Files(int count)
 
 BatchReport::BatchReport(Form form, std::FILE* stream) : m_form(form), m_stream(stream) {}
 
-void BatchReport::reading(int fileCount)
-{
-    if (m_form != Form::Json)
-        writeLine(QStringLiteral("Reading %1").arg(Files(fileCount)));
-}
-
 void BatchReport::batchStarted(int taskCount, const QString& profileName, const QString& outputFolder)
 {
     m_taskCount = taskCount;

@@ -43,8 +43,6 @@ public:
 
     Form form() const { return m_form; }
 
-    // The files are being probed before the batch can start.
-    void reading(int fileCount);
     void batchStarted(int taskCount, const QString& profileName, const QString& outputFolder);
     void taskStarted(int index, const QString& input, const QString& output);
     void progress(int currentPercent, int totalPercent, const ClockReading& clock);

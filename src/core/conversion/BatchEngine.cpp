@@ -1,4 +1,6 @@
 #include "core/conversion/BatchEngine.h"
+#include "core/tasks/ProbeParse.h"
+#include "core/tasks/TimeText.h"
 
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
@@ -108,6 +110,7 @@ void BatchEngine::runTask()
     m_taskPosition = 0;
     m_chunkCount = 0;
     m_clipLength = task.ClipLengthSec;
+    m_header.clear();
     const QString output = BuildOutputPath(
         m_plan.outputFolder, task, m_plan.profileExt, m_taskIndex, m_plan.overwrite,
         [](const QString& path) { return QFileInfo::exists(path); },
@@ -136,11 +139,30 @@ void BatchEngine::readChunk(const QByteArray& chunk)
     emit encoderOutput(m_taskIndex, chunk);
     if (m_state == BatchState::Idle)
         return;
+    if (m_plan.lengthsFromOutput && m_clipLength < 0)
+        readLength(chunk);
     // The first two chunks are the encoder's banner and the input's
     // description; progress only follows them.
     if (m_chunkCount >= 2)
         updateProgress(chunk);
     ++m_chunkCount;
+}
+
+void BatchEngine::readLength(const QByteArray& chunk)
+{
+    // The description of the input may arrive in pieces; a few kilobytes
+    // hold it, and a run that has not named its length by then never will.
+    constexpr qsizetype HeaderLimit = 64 * 1024;
+    if (m_header.size() >= HeaderLimit)
+        return;
+    m_header += chunk.left(HeaderLimit - m_header.size());
+    const double seconds = TimeTextToSeconds(ParseProbeChunk(m_header, m_plan.tasks.at(m_taskIndex).FileName).duration);
+    if (seconds <= 0)
+        return;
+    // The unknown length counted as -1 in the batch's total until now.
+    m_batchTotal += seconds - m_clipLength;
+    m_clipLength = seconds;
+    m_header.clear();
 }
 
 void BatchEngine::updateProgress(const QByteArray& chunk)

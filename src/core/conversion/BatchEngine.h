@@ -25,6 +25,9 @@ struct BatchPlan {
     // "." and the profile's output type.
     QString profileExt;
     bool overwrite = true;
+    // Tasks whose length is not known (no probe was run for them) take it
+    // from the "Duration" their own run prints before its progress.
+    bool lengthsFromOutput = false;
     bool turnOff = false;
     bool exitAfter = false;
     bool openFolder = false;
@@ -117,6 +120,7 @@ signals:
 private:
     void runTask();
     void readChunk(const QByteArray& chunk);
+    void readLength(const QByteArray& chunk);
     void updateProgress(const QByteArray& chunk);
     void encoderFinished(quint64 run, int exitCode, bool crashed);
     void encoderFailedToStart();
@@ -155,6 +159,9 @@ private:
     double m_taskPosition = 0;
     double m_clipLength = 0;
     int m_chunkCount = 0;
+    // The start of a run's output, while its task's length is still to be
+    // read from it.
+    QByteArray m_header;
     int m_currentPercent = 0;
     int m_totalPercent = 0;
 };
