@@ -123,7 +123,7 @@ public:
         return true;
     }
     QStringList openFileNames(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     void balloonTip(QWidget*, int, const QString&, const QString&) override {}
     void powerOff() override {}
 

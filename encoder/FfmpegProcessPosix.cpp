@@ -133,6 +133,8 @@ void InstallHandlers(int wakeWrite)
 #endif
     if (getppid() != parent)
         _exit(127);
+    // ffmpeg stays in the adapter's process group: the program pauses a run
+    // by stopping that whole group, which must take ffmpeg with it.
     for (const int signal : StopSignals)
         std::signal(signal, SIG_DFL);
     std::signal(SIGCHLD, SIG_DFL);

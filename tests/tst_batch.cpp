@@ -66,7 +66,7 @@ public:
     void openUrl(const QUrl& url) override { events << QStringLiteral("open ") + url.toLocalFile(); }
     bool browseForFolder(QWidget*, const QString&, QString*) override { return false; }
     QStringList openFileNames(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     void balloonTip(QWidget*, int, const QString&, const QString&) override {}
     void powerOff() override { events << QStringLiteral("power off"); }
 

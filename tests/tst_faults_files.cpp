@@ -87,6 +87,9 @@ QStringList ManyOptions(int count)
 QStringList Entries(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // The task list is kept beside the preferences and written within a
+    // second of any change, so it may appear between two looks.
+    names.removeAll(QStringLiteral("Queue.ini"));
     names.sort();
     return names;
 }

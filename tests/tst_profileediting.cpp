@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -159,6 +160,7 @@ private slots:
     void unsavableValueIsReported();
     void saveAs_data();
     void saveAs();
+    void installedEditsGoToTheUsersCopy();
 };
 
 void TestProfileEditing::saveWritesEachKindOfParameter()
@@ -404,6 +406,8 @@ void TestProfileEditing::saveAs()
     QTest::mouseClick(dialog->btnSaveAs, Qt::LeftButton);
 
     QCOMPARE(fixture.desktop.saveFilters, QStringList{QStringLiteral("Profiles (*.apf) | apf")});
+    // A portable program's user profiles are its shipped ones.
+    QCOMPARE(fixture.desktop.saveFolders, QStringList{fixture.dir.profileFolder()});
     if (report.isEmpty()) {
         QVERIFY(fixture.desktop.messages.isEmpty());
     } else {
@@ -430,6 +434,43 @@ void TestProfileEditing::saveAs()
         QCOMPARE(fileBytes(target), before);
         QCOMPARE(QFileInfo::exists(target), !before.isEmpty());
     }
+}
+
+// An installed program's shipped profiles belong to the system: edits to
+// one become the user's copy of it, made only once there is an edit, and
+// later edits go to that copy; "Save as..." opens in the user's folder.
+void TestProfileEditing::installedEditsGoToTheUsersCopy()
+{
+    Fixture fixture;
+    fixture.open();
+    TSettingForm* dialog = fixture.dialog();
+    QTemporaryDir user;
+    QVERIFY(user.isValid());
+    const QString shippedFolder = fixture.dir.profileFolder();
+    const QString userFolder = user.path() + u'/';
+    const QString copy = userFolder + QStringLiteral("Other.apf");
+    const QByteArray shipped = fileBytes(fixture.other);
+    // A well-formed profile, which writing its own values leaves as it is.
+    fixture.selectInDialog(QStringLiteral("Other"));
+
+    SaveProfileEdits(dialog, dialog->grids(), shippedFolder, userFolder, QStringLiteral("Other"));
+    QVERIFY(!QFileInfo::exists(copy));
+
+    setValue(dialog->vleVideo, QStringLiteral("Level"), QStringLiteral("L2"));
+    SaveProfileEdits(dialog, dialog->grids(), shippedFolder, userFolder, QStringLiteral("Other"));
+    QCOMPARE(fileBytes(fixture.other), shipped);
+    QCOMPARE(TNewInifile(copy).ReadInteger(QStringLiteral("Level"), QStringLiteral("Index"), 99), 2);
+
+    setValue(dialog->vleVideo, QStringLiteral("Level"), QStringLiteral("L1"));
+    SaveProfileEdits(dialog, dialog->grids(), shippedFolder, userFolder, QStringLiteral("Other"));
+    QCOMPARE(fileBytes(fixture.other), shipped);
+    QCOMPARE(TNewInifile(copy).ReadInteger(QStringLiteral("Level"), QStringLiteral("Index"), 99), 1);
+    QVERIFY(fixture.desktop.messages.isEmpty());
+
+    fixture.desktop.nextSaveNames << userFolder + QStringLiteral("Mine.apf");
+    SaveProfileCopy(dialog, dialog->grids(), shippedFolder, userFolder, QStringLiteral("Other"));
+    QCOMPARE(fixture.desktop.saveFolders, QStringList{userFolder});
+    QVERIFY(QFileInfo::exists(userFolder + QStringLiteral("Mine.apf")));
 }
 
 QTEST_MAIN(TestProfileEditing)

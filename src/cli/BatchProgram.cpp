@@ -4,6 +4,7 @@
 #include "cli/ProfileSettings.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/conversion/EncoderProcess.h"
+#include "core/platform/AppPaths.h"
 #include "core/platform/PathRules.h"
 #include "core/product/ProgramInfo.h"
 #include "core/profiles/ProfileCatalogue.h"
@@ -46,15 +47,17 @@ QString FileProblem(const IniFileError& error)
 } // namespace
 
 BatchProgram::BatchProgram(const QString& programFilePath, const BatchArguments& arguments, QObject* parent)
-    : QObject(parent), m_arguments(arguments), m_programDirectory(ProgramDirectoryOf(programFilePath)),
-      m_encoderPath(m_programDirectory + QStringLiteral("wmaspi.dll")),
-      m_preferencesFile(m_programDirectory + QStringLiteral("Preferences.ini")),
-      m_profileFolder(m_programDirectory + QStringLiteral("Profiles") + QDir::separator())
+    : QObject(parent), m_arguments(arguments)
 {
+    const AppPaths paths = LocateAppPaths(programFilePath);
+    m_defaultOutputFolder = paths.defaultOutputFolder;
+    m_encoderPath = paths.encoderPath;
+    m_preferencesFile = paths.preferencesFile;
+    m_profileFolder = paths.shippedProfileFolder;
+    m_userProfileFolder = paths.userProfileFolder;
     // The catalogue in the window's order: Preferences.ini names a profile
     // by its place in it.
-    for (const QString& fileName : ListProfiles(m_profileFolder, QStringLiteral(".apf")))
-        m_profileNames << ProfileNameOf(fileName);
+    m_profileNames = ListProfileNames(m_profileFolder, m_userProfileFolder);
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, [this] { m_report->tick(m_engine.clock()); });
 
@@ -178,7 +181,7 @@ bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
     try {
         // Never released, as Preferences.ini is not: the profile stays as
         // it is on disk.
-        const TNewInifile profile(ProfilePathOf(m_profileFolder, setup->name));
+        const TNewInifile profile(ProfilePathIn(m_profileFolder, m_userProfileFolder, setup->name));
         setup->rows = ProfileParameterRows(profile);
         for (const QString& setting : std::as_const(m_arguments.settings)) {
             const QString problem = ApplySetting(setup->rows, setting);
@@ -207,7 +210,7 @@ bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
 bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
 {
     const PreferenceValues stored =
-        ReadPreferenceValues(preferences, PreferenceSection::Main, m_programDirectory, int(m_profileNames.size()));
+        ReadPreferenceValues(preferences, PreferenceSection::Main, m_defaultOutputFolder, int(m_profileNames.size()));
 
     QString profileName = m_arguments.profile;
     if (profileName.isEmpty()) {

@@ -84,10 +84,11 @@ private:
     void stopRequested(int exitStatus);
 
     BatchArguments m_arguments;
-    QString m_programDirectory;
+    QString m_defaultOutputFolder;
     QString m_encoderPath;
     QString m_preferencesFile;
-    QString m_profileFolder;
+    QString m_profileFolder;     // the shipped profiles
+    QString m_userProfileFolder; // the user's: m_profileFolder itself when portable
     QStringList m_profileNames;
 
     Choice m_choice;

@@ -50,9 +50,10 @@ public:
         openFilters.append(filter);
         return nextOpenFiles.isEmpty() ? QStringList() : nextOpenFiles.takeFirst();
     }
-    QString saveFileName(QWidget*, const QString& filter, const QString& defaultSuffix) override
+    QString saveFileName(QWidget*, const QString& filter, const QString& defaultSuffix, const QString& folder) override
     {
         saveFilters.append(filter + QStringLiteral(" | ") + defaultSuffix);
+        saveFolders.append(folder);
         return nextSaveNames.isEmpty() ? QString() : nextSaveNames.takeFirst();
     }
     void balloonTip(QWidget* tool, int icon, const QString& title, const QString& text) override
@@ -77,6 +78,7 @@ public:
     QStringList openFilters;
     QList<QStringList> nextOpenFiles;
     QStringList saveFilters;
+    QStringList saveFolders; // the folder each save dialog opened in
     QStringList nextSaveNames;
     QList<Balloon> balloons;
     int powerOffs = 0;

@@ -68,7 +68,7 @@ public:
     void openUrl(const QUrl& url) override { qInfo().noquote() << "  open:" << url.toString(); }
     bool browseForFolder(QWidget*, const QString&, QString*) override { return false; }
     QStringList openFileNames(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     void balloonTip(QWidget*, int, const QString& title, const QString& text) override
     {
         qInfo().noquote() << "  balloon:" << title << "-" << text;

@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 const QString StatusConverting = QStringLiteral("Converting");
 const QString StatusComplete = QStringLiteral("Complete");
 const QString StatusStop = QStringLiteral("Stop");
 const QString StatusFailed = QStringLiteral("Failed");
+const QString StatusPaused = QStringLiteral("Paused");
 
 // One key for all the ways of naming a file in one folder: the folder as the
 // file system resolves it (links, "..") and the file's name.
@@ -54,6 +57,9 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_currentPercent = 0;
     m_totalPercent = 0;
     m_remainingSeconds = 0;
+    m_pausedMs = 0;
+    m_pauseClock.invalidate();
+    m_endDuringPause.reset();
     m_clock.start();
 
     m_inputs.clear();
@@ -72,6 +78,14 @@ bool BatchEngine::start(const BatchPlan& plan)
 
 void BatchEngine::stop()
 {
+    if (m_state == BatchState::Paused) {
+        leavePause(BatchState::StopRequested);
+        // The encoder is resumed and asked to end; a run that had already
+        // ended before the pause takes the stop path now.
+        m_encoder.stop();
+        takeUpEndDuringPause();
+        return;
+    }
     if (m_state != BatchState::Running)
         return;
     m_state = BatchState::StopRequested;
@@ -80,10 +94,50 @@ void BatchEngine::stop()
     m_encoder.stop();
 }
 
+bool BatchEngine::pause()
+{
+    if (m_state != BatchState::Running || !m_encoder.pause())
+        return false;
+    m_state = BatchState::Paused;
+    m_pauseClock.start();
+    emit statusChanged(m_taskIndex, StatusPaused);
+    return true;
+}
+
+bool BatchEngine::resume()
+{
+    if (m_state != BatchState::Paused)
+        return false;
+    leavePause(BatchState::Running);
+    m_encoder.resume();
+    emit statusChanged(m_taskIndex, StatusConverting);
+    takeUpEndDuringPause();
+    return true;
+}
+
+void BatchEngine::takeUpEndDuringPause()
+{
+    const std::optional<PendingEnd> end = std::exchange(m_endDuringPause, std::nullopt);
+    if (!end)
+        return;
+    // Handled as the end of a run always is: later, never from inside the
+    // caller's command.
+    QMetaObject::invokeMethod(
+        this, [this, run = m_run, end] { encoderFinished(run, end->exitCode, end->crashed); }, Qt::QueuedConnection);
+}
+
+void BatchEngine::leavePause(BatchState next)
+{
+    m_pausedMs += m_pauseClock.elapsed();
+    m_pauseClock.invalidate();
+    m_state = next;
+}
+
 void BatchEngine::abandon()
 {
     if (m_state == BatchState::Idle)
         return;
+    m_endDuringPause.reset();
     // Idle first: whoever hears of the mark may start a new batch at once,
     // and the encoder asked to end must still be this batch's.
     m_state = BatchState::Idle;
@@ -95,7 +149,10 @@ void BatchEngine::abandon()
 
 ClockReading BatchEngine::clock()
 {
-    return clockAt(m_clock.isValid() ? m_clock.elapsed() / 1000 : 0, m_totalPercent);
+    if (!m_clock.isValid())
+        return clockAt(0, m_totalPercent);
+    const qint64 pausedMs = m_pausedMs + (m_pauseClock.isValid() ? m_pauseClock.elapsed() : 0);
+    return clockAt((m_clock.elapsed() - pausedMs) / 1000, m_totalPercent);
 }
 
 ClockReading BatchEngine::clockAt(qint64 elapsedSeconds, int totalPercent)
@@ -182,6 +239,10 @@ void BatchEngine::encoderFinished(quint64 run, int exitCode, bool crashed)
 {
     if (run != m_run || m_state == BatchState::Idle)
         return;
+    if (m_state == BatchState::Paused) {
+        m_endDuringPause = PendingEnd{exitCode, crashed};
+        return;
+    }
     if (m_state == BatchState::StopRequested) {
         stopTask();
         return;

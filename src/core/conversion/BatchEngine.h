@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 // Everything one batch needs, taken when it starts: the tasks in list
 // order, the encoder, the switches of the profile, where the outputs go,
 // and what the user wants done when the batch has run to its end.
@@ -33,8 +35,8 @@ struct BatchPlan {
     bool openFolder = false;
 };
 
-// Numbered 0, 1, 2 as the main window's run state.
-enum class BatchState { Idle, Running, StopRequested };
+// Numbered 0, 1, 2 as the main window's run state; a paused batch is 3.
+enum class BatchState { Idle, Running, StopRequested, Paused };
 
 enum class BatchEnd {
     Completed,    // every task had its run, whether it succeeded or failed
@@ -92,8 +94,19 @@ public:
     // Asks the running encoder to end; the end of that run (or of the run
     // that has just ended, when none is running) then takes the stop path:
     // its task is marked "Stop" and the batch ends. The tasks after it keep
-    // their status. Nothing happens unless a batch is running.
+    // their status. Nothing happens unless a batch is running. A paused
+    // batch is resumed first, so that the encoder can end as always.
     void stop();
+    // Suspends the running encoder (ffmpeg under it included) and holds the
+    // clock: the pause counts neither as elapsed time nor in the estimate
+    // of the time left. The task's status is "Paused" until resume() sets
+    // it back to "Converting". A run that ended just before the pause took
+    // hold is taken up only at resume(), so that the next task never starts
+    // during a pause. False, and nothing changes, unless a batch is running
+    // with its encoder at work, or when the encoder cannot be suspended.
+    bool pause();
+    // Lets a paused batch go on; false when it is not paused.
+    bool resume();
     // For a window that closes during a batch: marks the current task
     // "Stop", asks the encoder to end without waiting for it, and goes idle
     // at once. Nothing more is reported about this batch.
@@ -123,6 +136,10 @@ private:
     void readLength(const QByteArray& chunk);
     void updateProgress(const QByteArray& chunk);
     void encoderFinished(quint64 run, int exitCode, bool crashed);
+    // Ends a pause's bookkeeping: the clock goes on and the state is `next`.
+    void leavePause(BatchState next);
+    // Hands a run's end that arrived during the pause on to be handled.
+    void takeUpEndDuringPause();
     void encoderFailedToStart();
     void launchFailed();
     void stopTask();
@@ -143,6 +160,16 @@ private:
     quint64 m_run = 0;
     QElapsedTimer m_clock;
     qint64 m_remainingSeconds = 0;
+    // The time spent in pauses, which the clock leaves out, and how long the
+    // current pause has lasted.
+    qint64 m_pausedMs = 0;
+    QElapsedTimer m_pauseClock;
+    // The end of a run that arrived during a pause, kept for resume().
+    struct PendingEnd {
+        int exitCode;
+        bool crashed;
+    };
+    std::optional<PendingEnd> m_endDuringPause;
 
     // Every input of the batch, by its path as QDir::cleanPath gives it and
     // by its identity: no output may be written over one of them.

@@ -7,6 +7,15 @@
 
 #include <functional>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+#endif
+
 namespace {
 
 // Time the encoder gets to end by itself after a stop request; the adapter
@@ -64,6 +73,8 @@ EncoderProcess::~EncoderProcess()
     // is killed (ffmpeg dies with it) and its unfinished output removed here.
     m_process.disconnect(this);
     m_process.kill();
+    // A paused run's other processes would stay stopped for good.
+    resume();
     removeUnfinishedOutput();
 }
 
@@ -80,8 +91,48 @@ bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& com
     const QStringList& arguments = command.arguments;
     const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
     m_output = input >= 0 && input + 2 < arguments.size() ? arguments.last() : QString();
+#ifdef Q_OS_UNIX
+    // A group of its own, so that a pause reaches every process of the run
+    // and nothing else. Out of the program's group, the encoder no longer
+    // hears a Ctrl-C meant for the program; on Linux it is told to end
+    // whenever the program ends, however that happens, so that it never
+    // goes on converting for nobody (and removes its unfinished file).
+    m_process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    });
+#endif
+    m_paused = false;
     m_process.start();
     return true;
+}
+
+bool EncoderProcess::pause()
+{
+#ifdef Q_OS_UNIX
+    const qint64 pid = m_process.processId();
+    if (!m_running || m_paused || pid <= 0 || ::kill(-pid_t(pid), SIGSTOP) != 0)
+        return false;
+    m_paused = true;
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool EncoderProcess::resume()
+{
+#ifdef Q_OS_UNIX
+    if (!m_paused)
+        return false;
+    m_paused = false;
+    const qint64 pid = m_process.processId();
+    return pid > 0 && ::kill(-pid_t(pid), SIGCONT) == 0;
+#else
+    return false;
+#endif
 }
 
 void EncoderProcess::onStarted()
@@ -113,6 +164,7 @@ void EncoderProcess::stop()
 {
     if (!m_running || m_killTimer.isActive())
         return;
+    resume();
     m_process.terminate();
     m_killTimer.start();
 }
@@ -129,6 +181,7 @@ void EncoderProcess::onProcessFinished(int exitCode, QProcess::ExitStatus status
     readChunks();
     m_killTimer.stop();
     m_running = false;
+    m_paused = false;
     if (m_killed)
         removeUnfinishedOutput();
     emit finished(exitCode, status == QProcess::CrashExit);

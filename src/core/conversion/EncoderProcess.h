@@ -35,8 +35,21 @@ public:
     // kills it when it has not ended 3 s later; a killed encoder had no
     // chance to remove its unfinished output, so that file is removed here.
     // Nothing happens when no run is going on.
+    // While paused, the run is resumed first so that it can act on the
+    // request.
     void stop();
     bool isRunning() const { return m_running; }
+
+    // Suspends the run and everything it started, and lets it go on again.
+    // Each run is the leader of a process group of its own, which ffmpeg
+    // under the adapter joins by being forked from it; the whole group is
+    // stopped (SIGSTOP) and continued (SIGCONT) at once by the system, so
+    // no process of the run can miss the pause or keep running through it.
+    // False when no run is going on, when it is paused already (pause) or
+    // not paused (resume), or on a system without these signals.
+    bool pause();
+    bool resume();
+    bool isPaused() const { return m_paused; }
 
 signals:
     // Each read of at most MaxChunk bytes, cut at its first zero byte.
@@ -61,6 +74,7 @@ private:
     QTimer m_killTimer;
     bool m_running = false;
     bool m_killed = false;
+    bool m_paused = false;
     // The output named by a convert command line; empty for a probe.
     QString m_output;
     // The file the encoder writes while it converts, named as the adapter

@@ -55,3 +55,29 @@ QString ProfilePathOf(const QString& profileFolder, const QString& name)
     }
     return path;
 }
+
+QStringList ListProfileNames(const QString& shippedFolder, const QString& userFolder)
+{
+    QStringList names;
+    for (const QString& fileName : ListProfiles(shippedFolder, QStringLiteral(".apf")))
+        names += ProfileNameOf(fileName);
+    if (QDir::cleanPath(userFolder) == QDir::cleanPath(shippedFolder))
+        return names;
+    const QStringList shipped = names;
+    for (const QString& fileName : ListProfiles(userFolder, QStringLiteral(".apf"))) {
+        const QString name = ProfileNameOf(fileName);
+        if (!shipped.contains(name))
+            names += name;
+    }
+    return names;
+}
+
+QString ProfilePathIn(const QString& shippedFolder, const QString& userFolder, const QString& name)
+{
+    if (!userFolder.isEmpty()) {
+        const QString own = ProfilePathOf(userFolder, name);
+        if (QFileInfo::exists(own))
+            return own;
+    }
+    return ProfilePathOf(shippedFolder, name);
+}

@@ -24,3 +24,16 @@ QString ProfileNameOf(const QString& fileName);
 // another case of the extension ("Clip.APF"), that file. A name with no
 // file at all gives the ".apf" path, where a new profile would be saved.
 QString ProfilePathOf(const QString& profileFolder, const QString& name);
+
+// The catalogue of an installed program, over its shipped profile folder
+// and the user's own: the shipped profiles' names as ListProfiles orders
+// them, then the names of the user's profiles that the shipped folder does
+// not have, in the same order. Stored preferences name a profile by its
+// place here, so the shipped ones keep their places whatever the user adds.
+// Equal folders count once.
+QStringList ListProfileNames(const QString& shippedFolder, const QString& userFolder);
+
+// The file of the named profile over both folders: the user's when the
+// user's folder has one (a user's copy stands in for a shipped profile of
+// that name), else ProfilePathOf in the shipped folder.
+QString ProfilePathIn(const QString& shippedFolder, const QString& userFolder, const QString& name);

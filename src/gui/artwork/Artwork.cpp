@@ -594,12 +594,15 @@ void PaintSteps(QPainter& painter, qreal top)
 // ---------------------------------------------------------------------------
 // The picture buttons.
 
+enum class ButtonMark { Play, Square, Bars };
+
 struct ButtonLook {
     std::array<QColor, 3> top;
     std::array<QColor, 3> bottom;
     QColor border;
     QColor glow;
-    bool square;
+    ButtonMark mark;
+    // Empty for a button that shows its mark alone, in its middle.
     const char* text;
 };
 
@@ -607,29 +610,39 @@ const ButtonLook StartLook{{QColor(104, 184, 248), QColor(128, 198, 252), QColor
                            {QColor(30, 108, 198), QColor(44, 128, 218), QColor(22, 86, 166)},
                            QColor(20, 82, 154),
                            QColor(150, 210, 255),
-                           false,
+                           ButtonMark::Play,
                            "Start"};
 
 const ButtonLook StopLook{{QColor(244, 128, 112), QColor(250, 150, 132), QColor(196, 68, 58)},
                           {QColor(198, 56, 48), QColor(216, 72, 62), QColor(158, 40, 34)},
                           QColor(142, 36, 30),
                           QColor(255, 186, 170),
-                          true,
+                          ButtonMark::Square,
                           "Stop"};
 
-QPixmap ButtonFrame(const ButtonLook& look, int frame, qreal ratio)
+// Amber between the blue of Start and the red of Stop: a batch held, not ended.
+const ButtonLook PauseLook{{QColor(252, 202, 96), QColor(255, 214, 124), QColor(214, 150, 36)},
+                           {QColor(222, 146, 24), QColor(236, 162, 40), QColor(184, 118, 14)},
+                           QColor(164, 102, 10),
+                           QColor(255, 226, 160),
+                           ButtonMark::Bars,
+                           ""};
+
+const ButtonLook ResumeLook{StartLook.top, StartLook.bottom, StartLook.border, StartLook.glow, ButtonMark::Play, ""};
+
+QPixmap ButtonFrame(const ButtonLook& look, const QSize& size, int frame, qreal ratio)
 {
     if (frame < 0 || frame > 2)
         frame = 0;
     const bool hover = frame == 1;
     const bool pressed = frame == 2;
 
-    QPixmap pixmap = Canvas(Artwork::ButtonFrameSize, ratio);
+    QPixmap pixmap = Canvas(size, ratio);
     QPainter painter(&pixmap);
     Smooth(painter);
 
     // A pressed button sinks: it moves down and its shadow shrinks.
-    const QRectF body(3.5, pressed ? 4.5 : 2.5, 126, 56);
+    const QRectF body(3.5, pressed ? 4.5 : 2.5, size.width() - 7, size.height() - 9);
     const QPainterPath shape = Rounded(body, 15);
     SoftShadow(painter, shape, QPointF(0, pressed ? 0.8 : 2.2), pressed ? 1.6 : 2.6, 16);
     if (hover) {
@@ -658,19 +671,29 @@ QPixmap ButtonFrame(const ButtonLook& look, int frame, qreal ratio)
     painter.setPen(QPen(QColor(255, 255, 255, pressed ? 40 : 80), 1));
     painter.drawPath(Rounded(body.adjusted(1.3, 1.3, -1.3, -1.3), 13.8));
 
-    const QPointF discCentre(body.left() + 31, body.center().y());
+    const bool hasText = *look.text != '\0';
+    const QPointF discCentre(hasText ? body.left() + 31 : body.center().x(), body.center().y());
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(discCentre + QPointF(0, 1.2), 18, 18);
     painter.setBrush(QColor(255, 255, 255, 242));
     painter.drawEllipse(discCentre, 18, 18);
     painter.setBrush(look.bottom[frame]);
-    if (look.square) {
+    switch (look.mark) {
+    case ButtonMark::Square:
         painter.drawRoundedRect(QRectF(discCentre - QPointF(7, 7), QSizeF(14, 14)), 2.5, 2.5);
-    } else {
+        break;
+    case ButtonMark::Bars:
+        painter.drawRoundedRect(QRectF(discCentre - QPointF(7, 7.5), QSizeF(5, 15)), 1.5, 1.5);
+        painter.drawRoundedRect(QRectF(discCentre - QPointF(-2, 7.5), QSizeF(5, 15)), 1.5, 1.5);
+        break;
+    case ButtonMark::Play:
         painter.setPen(RoundPen(look.bottom[frame], 2.5));
         painter.drawPolygon(PlayTriangle(discCentre + QPointF(1.2, 0), 8.5));
+        break;
     }
+    if (!hasText)
+        return pixmap;
 
     const QRectF textBox(discCentre.x() + 22, body.top(), body.right() - 10 - (discCentre.x() + 22), body.height());
     const QFont font = PixelFont(23, QFont::Bold);
@@ -825,12 +848,22 @@ QPixmap BottomBackground(const QSize& size, qreal ratio)
 
 QPixmap StartFrame(int frame, qreal ratio)
 {
-    return ButtonFrame(StartLook, frame, ratio);
+    return ButtonFrame(StartLook, ButtonFrameSize, frame, ratio);
 }
 
 QPixmap StopFrame(int frame, qreal ratio)
 {
-    return ButtonFrame(StopLook, frame, ratio);
+    return ButtonFrame(StopLook, ButtonFrameSize, frame, ratio);
+}
+
+QPixmap PauseFrame(int frame, qreal ratio)
+{
+    return ButtonFrame(PauseLook, PauseFrameSize, frame, ratio);
+}
+
+QPixmap ResumeFrame(int frame, qreal ratio)
+{
+    return ButtonFrame(ResumeLook, PauseFrameSize, frame, ratio);
 }
 
 QPixmap PreviewTimeBackground(const QSize& size, qreal ratio)

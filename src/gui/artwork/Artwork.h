@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // The program's own pictures, all drawn in code: backgrounds, the welcome
-// panel, the Start and Stop button frames, glyphs and the window icon.
+// panel, the Start, Stop, Pause and Resume button frames, glyphs and the
+// window icon.
 //
 // Every picture takes its size in device-independent pixels and the pixel
 // ratio of the screen it is meant for; a ratio of 0 means the application's
@@ -18,6 +19,9 @@ namespace Artwork {
 
 // Size of one frame of the Start and Stop picture buttons.
 inline constexpr QSize ButtonFrameSize{133, 65};
+// Size of one frame of the Pause and Resume picture buttons, which stand
+// beside Stop during a batch and show their mark without a caption.
+inline constexpr QSize PauseFrameSize{60, 65};
 
 // Behind the task area (552 by 442 in the main window).
 QPixmap MainBackground(const QSize& size, qreal ratio = 0);
@@ -36,6 +40,10 @@ QPixmap BottomBackground(const QSize& size, qreal ratio = 0);
 // are transparent.
 QPixmap StartFrame(int frame, qreal ratio = 0);
 QPixmap StopFrame(int frame, qreal ratio = 0);
+// Frames of the Pause button (two bars) and of the Resume button that takes
+// its place while a batch is paused (a play mark), numbered as above.
+QPixmap PauseFrame(int frame, qreal ratio = 0);
+QPixmap ResumeFrame(int frame, qreal ratio = 0);
 // The small plate behind the preview's position label; light, so the
 // label's ordinary dark text reads well on it.
 QPixmap PreviewTimeBackground(const QSize& size, qreal ratio = 0);

@@ -48,11 +48,11 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* reason)
 
 } // namespace
 
-QString ExistingProfilePath(const QString& profileFolder, const QString& profileName)
+QString ExistingProfilePath(const QString& profileFolder, const QString& userProfileFolder, const QString& profileName)
 {
     if (profileName.isEmpty())
         return {};
-    const QString path = ProfilePathOf(profileFolder, profileName);
+    const QString path = ProfilePathIn(profileFolder, userProfileFolder, profileName);
     return QFileInfo(path).isFile() ? path : QString();
 }
 
@@ -100,7 +100,39 @@ void SaveProfileValues(const ParameterGrids& grids, const QString& path)
     ini.Free();
 }
 
-bool CopyProfile(QWidget* owner, const ParameterGrids& grids, const QString& source, const QString& destination)
+namespace {
+
+// The bytes of `source` with the values of `grids` written in, made in a
+// staged copy so that a value that cannot be stored touches no real file.
+// False, with the reason, when that fails.
+bool editedCopy(const ParameterGrids& grids, const QByteArray& original, QByteArray* edited, QString* reason)
+{
+    QTemporaryFile staging;
+    if (!staging.open() || staging.write(original) != original.size() || !staging.flush()) {
+        *reason = staging.errorString();
+        return false;
+    }
+    staging.close();
+    try {
+        SaveProfileValues(grids, staging.fileName());
+    } catch (const IniFileError& error) {
+        *reason = error.reason();
+        return false;
+    }
+    QFile staged(staging.fileName());
+    if (!staged.open(QIODevice::ReadOnly)) {
+        *reason = staged.errorString();
+        return false;
+    }
+    *edited = staged.readAll();
+    return true;
+}
+
+// Copies `source` to `destination` with the edits of `grids`; with
+// `onlyWhenChanged`, writes nothing when the edits leave the bytes as they
+// are.
+bool copyEdited(QWidget* owner, const ParameterGrids& grids, const QString& source, const QString& destination,
+                bool onlyWhenChanged)
 {
     if (!QFileInfo(source).isFile())
         return false;
@@ -112,41 +144,51 @@ bool CopyProfile(QWidget* owner, const ParameterGrids& grids, const QString& sou
     const QByteArray original = in.readAll();
     in.close();
 
-    // The values go into a staged copy first, so that a value that cannot
-    // be stored leaves the destination as it was.
-    QTemporaryFile staging;
-    if (!staging.open() || staging.write(original) != original.size() || !staging.flush()) {
-        reportCopyFailure(owner, destination, staging.errorString());
-        return false;
-    }
-    staging.close();
-    try {
-        SaveProfileValues(grids, staging.fileName());
-    } catch (const IniFileError& error) {
-        reportCopyFailure(owner, destination, error.reason());
-        return false;
-    }
-    QFile staged(staging.fileName());
+    QByteArray edited;
     QString reason;
-    if (!staged.open(QIODevice::ReadOnly)) {
-        reportCopyFailure(owner, destination, staged.errorString());
+    if (!editedCopy(grids, original, &edited, &reason)) {
+        reportCopyFailure(owner, destination, reason);
         return false;
     }
-    if (!replaceFile(destination, staged.readAll(), &reason)) {
+    if (onlyWhenChanged && edited == original)
+        return true;
+    if (!replaceFile(destination, edited, &reason)) {
         reportCopyFailure(owner, destination, reason);
         return false;
     }
     return true;
 }
 
-void SaveProfileCopy(QWidget* owner, const ParameterGrids& grids, const QString& profileFolder,
-                     const QString& profileName)
+} // namespace
+
+bool CopyProfile(QWidget* owner, const ParameterGrids& grids, const QString& source, const QString& destination)
 {
-    const QString destination =
-        Desktop::current().saveFileName(owner, ToQtNameFilter(ProfileSaveFilter()), QStringLiteral("apf"));
+    return copyEdited(owner, grids, source, destination, false);
+}
+
+void SaveProfileEdits(QWidget* owner, const ParameterGrids& grids, const QString& profileFolder,
+                      const QString& userProfileFolder, const QString& profileName)
+{
+    const QString path = ExistingProfilePath(profileFolder, userProfileFolder, profileName);
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    const bool shipped = QDir(file.path()) == QDir(profileFolder);
+    if (!shipped || QDir(profileFolder) == QDir(userProfileFolder)) {
+        SaveProfileValues(grids, path);
+        return;
+    }
+    copyEdited(owner, grids, path, QDir(userProfileFolder).filePath(file.fileName()), true);
+}
+
+void SaveProfileCopy(QWidget* owner, const ParameterGrids& grids, const QString& profileFolder,
+                     const QString& userProfileFolder, const QString& profileName)
+{
+    const QString destination = Desktop::current().saveFileName(owner, ToQtNameFilter(ProfileSaveFilter()),
+                                                                QStringLiteral("apf"), userProfileFolder);
     if (destination.isEmpty())
         return;
-    const QString source = ExistingProfilePath(profileFolder, profileName);
+    const QString source = ExistingProfilePath(profileFolder, userProfileFolder, profileName);
     if (source.isEmpty())
         return;
     if (QFileInfo::exists(destination)) {

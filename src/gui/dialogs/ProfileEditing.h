@@ -6,9 +6,10 @@
 
 class QWidget;
 
-// The file of the named profile in the profile folder; empty when no name
-// is given or its file has gone since the program started.
-QString ExistingProfilePath(const QString& profileFolder, const QString& profileName);
+// The file of the named profile in the user's profile folder or the
+// shipped one (ProfilePathIn); empty when no name is given or its file has
+// gone since the program started.
+QString ExistingProfilePath(const QString& profileFolder, const QString& userProfileFolder, const QString& profileName);
 
 // The filter of the save dialog of "Save as...".
 QString ProfileSaveFilter();
@@ -28,8 +29,19 @@ void SaveProfileValues(const ParameterGrids& grids, const QString& path);
 // user over `owner`).
 bool CopyProfile(QWidget* owner, const ParameterGrids& grids, const QString& source, const QString& destination);
 
-// "Save as...": asks for a file name (and, for an existing file, whether to
-// replace it) and saves a copy of the named profile with the values of
-// `grids`. Every question and report is owned by `owner`.
+// Saves the values of `grids` into the named profile. Where the user's
+// folder is not the shipped one (an installed program), the shipped
+// profiles belong to the system: edits to one go into a copy of the same
+// name in the user's folder, which then stands in for it, and no copy is
+// made while the edits change nothing. Throws IniFileError as
+// SaveProfileValues does; a copy that cannot be made is reported over
+// `owner`.
+void SaveProfileEdits(QWidget* owner, const ParameterGrids& grids, const QString& profileFolder,
+                      const QString& userProfileFolder, const QString& profileName);
+
+// "Save as...": asks for a file name, starting in the user's profile folder
+// (and, for an existing file, whether to replace it) and saves a copy of
+// the named profile with the values of `grids`. Every question and report
+// is owned by `owner`.
 void SaveProfileCopy(QWidget* owner, const ParameterGrids& grids, const QString& profileFolder,
-                     const QString& profileName);
+                     const QString& userProfileFolder, const QString& profileName);

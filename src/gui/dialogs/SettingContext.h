@@ -10,9 +10,10 @@
 // in the main window's order, and a way to ask for the output folder the
 // main window uses at the moment the dialog is shown.
 struct SettingContext {
-    QString programDirectory; // the output folder when none is stored
+    QString defaultOutputFolder; // the output folder when none is stored
     QString preferencesFile;
-    QString profileFolder;
+    QString profileFolder;     // the shipped profiles
+    QString userProfileFolder; // where the user's are saved: profileFolder itself when portable
     QStringList profileNames;
     std::function<QString()> outputFolder;
 };

@@ -65,7 +65,7 @@ void TLogForm::btnCopyClick()
 void TLogForm::btnSaveAsClick()
 {
     const QString path = Desktop::current().saveFileName(
-        this, QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*)"), QStringLiteral("log"));
+        this, QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*)"), QStringLiteral("log"), QString());
     if (path.isEmpty())
         return;
     QSaveFile file(path);

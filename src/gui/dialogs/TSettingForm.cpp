@@ -192,7 +192,7 @@ void TSettingForm::LoadGeneralTabFromFile()
 {
     try {
         TNewInifile ini(m_context.preferencesFile);
-        SetGeneralValues(ReadPreferenceValues(ini, PreferenceSection::Main, m_context.programDirectory,
+        SetGeneralValues(ReadPreferenceValues(ini, PreferenceSection::Main, m_context.defaultOutputFolder,
                                               int(m_context.profileNames.size())));
         ini.FreeAfterReading();
     } catch (const IniFileError&) {
@@ -238,13 +238,11 @@ void TSettingForm::btnOKClick()
 
 void TSettingForm::SaveProfileHalf()
 {
-    const QString path = ExistingProfilePath(m_context.profileFolder, cmbProfile->currentText());
-    if (!path.isEmpty()) {
-        try {
-            SaveProfileValues(grids(), path);
-        } catch (const IniFileError& error) {
-            ReportWriteFailure(this, error.path(), error.reason());
-        }
+    try {
+        SaveProfileEdits(this, grids(), m_context.profileFolder, m_context.userProfileFolder,
+                         cmbProfile->currentText());
+    } catch (const IniFileError& error) {
+        ReportWriteFailure(this, error.path(), error.reason());
     }
     // Told even when nothing was written: a window showing the same name
     // reloads it all the same, discarding its own unsaved choices.
@@ -265,7 +263,7 @@ void TSettingForm::btnDefaultClick()
         return;
     try {
         TNewInifile ini(m_context.preferencesFile);
-        SetGeneralValues(ReadPreferenceValues(ini, PreferenceSection::Default, m_context.programDirectory, 0));
+        SetGeneralValues(ReadPreferenceValues(ini, PreferenceSection::Default, m_context.defaultOutputFolder, 0));
         ini.FreeAfterReading();
     } catch (const IniFileError& error) {
         ReportReadFailure(this, error.path(), error.reason(), QStringLiteral("The settings are unchanged."));
@@ -281,7 +279,7 @@ void TSettingForm::sbtnBrowseClick()
 
 void TSettingForm::cmbProfileChange()
 {
-    const QString path = ProfilePathOf(m_context.profileFolder, cmbProfile->currentText());
+    const QString path = ProfilePathIn(m_context.profileFolder, m_context.userProfileFolder, cmbProfile->currentText());
     if (cmbProfile->currentIndex() < 0 || !QFileInfo(path).isFile())
         return;
     try {
@@ -295,7 +293,7 @@ void TSettingForm::cmbProfileChange()
 
 void TSettingForm::btnSaveAsClick()
 {
-    SaveProfileCopy(this, grids(), m_context.profileFolder, cmbProfile->currentText());
+    SaveProfileCopy(this, grids(), m_context.profileFolder, m_context.userProfileFolder, cmbProfile->currentText());
 }
 
 void TSettingForm::RefreshAllGrids()

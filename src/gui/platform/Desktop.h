@@ -29,8 +29,10 @@ public:
     // The multi-select open dialog, with a filter in Qt's "Name (patterns);;..." form.
     // Returns the chosen files in the dialog's order; empty when cancelled.
     virtual QStringList openFileNames(QWidget* owner, const QString& filter) = 0;
-    // The save dialog; empty when cancelled.
-    virtual QString saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix) = 0;
+    // The save dialog, opening in `folder` (the working folder when empty);
+    // empty when cancelled.
+    virtual QString saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                                 const QString& folder) = 0;
     // A balloon tip with an icon number (1 information), title and text over `tool`.
     virtual void balloonTip(QWidget* tool, int icon, const QString& title, const QString& text) = 0;
     // Asks the operating system to switch the computer off; returns at once.

@@ -79,9 +79,10 @@ QStringList SystemDesktop::openFileNames(QWidget* owner, const QString& filter)
     return dialog.selectedFiles();
 }
 
-QString SystemDesktop::saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix)
+QString SystemDesktop::saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                                    const QString& folder)
 {
-    QFileDialog dialog(owner);
+    QFileDialog dialog(owner, QString(), folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix);

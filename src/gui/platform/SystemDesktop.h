@@ -11,7 +11,8 @@ public:
     void openUrl(const QUrl& url) override;
     bool browseForFolder(QWidget* owner, const QString& title, QString* folder) override;
     QStringList openFileNames(QWidget* owner, const QString& filter) override;
-    QString saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix) override;
+    QString saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                         const QString& folder) override;
     void balloonTip(QWidget* tool, int icon, const QString& title, const QString& text) override;
     void powerOff() override;
 };

@@ -85,11 +85,36 @@ void BatchDriver::Start()
     }
     SetUpBatch();
     m_engine.start(MakePlan(options));
+    ShowPauseState();
 }
 
 void BatchDriver::Stop()
 {
     m_engine.stop();
+    ShowPauseState();
+}
+
+void BatchDriver::PauseResume()
+{
+    if (m_engine.state() == BatchState::Paused)
+        m_engine.resume();
+    else
+        m_engine.pause();
+    ShowPauseState();
+    // The clock shows the held time at once, not a tick later.
+    if (m_busy)
+        Tick();
+}
+
+void BatchDriver::ShowPauseState()
+{
+    const BatchState state = m_engine.state();
+    const bool paused = m_busy && state == BatchState::Paused;
+    m_form.imgPause->setVisible(!paused);
+    m_form.imgResume->setVisible(paused);
+    // A batch that is stopping can no longer be paused.
+    m_form.tbtnPause->setEnabled(m_busy && (state == BatchState::Running || paused));
+    m_form.tbtnPause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
 void BatchDriver::Tick()
@@ -134,11 +159,13 @@ void BatchDriver::SetBusyState(bool busy)
     m_form.imgStop->setVisible(busy);
     // The hidden Stop command answers only while there is a batch to stop.
     m_form.tbtnStop->setEnabled(busy);
+    ShowPauseState();
 }
 
 bool BatchDriver::BuildOptions(QString* options)
 {
-    const QString path = ProfilePathOf(m_form.ProfileFolder, m_form.cmbProfile->currentText());
+    const QString path =
+        ProfilePathIn(m_form.ProfileFolder, m_form.UserProfileFolder, m_form.cmbProfile->currentText());
     const ParameterGrids grids = m_form.grids();
     const GridValueLookup shownValue = [grids](int grid, const QString& name) {
         const ValueListEditor* editor = grids.grid(grid);

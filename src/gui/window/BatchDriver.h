@@ -21,15 +21,17 @@ class BatchDriver final : public QObject
 public:
     explicit BatchDriver(TMainForm& form);
 
-    // 0 idle, 1 running, 2 stop requested; 1 for good once the end of a
-    // batch has closed the window.
+    // 0 idle, 1 running, 2 stop requested, 3 paused; 1 for good once the
+    // end of a batch has closed the window.
     int RunState() const;
     // True from Start until the window is back in its idle state, which for
     // a stopped batch is only once its encoder has ended.
     bool IsBusy() const { return m_busy; }
 
-    void Start();         // tbtnStartClick
-    void Stop();          // tbtnStopClick
+    void Start(); // tbtnStartClick
+    void Stop();  // tbtnStopClick
+    // Pauses a running batch, or resumes a paused one (tbtnPauseClick).
+    void PauseResume();
     void Tick();          // timerTimeTimer
     void WindowClosing(); // the main window closes, maybe during a batch
 
@@ -39,6 +41,8 @@ public:
 
 private:
     void SetBusyState(bool busy);
+    // Pause or Resume on view and the command usable as the batch allows.
+    void ShowPauseState();
     bool BuildOptions(QString* options);
     void SetUpBatch();
     BatchPlan MakePlan(const QString& options) const;

@@ -16,7 +16,7 @@ namespace {
 void ApplyMainPreferences(TMainForm& form, const TNewInifile& ini)
 {
     const PreferenceValues values =
-        ReadPreferenceValues(ini, PreferenceSection::Main, form.ProgramDirectory, form.cmbProfile->count());
+        ReadPreferenceValues(ini, PreferenceSection::Main, form.DefaultOutputFolder, form.cmbProfile->count());
     form.edtOutputdir->setText(values.outputPath);
     // Selecting by index does not run the change handler; it runs even when
     // the stored profile is outside the list and nothing is selected.

@@ -1,11 +1,14 @@
 #include "gui/window/TMainForm.h"
 
+#include "core/platform/AppPaths.h"
 #include "core/platform/PathRules.h"
 #include "core/product/ProgramInfo.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/QueueFile.h"
+#include "core/tasks/QueueKeeper.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/artwork/Artwork.h"
 #include "gui/dialogs/ProfileReport.h"
@@ -39,6 +42,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -136,8 +140,8 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     QStringList profileNames;
     for (int i = 0; i < cmbProfile->count(); ++i)
         profileNames.append(cmbProfile->itemText(i));
-    SettingForm = new TSettingForm(this, {ProgramDirectory, PreferencesFile, ProfileFolder, profileNames,
-                                          [this] { return edtOutputdir->text(); }});
+    SettingForm = new TSettingForm(this, {DefaultOutputFolder, PreferencesFile, ProfileFolder, UserProfileFolder,
+                                          profileNames, [this] { return edtOutputdir->text(); }});
     connect(SettingForm, &TSettingForm::OutputFolderChosen, edtOutputdir, &QLineEdit::setText);
     connect(SettingForm, &TSettingForm::ProfileSaved, this, [this](const QString& profileName) {
         // Only the same profile reloads: choosing another one in the dialog
@@ -164,11 +168,14 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate(const QString& programFilePath, const QStringList& arguments)
 {
-    ProgramDirectory = ProgramDirectoryOf(programFilePath);
-    edtOutputdir->setText(ProgramDirectory);
-    EncoderPath = ProgramDirectory + QStringLiteral("wmaspi.dll");
-    PreferencesFile = ProgramDirectory + QStringLiteral("Preferences.ini");
-    ProfileFolder = ProgramDirectory + QStringLiteral("Profiles") + QDir::separator();
+    const AppPaths paths = LocateAppPaths(programFilePath);
+    ProgramDirectory = paths.programDirectory;
+    DefaultOutputFolder = paths.defaultOutputFolder;
+    edtOutputdir->setText(DefaultOutputFolder);
+    EncoderPath = paths.encoderPath;
+    PreferencesFile = paths.preferencesFile;
+    ProfileFolder = paths.shippedProfileFolder;
+    UserProfileFolder = paths.userProfileFolder;
 
     QPalette headerPalette = ltvTask->header()->palette();
     headerPalette.setColor(QPalette::Button, kListHeaderColour);
@@ -182,10 +189,13 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
     InputMask = ::InputMask();
     OpenDialogFilter = OpenDialogFilterText();
 
-    for (const QString& fileName : ListProfiles(ProfileFolder, QStringLiteral(".apf")))
-        cmbProfile->addItem(ProfileNameOf(fileName));
+    cmbProfile->addItems(ListProfileNames(ProfileFolder, UserProfileFolder));
     cmbProfile->setCurrentIndex(-1);
 
+    // The saved tasks come first; the command line's files follow them,
+    // passing over any that are listed already.
+    QueueStore = new QueueKeeper(*Tasks, QueueFilePathFor(PreferencesFile), this);
+    m_queueProblem = QueueStore->restore();
     ImportCommandLine(*this, arguments);
 
     if (!Tasks->isEmpty())
@@ -398,7 +408,7 @@ void TMainForm::buildBottomPanel()
 
     panBottomLeft = newPanel(QStringLiteral("panBottomLeft"), panBottom, QRect(0, 0, 637, 90));
     newLabel(QStringLiteral("Converting:"), panBottomLeft, QRect(16, 6, 90, 18));
-    labConvertingFile = newLabel(QString(), panBottomLeft, QRect(110, 6, 510, 18), QStringLiteral("labConvertingFile"));
+    labConvertingFile = newLabel(QString(), panBottomLeft, QRect(110, 6, 450, 18), QStringLiteral("labConvertingFile"));
     newLabel(QStringLiteral("Time Elapsed:"), panBottomLeft, QRect(16, 26, 90, 18));
     labElapsed = newLabel(QString(), panBottomLeft, QRect(110, 26, 120, 18), QStringLiteral("labElapsed"));
     newLabel(QStringLiteral("Time Remaining:"), panBottomLeft, QRect(290, 26, 110, 18));
@@ -406,21 +416,36 @@ void TMainForm::buildBottomPanel()
     newLabel(QStringLiteral("Current:"), panBottomLeft, QRect(16, 47, 90, 18));
     pgbCurrent = new QProgressBar(panBottomLeft);
     pgbCurrent->setObjectName(QStringLiteral("pgbCurrent"));
-    pgbCurrent->setGeometry(110, 48, 460, 16);
+    pgbCurrent->setGeometry(110, 48, 400, 16);
     pgbCurrent->setRange(0, 100);
     pgbCurrent->setValue(0);
     pgbCurrent->setTextVisible(false);
     labCurProgress =
-        newLabel(QStringLiteral("0%"), panBottomLeft, QRect(578, 47, 50, 18), QStringLiteral("labCurProgress"));
+        newLabel(QStringLiteral("0%"), panBottomLeft, QRect(518, 47, 50, 18), QStringLiteral("labCurProgress"));
     newLabel(QStringLiteral("Total:"), panBottomLeft, QRect(16, 68, 90, 18));
     pgbTotal = new QProgressBar(panBottomLeft);
     pgbTotal->setObjectName(QStringLiteral("pgbTotal"));
-    pgbTotal->setGeometry(110, 69, 460, 16);
+    pgbTotal->setGeometry(110, 69, 400, 16);
     pgbTotal->setRange(0, 100);
     pgbTotal->setValue(0);
     pgbTotal->setTextVisible(false);
     labTotalProgress =
-        newLabel(QStringLiteral("0%"), panBottomLeft, QRect(578, 68, 50, 18), QStringLiteral("labTotalProgress"));
+        newLabel(QStringLiteral("0%"), panBottomLeft, QRect(518, 68, 50, 18), QStringLiteral("labTotalProgress"));
+    // Pause and Resume stand at the right end of the progress panel, just
+    // beside Stop, and are on view only with that panel, during a batch.
+    std::array<QPixmap, 3> pauseFrames;
+    std::array<QPixmap, 3> resumeFrames;
+    for (int frame = 0; frame < 3; ++frame) {
+        pauseFrames[size_t(frame)] = Artwork::PauseFrame(frame);
+        resumeFrames[size_t(frame)] = Artwork::ResumeFrame(frame);
+    }
+    imgPause = new PictureButton(QStringLiteral("imgPause"), pauseFrames, panBottomLeft);
+    imgPause->setGeometry(QRect(QPoint(572, 16), Artwork::PauseFrameSize));
+    imgPause->setToolTip(QStringLiteral("Pause (Ctrl+P)"));
+    imgResume = new PictureButton(QStringLiteral("imgResume"), resumeFrames, panBottomLeft);
+    imgResume->setGeometry(imgPause->geometry());
+    imgResume->setToolTip(QStringLiteral("Resume (Ctrl+P)"));
+    imgResume->hide();
 
     panBottomRight = newPanel(QStringLiteral("panBottomRight"), panBottom, QRect(637, 0, 175, 90));
     panBottomRight->setMouseTracking(true);
@@ -454,11 +479,16 @@ void TMainForm::buildCommands()
     tbtnClear = newCommand(QStringLiteral("tbtnClear"), QStringLiteral("Clear"), Toolbar1);
     tbtnStart = newCommand(QStringLiteral("tbtnStart"), QStringLiteral("Start"), Toolbar1);
     tbtnStop = newCommand(QStringLiteral("tbtnStop"), QStringLiteral("Stop"), Toolbar1);
+    tbtnPause = newCommand(QStringLiteral("tbtnPause"), QStringLiteral("Pause"), Toolbar1);
+    tbtnPause->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // The hidden tool bar cannot take a shortcut; the window takes it.
+    addAction(tbtnPause);
     tbtnSetting = newCommand(QStringLiteral("tbtnSetting"), QStringLiteral("Settings"), Toolbar1);
     tbtnAbout = newCommand(QStringLiteral("tbtnAbout"), QStringLiteral("About"), Toolbar1);
     tbtnHelp = newCommand(QStringLiteral("tbtnHelp"), QStringLiteral("Help"), Toolbar1);
     SetListCommandsEnabled(false);
     tbtnStop->setEnabled(false);
+    tbtnPause->setEnabled(false);
 
     ppmTask = new QMenu(this);
     ppmTask->setObjectName(QStringLiteral("ppmTask"));
@@ -514,9 +544,12 @@ void TMainForm::buildCommands()
     connect(mnuShowLog, &QAction::triggered, this, &TMainForm::mnuShowLogClick);
     connect(tbtnStart, &QAction::triggered, this, &TMainForm::tbtnStartClick);
     connect(tbtnStop, &QAction::triggered, this, &TMainForm::tbtnStopClick);
+    connect(tbtnPause, &QAction::triggered, this, &TMainForm::tbtnPauseClick);
     connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
+    connect(imgPause, &PictureButton::clicked, this, &TMainForm::tbtnPauseClick);
+    connect(imgResume, &PictureButton::clicked, this, &TMainForm::tbtnPauseClick);
     connect(sbtnPlay, &QToolButton::clicked, this, &TMainForm::sbtnPlayClick);
     connect(sbtnPause, &QToolButton::clicked, this, &TMainForm::sbtnPauseClick);
     connect(sbtnStop, &QToolButton::clicked, this, &TMainForm::sbtnStopClick);
@@ -559,6 +592,8 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     Driver->WindowClosing();
+    // After the batch has let go of its task, which is then "Stop".
+    QueueStore->saveNow();
     SavePreferences();
     QWidget::closeEvent(event);
     event->accept();
@@ -568,6 +603,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormShow()
 {
     LoadPreferences();
+    if (!m_queueProblem.isEmpty()) {
+        Desktop::current().message(
+            this, Desktop::Icon::Warning, QStringLiteral("Task list"),
+            QStringLiteral("The task list saved at the last run could not be read: %1.\n"
+                           "The program starts with an empty list. The file was kept as \"%2\".")
+                .arg(m_queueProblem, QDir::toNativeSeparators(DamagedQueueFilePath(QueueStore->queueFile()))),
+            QMessageBox::Ok);
+        m_queueProblem.clear();
+    }
 }
 
 void TMainForm::LoadPreferences()
@@ -582,7 +626,7 @@ void TMainForm::SavePreferences()
 
 void TMainForm::cmbProfileChange()
 {
-    const QString path = ProfilePathOf(ProfileFolder, cmbProfile->currentText());
+    const QString path = ProfilePathIn(ProfileFolder, UserProfileFolder, cmbProfile->currentText());
     if (!QFileInfo(path).isFile())
         return;
     try {
@@ -649,6 +693,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     } else if ((watched == panBottomRight || watched == Image3) && event->type() == QEvent::MouseMove) {
         imgStart->ResetHover();
         imgStop->ResetHover();
+        imgPause->ResetHover();
+        imgResume->ResetHover();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -760,6 +806,11 @@ void TMainForm::tbtnStartClick()
 void TMainForm::tbtnStopClick()
 {
     Driver->Stop();
+}
+
+void TMainForm::tbtnPauseClick()
+{
+    Driver->PauseResume();
 }
 
 void TMainForm::timerTimeTimer()

@@ -32,6 +32,7 @@ class TSizeForm;
 class BatchDriver;
 class PreviewPlayer;
 class TaskQueue;
+class QueueKeeper;
 
 // The main window: it builds and names the widgets and wires each command
 // to the code of its subsystem. Public members carry the component names so
@@ -51,7 +52,9 @@ public:
     QString ProgramDirectory;
     QString EncoderPath;
     QString PreferencesFile;
-    QString ProfileFolder;
+    QString ProfileFolder;       // the shipped profiles
+    QString UserProfileFolder;   // the user's own: ProfileFolder itself when portable
+    QString DefaultOutputFolder; // the output folder while the preferences name none
     QString VersionText;
     QString HelpFile;
     QStringList InputExtensions;
@@ -67,6 +70,9 @@ public:
 
     // The tasks, in list order; ltvTask shows them.
     TaskQueue* Tasks = nullptr;
+    // Keeps the tasks on disk beside the preferences, so that they come
+    // back at the next start.
+    QueueKeeper* QueueStore = nullptr;
 
     // The batch conversion and the preview, each in its own subsystem.
     BatchDriver* Driver = nullptr;
@@ -146,6 +152,9 @@ public:
     QLabel* Image3 = nullptr;
     PictureButton* imgStart = nullptr;
     PictureButton* imgStop = nullptr;
+    // Beside Stop during a batch: Pause while it runs, Resume while paused.
+    PictureButton* imgPause = nullptr;
+    PictureButton* imgResume = nullptr;
 
     // Non-visual parts.
     QMenu* ppmTask = nullptr;
@@ -167,6 +176,7 @@ public:
     QAction* tbtnClear = nullptr;
     QAction* tbtnStart = nullptr;
     QAction* tbtnStop = nullptr;
+    QAction* tbtnPause = nullptr; // Ctrl+P; pauses and resumes
     QAction* tbtnSetting = nullptr;
     QAction* tbtnAbout = nullptr;
     QAction* tbtnHelp = nullptr;
@@ -210,6 +220,7 @@ public slots:
     // Conversion.
     void tbtnStartClick();
     void tbtnStopClick();
+    void tbtnPauseClick();
     void timerTimeTimer();
     void imgStartClick();
     void imgStopClick();
@@ -238,4 +249,7 @@ private:
                     const QString& panelName, const QString& buttonName, const QString& gridName, const QString& title);
 
     bool m_shown = false;
+    // Why the saved task list could not be restored; told once, when the
+    // window is first shown.
+    QString m_queueProblem;
 };

@@ -1,0 +1,274 @@
+// The queue file on its own: what it keeps of a task, what comes back of it,
+// and how a damaged file is met; and the keeper that writes it as the queue
+// changes.
+#include "ProgramDir.h"
+
+#include "core/storage/TNewInifile.h"
+#include "core/tasks/QueueFile.h"
+#include "core/tasks/QueueKeeper.h"
+#include "core/tasks/TaskQueue.h"
+#include "core/tasks/TaskRecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const auto AllExist = [](const QString&) { return true; };
+
+// A task whose eleven texts all differ, so that a field written under the
+// wrong key shows.
+ltvItemData Task(const QString& path, const QString& status = QStringLiteral("OK"))
+{
+    ltvItemData task;
+    const QStringList texts{path,          QStringLiteral("00:01:40.00"), QStringLiteral("320x240"),
+                            status,        QStringLiteral("clip out"),    QStringLiteral(".avi"),
+                            QStringLiteral("00:00:00.0"), QStringLiteral("00:01:40.00"), QStringLiteral("00:00:30.0"),
+                            QStringLiteral("00:00:10.0"), QStringLiteral("00:00:40.0")};
+    for (int field = -1; field < TaskSubItemCount; ++field)
+        SetTaskField(task, field, texts.at(field + 1));
+    return task;
+}
+
+QStringList Texts(const ltvItemData& task)
+{
+    QStringList texts;
+    for (int field = -1; field < TaskSubItemCount; ++field)
+        texts << TaskField(task, field);
+    return texts;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestQueueFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oddTextsReadBackExactly_data();
+    void oddTextsReadBackExactly();
+    void statusesAfterAnEnd_data();
+    void statusesAfterAnEnd();
+    void missingInputsAreLeftOut();
+    void missingFileIsAnEmptyQueue();
+    void damagedFileIsPutAside_data();
+    void damagedFileIsPutAside();
+    void unwritableFileThrows();
+    void besideThePreferences();
+    void keeperWritesChangesTogether();
+};
+
+void TestQueueFile::oddTextsReadBackExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("blank") << QString();
+    QTest::addRow("spaces") << QStringLiteral("  both ends  ");
+    QTest::addRow("equals") << QStringLiteral("a=b==c=");
+    QTest::addRow("section-like") << QStringLiteral("[Task 1]");
+    QTest::addRow("header-like") << QStringLiteral("[Framewright queue]\nCount=0");
+    QTest::addRow("line ends") << QStringLiteral("one\r\ntwo\nthree\r");
+    QTest::addRow("backslashes") << QStringLiteral("C:\\new\\x41\\\\n\\");
+    QTest::addRow("controls") << QStringLiteral("tab\there, bell\a, nul") + QChar(0) + QStringLiteral(" end");
+    QTest::addRow("non-ASCII") << QStringLiteral("Füße/日本語/Ελληνικά/😀.mkv");
+}
+
+void TestQueueFile::oddTextsReadBackExactly()
+{
+    QFETCH(QString, text);
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+
+    // The text in every field of one task, between two plain tasks.
+    ltvItemData odd;
+    for (int field = -1; field < TaskSubItemCount; ++field)
+        SetTaskField(odd, field, text + QString::number(field));
+    const QList<ltvItemData> tasks{Task(QStringLiteral("/a.avi")), odd, Task(QStringLiteral("/b.avi"))};
+    WriteQueueFile(path, tasks);
+
+    const QueueReading reading = ReadQueueFile(path, AllExist);
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(reading.tasks.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(Texts(reading.tasks.at(i)), Texts(tasks.at(i)));
+    // The seconds are those of the texts, as for a task added by hand.
+    QCOMPARE(reading.tasks.at(0).ClipLengthSec, 30.0);
+    QCOMPARE(reading.tasks.at(0).ClipStartSec, 10.0);
+}
+
+void TestQueueFile::statusesAfterAnEnd_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("restored");
+    // A run that did not end by itself left no output: the task says so.
+    QTest::addRow("converting") << QStringLiteral("Converting") << QStringLiteral("Stop");
+    QTest::addRow("paused") << QStringLiteral("Paused") << QStringLiteral("Stop");
+    for (const char* kept : {"OK", "Complete", "Failed", "Stop", ""})
+        QTest::addRow("%s kept", kept) << QString::fromLatin1(kept) << QString::fromLatin1(kept);
+}
+
+void TestQueueFile::statusesAfterAnEnd()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, restored);
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    WriteQueueFile(path, {Task(QStringLiteral("/a.avi"), saved)});
+    const QueueReading reading = ReadQueueFile(path, AllExist);
+    QCOMPARE(reading.tasks.size(), 1);
+    QCOMPARE(reading.tasks.at(0).Status, restored);
+}
+
+void TestQueueFile::missingInputsAreLeftOut()
+{
+    ProgramDir dir;
+    const QString first = dir.write(QStringLiteral("first.avi"), "x");
+    const QString gone = dir.write(QStringLiteral("gone.avi"), "x");
+    const QString last = dir.write(QStringLiteral("last.avi"), "x");
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    WriteQueueFile(path, {Task(first), Task(gone), Task(last)});
+    QVERIFY(QFile::remove(gone));
+
+    const QueueReading reading = ReadQueueFile(path);
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(reading.tasks.size(), 2);
+    QCOMPARE(reading.tasks.at(0).FileName, first);
+    QCOMPARE(reading.tasks.at(1).FileName, last);
+    // Leaving a row out is no damage: the file stays where it is.
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TestQueueFile::missingFileIsAnEmptyQueue()
+{
+    ProgramDir dir;
+    const QueueReading reading = ReadQueueFile(dir.path() + QStringLiteral("Queue.ini"));
+    QVERIFY(reading.tasks.isEmpty());
+    QCOMPARE(reading.problem, QString());
+}
+
+void TestQueueFile::damagedFileIsPutAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    WriteQueueFile(path, {Task(QStringLiteral("/a.avi")), Task(QStringLiteral("/b.avi"))});
+    const QByteArray good = ReadBytes(path);
+    QVERIFY(!good.isEmpty());
+
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("not a queue") << QByteArray("[Preferences]\nOutput=/tmp\n");
+    QTest::addRow("cut short") << good.left(good.size() / 2);
+    QTest::addRow("no last line end") << good.chopped(1);
+    QByteArray fewer = good;
+    fewer.replace("Count=2", "Count=3");
+    QTest::addRow("count too high") << fewer;
+    QByteArray badEscape = good;
+    badEscape.replace("FileName=/b.avi", "FileName=/b\\q.avi");
+    QTest::addRow("unknown escape") << badEscape;
+    QByteArray badHex = good;
+    badHex.replace("FileName=/b.avi", "FileName=/b\\x4");
+    QTest::addRow("short hex escape") << badHex;
+    QByteArray badUtf8 = good;
+    badUtf8.replace("FileName=/b.avi", "FileName=/b\xff\xfe.avi");
+    QTest::addRow("not UTF-8") << badUtf8;
+    QByteArray wrongKey = good;
+    wrongKey.replace("Status=", "State=");
+    QTest::addRow("unknown key") << wrongKey;
+    QTest::addRow("binary") << QByteArray("\x00\x01\x02\xff", 4);
+}
+
+void TestQueueFile::damagedFileIsPutAside()
+{
+    QFETCH(QByteArray, content);
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    const QString aside = DamagedQueueFilePath(path);
+    // An older damaged file is replaced by the newer one.
+    WriteBytes(aside, "older");
+    WriteBytes(path, content);
+
+    const QueueReading reading = ReadQueueFile(path, AllExist);
+    QVERIFY(reading.tasks.isEmpty());
+    QVERIFY(!reading.problem.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(aside, path + QStringLiteral(".damaged"));
+    QCOMPARE(ReadBytes(aside), content);
+
+    // Once it is aside, the next start finds no file and no problem.
+    const QueueReading again = ReadQueueFile(path, AllExist);
+    QCOMPARE(again.problem, QString());
+}
+
+void TestQueueFile::unwritableFileThrows()
+{
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("no such folder/Queue.ini");
+    try {
+        WriteQueueFile(path, {Task(QStringLiteral("/a.avi"))});
+        QFAIL("no error for a file that cannot be written");
+    } catch (const IniFileError& error) {
+        QCOMPARE(error.path(), path);
+        QVERIFY(!error.reason().isEmpty());
+    }
+}
+
+void TestQueueFile::besideThePreferences()
+{
+    QCOMPARE(QueueFilePathFor(QStringLiteral("/home/u/.config/framewright/Preferences.ini")),
+             QStringLiteral("/home/u/.config/framewright/Queue.ini"));
+}
+
+void TestQueueFile::keeperWritesChangesTogether()
+{
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    const QString first = dir.write(QStringLiteral("first.avi"), "x");
+    const QString second = dir.write(QStringLiteral("second.avi"), "x");
+    TaskQueue tasks;
+    QueueKeeper keeper(tasks, path);
+
+    // A burst of changes is one write, after the delay.
+    tasks.append(Task(first));
+    tasks.append(Task(second));
+    tasks.setStatus(1, QStringLiteral("Converting"));
+    QVERIFY(!QFileInfo::exists(path));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 5000);
+    const QByteArray written = ReadBytes(path);
+    QCOMPARE(ReadQueueFile(path).tasks.size(), 2);
+
+    // Nothing changed, nothing written; a change is written at once on demand.
+    keeper.saveNow();
+    QCOMPARE(ReadBytes(path), written);
+    tasks.removeAt(0);
+    keeper.saveNow();
+    TaskQueue restored;
+    QueueKeeper reader(restored, path);
+    QCOMPARE(reader.restore(), QString());
+    QCOMPARE(restored.count(), 1);
+    QCOMPARE(restored.at(0).FileName, second);
+    QCOMPARE(restored.at(0).Status, QStringLiteral("Stop"));
+
+    // Clearing the list leaves an empty queue, not the old one.
+    tasks.clear();
+    keeper.saveNow();
+    QCOMPARE(ReadQueueFile(path).tasks.size(), 0);
+    QCOMPARE(ReadQueueFile(path).problem, QString());
+}
+
+QTEST_GUILESS_MAIN(TestQueueFile)
+#include "tst_queuefile.moc"

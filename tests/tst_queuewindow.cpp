@@ -1,0 +1,186 @@
+// The main window's side of the kept queue and of pausing: the list saved
+// on closing and restored before the command line's files, a damaged queue
+// file told once, and the Pause command during a batch.
+#include "WindowFixture.h"
+
+#include "core/tasks/QueueFile.h"
+#include "core/tasks/TaskQueue.h"
+#include "gui/widgets/PictureButton.h"
+#include "gui/window/BatchDriver.h"
+#include "gui/window/TMainForm.h"
+#include "gui/window/TaskAddQueue.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+bool IsStopped(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) == "T";
+}
+
+bool ProcessExists(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+} // namespace
+
+class TestQueueWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queueComesBackBeforeTheCommandLine();
+    void damagedQueueIsToldOnce();
+    void pauseCommand();
+    void closingWhilePausedStops();
+};
+
+void TestQueueWindow::queueComesBackBeforeTheCommandLine()
+{
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
+    const QString first = w.dir.write(QStringLiteral("first.avi"), "x");
+    const QString second = w.dir.write(QStringLiteral("second.avi"), "x");
+    const QString gone = w.dir.write(QStringLiteral("gone.avi"), "x");
+    const QString later = w.dir.write(QStringLiteral("later.avi"), "x");
+    w.open();
+    w.addTask(first);
+    w.addTask(gone);
+    w.addTask(second);
+    // As a batch that the window's end interrupted leaves its task.
+    w.form->Tasks->setStatus(2, QStringLiteral("Converting"));
+    w.form->close();
+    const QString queueFile = QueueFilePathFor(w.form->PreferencesFile);
+    QCOMPARE(QFileInfo(queueFile).absolutePath(), QFileInfo(w.form->PreferencesFile).absolutePath());
+    QCOMPARE(ReadQueueFile(queueFile).tasks.size(), 3);
+    w.form.reset();
+    QVERIFY(QFile::remove(gone));
+
+    // The saved tasks first, then the command line's new file; the one that
+    // is listed already is passed over.
+    w.form = std::make_unique<TMainForm>(w.dir.programFile(), QStringList{later, second});
+    w.form->show();
+    QTRY_COMPARE(TaskAddQueue::of(*w.form).pending(), 0);
+    QTRY_COMPARE(w.rows(), 3);
+    QCOMPARE(w.form->Tasks->at(0).FileName, first);
+    QCOMPARE(w.form->Tasks->at(1).FileName, second);
+    QCOMPARE(w.form->Tasks->at(2).FileName, later);
+    QCOMPARE(w.status(0), QStringLiteral("OK"));
+    QCOMPARE(w.status(1), QStringLiteral("Stop"));
+    QCOMPARE(w.text(0, 1), QStringLiteral("00:00:07.00"));
+    QVERIFY(w.form->tbtnStart->isEnabled());
+    QVERIFY(w.desktop.messages.isEmpty());
+
+    // Changes reach the file by themselves, without closing the window.
+    w.form->Tasks->removeAt(0);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadQueueFile(queueFile).tasks.size(), 2, 5000);
+}
+
+void TestQueueWindow::damagedQueueIsToldOnce()
+{
+    WindowFixture w;
+    const QString queueFile = QueueFilePathFor(w.dir.preferencesFile());
+    w.dir.write(QFileInfo(queueFile).fileName(), "[Framewright queue]\nVersion=1\nCount=7\n");
+    w.open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QCOMPARE(w.rows(), 0);
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Warning);
+    QVERIFY(w.desktop.messages[0].text.contains(QFileInfo(DamagedQueueFilePath(queueFile)).fileName()));
+    QVERIFY(QFileInfo::exists(DamagedQueueFilePath(queueFile)));
+
+    // Shown again, the window says nothing more.
+    w.form->hide();
+    w.form->show();
+    QCOMPARE(w.desktop.messages.size(), 1);
+}
+
+void TestQueueWindow::pauseCommand()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
+    QCOMPARE(w.form->tbtnPause->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QVERIFY(!w.form->tbtnPause->isEnabled());
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_COMPARE(w.status(0), QStringLiteral("Converting"));
+    QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
+    const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
+
+    // Pause, as the picture beside Stop does.
+    QVERIFY(w.form->tbtnPause->isEnabled());
+    QVERIFY(w.form->imgPause->isVisible());
+    QVERIFY(!w.form->imgResume->isVisible());
+    QVERIFY(w.click(w.form->imgPause));
+    QCOMPARE(w.status(0), QStringLiteral("Paused"));
+    QCOMPARE(w.form->Driver->RunState(), 3);
+    QVERIFY(w.form->imgResume->isVisible());
+    QVERIFY(!w.form->imgPause->isVisible());
+    QVERIFY(w.form->imgStop->isVisible());
+    QTRY_VERIFY(IsStopped(pid));
+
+    // The clock shown stands still through ticks while paused.
+    const QString elapsed = w.form->labElapsed->text();
+    QElapsedTimer pause;
+    pause.start();
+    QVERIFY(QTest::qWaitFor([&] { return pause.elapsed() > 2200; }, 5000));
+    QCOMPARE(w.form->labElapsed->text(), elapsed);
+
+    // The command again resumes.
+    QVERIFY(w.trigger(w.form->tbtnPause));
+    QCOMPARE(w.status(0), QStringLiteral("Converting"));
+    QCOMPARE(w.form->Driver->RunState(), 1);
+    QTRY_VERIFY(!IsStopped(pid));
+    QVERIFY(w.form->imgPause->isVisible());
+
+    // Stop while paused stops as Stop does.
+    QVERIFY(w.trigger(w.form->tbtnPause));
+    QVERIFY(w.click(w.form->imgStop));
+    QVERIFY(!w.form->tbtnPause->isEnabled());
+    QTRY_VERIFY(w.isIdle());
+    QCOMPARE(w.status(0), QStringLiteral("Stop"));
+    QVERIFY(!w.form->tbtnPause->isEnabled());
+    QTRY_VERIFY(!ProcessExists(pid));
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Cancel"));
+}
+
+void TestQueueWindow::closingWhilePausedStops()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
+    const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
+    QVERIFY(w.trigger(w.form->tbtnPause));
+    QTRY_VERIFY(IsStopped(pid));
+
+    w.form->close();
+    QVERIFY(!w.form->Driver->IsBusy());
+    QCOMPARE(w.status(0), QStringLiteral("Stop"));
+    QTRY_VERIFY(!ProcessExists(pid));
+    // The queue written on closing has the task as the window left it.
+    QFile saved(QueueFilePathFor(w.form->PreferencesFile));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("\nStatus=Stop\n"));
+}
+
+QTEST_MAIN(TestQueueWindow)
+#include "tst_queuewindow.moc"
