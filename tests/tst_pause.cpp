@@ -211,8 +211,9 @@ void TestPause::pauseHoldsTheRunAndTheClock()
     QCOMPARE(rig.outcome->end, BatchEnd::Completed);
     QCOMPARE(rig.statuses, (QStringList{"Converting", "Paused", "Converting", "Complete"}));
     // The pause of over two seconds is not in the elapsed time.
-    QVERIFY2(rig.engine.clock().elapsedSeconds * 1000 <= wall.elapsed() - 2000,
-             qPrintable(QStringLiteral("%1 s elapsed of %2 ms").arg(rig.engine.clock().elapsedSeconds).arg(wall.elapsed())));
+    QVERIFY2(
+        rig.engine.clock().elapsedSeconds * 1000 <= wall.elapsed() - 2000,
+        qPrintable(QStringLiteral("%1 s elapsed of %2 ms").arg(rig.engine.clock().elapsedSeconds).arg(wall.elapsed())));
 }
 
 void TestPause::stopOrAbandonWhilePaused_data()

@@ -23,10 +23,17 @@ const auto AllExist = [](const QString&) { return true; };
 ltvItemData Task(const QString& path, const QString& status = QStringLiteral("OK"))
 {
     ltvItemData task;
-    const QStringList texts{path,          QStringLiteral("00:01:40.00"), QStringLiteral("320x240"),
-                            status,        QStringLiteral("clip out"),    QStringLiteral(".avi"),
-                            QStringLiteral("00:00:00.0"), QStringLiteral("00:01:40.00"), QStringLiteral("00:00:30.0"),
-                            QStringLiteral("00:00:10.0"), QStringLiteral("00:00:40.0")};
+    const QStringList texts{path,
+                            QStringLiteral("00:01:40.00"),
+                            QStringLiteral("320x240"),
+                            status,
+                            QStringLiteral("clip out"),
+                            QStringLiteral(".avi"),
+                            QStringLiteral("00:00:00.0"),
+                            QStringLiteral("00:01:40.00"),
+                            QStringLiteral("00:00:30.0"),
+                            QStringLiteral("00:00:10.0"),
+                            QStringLiteral("00:00:40.0")};
     for (int field = -1; field < TaskSubItemCount; ++field)
         SetTaskField(task, field, texts.at(field + 1));
     return task;

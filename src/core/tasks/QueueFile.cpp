@@ -16,9 +16,9 @@ constexpr char TaskSectionPrefix[] = "[Task ";
 
 // The keys of a task's texts, in the order of TaskField: the caption (-1),
 // then sub-items 0 to 9.
-const char* const FieldKeys[TaskSubItemCount + 1] = {"FileName",   "Duration",    "VideoSize", "Status",
-                                                     "OutputName", "OutputExt",   "SourceStart", "SourceEnd",
-                                                     "ClipLength", "ClipStart",   "ClipEnd"};
+const char* const FieldKeys[TaskSubItemCount + 1] = {"FileName",   "Duration",  "VideoSize",   "Status",
+                                                     "OutputName", "OutputExt", "SourceStart", "SourceEnd",
+                                                     "ClipLength", "ClipStart", "ClipEnd"};
 
 const QString StatusConverting = QStringLiteral("Converting");
 const QString StatusPaused = QStringLiteral("Paused");

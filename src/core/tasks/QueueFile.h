@@ -41,5 +41,4 @@ void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks);
 // since its run did not finish. A file that cannot be read or is damaged
 // gives no tasks at all and the reason, and is renamed to its
 // DamagedQueueFilePath (replacing an earlier one).
-QueueReading ReadQueueFile(const QString& path,
-                           const std::function<bool(const QString&)>& inputExists = {});
+QueueReading ReadQueueFile(const QString& path, const std::function<bool(const QString&)>& inputExists = {});

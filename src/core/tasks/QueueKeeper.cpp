@@ -39,8 +39,8 @@ void QueueKeeper::saveNow()
         WriteQueueFile(m_queueFile, m_tasks.tasks());
         m_dirty = false;
     } catch (const IniFileError& error) {
-        qWarning().noquote() << "The task list could not be saved to" << QDir::toNativeSeparators(error.path())
-                             << ":" << error.reason();
+        qWarning().noquote() << "The task list could not be saved to" << QDir::toNativeSeparators(error.path()) << ":"
+                             << error.reason();
     }
 }
 
