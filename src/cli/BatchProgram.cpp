@@ -251,16 +251,14 @@ bool BatchProgram::gatherInputs(QStringList* files) const
     for (const QString& file : inputs.notAccepted)
         problems << QStringLiteral("\"%1\" is not a video file of an accepted type (%2).")
                         .arg(Native(file), InputExtensions().join(QStringLiteral(", ")));
+    for (const QString& file : inputs.notRegular)
+        problems << QStringLiteral("\"%1\" is not a regular file (a pipe, a device or a socket).").arg(Native(file));
     if (!problems.isEmpty()) {
         refuse(problems.join(QStringLiteral("\nframewright-batch: ")));
         return false;
     }
     // A file named twice is converted once, as the window lists it once.
-    files->clear();
-    for (const QString& file : inputs.files) {
-        if (!files->contains(file))
-            files->append(file);
-    }
+    *files = WithoutRepeats(inputs.files);
     if (files->isEmpty()) {
         refuse(QStringLiteral("Nothing to convert: no video file of an accepted type (%1) was found.")
                    .arg(InputExtensions().join(QStringLiteral(", "))));
@@ -319,7 +317,7 @@ void BatchProgram::taskFinished(int index, const QString& status)
     if (status == QStringLiteral("Complete"))
         ++m_converted;
     else if (status == QStringLiteral("Failed"))
-        task.reason = LastLogLine(m_tasks.log(index));
+        task.reason = FailureReason(m_tasks.log(index));
     if (m_logs) {
         task.logFile = m_logs->taskFinished();
         const QString failure = m_logs->takeFailure();
