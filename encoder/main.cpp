@@ -158,6 +158,11 @@ int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result
             (written ? "is no longer the file it was given" : "is gone") + "; nothing was converted.\n");
         return 1;
     }
+    if (written->size == 0) {
+        discard();
+        Say("wmaspi: ffmpeg ended well, but wrote nothing into '" + plan.temporary + "'; nothing was converted.\n");
+        return 1;
+    }
     const std::optional<FileState> inputAfter = StateAt(plan.input, true);
     if (inputBefore && !(inputAfter && inputAfter->unchanged(*inputBefore))) {
         discard();

@@ -309,17 +309,21 @@ void TestBatchProgram::informationOnly_data()
                           "Video:\n"
                           "  Video Codec = MPEG-4\n"
                           "      choices: \"MPEG-4\"\n"
+                          "      adds: -c:v mpeg4\n"
                           "  Video Size = 640x360\n"
                           "      choices: \"Original Size\", \"Custom Size\", \"320x240\", \"640x360\", or a size as "
                           "WIDTHxHEIGHT in place of \"Custom Size\"\n"
+                          "      adds: -s 640x360\n"
                           "\n"
                           "Audio:\n"
                           "  Audio Codec = MP3\n"
                           "      fixed by the profile\n"
+                          "      adds: -c:a libmp3lame\n"
                           "\n"
                           "Advanced:\n"
                           "  Filter = hflip\n"
-                          "      any text\n");
+                          "      any text\n"
+                          "      adds: -vf hflip\n");
     QTest::addRow("version") << QStringList{QStringLiteral("--version")}
                              << QStringLiteral("framewright-batch (Framewright Batch Video Converter) 3.0\n");
 }

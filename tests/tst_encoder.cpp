@@ -1,3 +1,4 @@
+#include "InputReaders.h"
 #include "RunPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderProcess.h"
@@ -288,43 +289,66 @@ void TestEncoder::adapterRewritesOutput()
 {
     QFETCH(QByteArray, printed);
     QFETCH(QByteArray, expected);
-    const QString adapter = adapterWithFakeFfmpeg("cat \"$(dirname \"$0\")/printed\" >&2\n");
+    // The fake prints its input, the one file it may read.
+    const QString adapter = adapterWithFakeFfmpeg("while [ \"$1\" != -i ]; do shift; done\ncat \"${2#file:}\" >&2\n");
     QVERIFY(!adapter.isEmpty());
-    QVERIFY(WriteFile(QFileInfo(adapter).path() + QStringLiteral("/printed"), printed));
+    const QString input = QFileInfo(adapter).path() + QStringLiteral("/printed");
+    QVERIFY(WriteFile(input, printed));
 
     QProcess process;
-    process.start(adapter, {QStringLiteral("-i"), QStringLiteral("x")});
+    process.start(adapter, {QStringLiteral("-i"), input});
     QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.readAllStandardOutput(), expected);
+    // After the adapter's own first line.
+    const QByteArray output = process.readAllStandardOutput();
+    QVERIFY2(output.startsWith("wmaspi: confined"), output.constData());
+    QCOMPARE(output.mid(output.indexOf('\n') + 1), expected);
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.exitCode(), 0);
 }
 
 void TestEncoder::adapterHandsArgumentsToFfmpeg()
 {
-    const QString adapter = adapterWithFakeFfmpeg("for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n");
+    // The fake marks the names it was given, which the adapter would
+    // otherwise show as the names the program knows.
+    const QString adapter =
+        adapterWithFakeFfmpeg("for a in \"$@\"; do printf '%s\\n' \"$a\"; done | sed 's/^file:/URL /'\n");
     QVERIFY(!adapter.isEmpty());
     const QString out = newFolder() + QStringLiteral("/$x; \"y\".mkv");
+    const QString here = QDir::currentPath() + u'/';
+    const QStringList restrictions{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+                                   QStringLiteral("-format_whitelist"),
+                                   QString::fromStdString(wmaspi::AllowedReaderList())};
 
     QProcess process;
     process.start(adapter,
-                  ConvertCommand(QStringLiteral("in put.avi"), QStringLiteral(" -c:v libx264"), out).arguments);
+                  ConvertCommand(QStringLiteral("in put.avi"), QStringLiteral(" -c:v libx264 -n"), out).arguments);
     QVERIFY(process.waitForFinished(10000));
-    const QStringList arguments = QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(arguments.mid(0, 6), (QStringList{"-nostdin", "-y", "-i", "in put.avi", "-c:v", "libx264"}));
-    QCOMPARE(arguments.size(), 7);
+    QStringList arguments = QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(arguments.takeFirst().startsWith(QStringLiteral("wmaspi: confined")));
+    QVERIFY(arguments.takeLast().startsWith(QStringLiteral("wmaspi: ffmpeg ended well, but wrote nothing")));
+    // Every name absolute and a file, the input read by the file protocol
+    // and the allowed readers only; "-y" for the unfinished file the adapter
+    // made, and no "-n" that would contradict it.
+    QCOMPARE(arguments.mid(0, 10), (QStringList{"-nostdin", "-y"} + restrictions +
+                                    QStringList{"-i", "URL " + here + "in put.avi", "-c:v", "libx264"}));
+    QCOMPARE(arguments.size(), 11);
     // ffmpeg writes beside the output, under a hidden name with the same
     // extension, so it picks the same format.
-    const QFileInfo temporary(arguments.last());
+    QVERIFY(arguments.last().startsWith(QStringLiteral("URL ")));
+    const QFileInfo temporary(arguments.last().mid(4));
     QCOMPARE(temporary.path(), QFileInfo(out).path());
     QVERIFY2(temporary.fileName().startsWith(QStringLiteral(".$x; \"y\".partial-")), qPrintable(arguments.last()));
     QCOMPARE(temporary.suffix(), QStringLiteral("mkv"));
     // The fake wrote nothing, so there is nothing to put in place.
     QVERIFY(!QFile::exists(out));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(PartialFiles(QFileInfo(out).path()), QStringList());
 
     process.start(adapter, ProbeCommand(QStringLiteral("-odd name.avi")).arguments);
     QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(QString::fromUtf8(process.readAll()), QStringLiteral("-nostdin\n-i\n-odd name.avi\n"));
+    arguments = QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(arguments.takeFirst().startsWith(QStringLiteral("wmaspi: confined")));
+    QCOMPARE(arguments, (QStringList{"-nostdin"} + restrictions + QStringList{"-i", "URL " + here + "-odd name.avi"}));
 }
 
 // The unfinished file keeps the output's extension, which is all ffmpeg
