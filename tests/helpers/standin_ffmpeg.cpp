@@ -1,11 +1,12 @@
 // Run by the adapter in place of ffmpeg, to show from the inside what a
 // confined encoder may do. It takes ffmpeg's command line as the adapter
-// builds it, plus two switches of its own among the output options:
+// builds it, plus switches of its own anywhere before its output:
 //   -standin-read PATH     a file to try to read
+//   -standin-write PATH    a file to try to create
 //   -standin-connect PORT  a TCP port on the loopback address to try to reach
-// and tries, in this order, to read the input and PATH, to write a file
-// beside its output, to reach the port, to open a UDP socket and to write
-// its output. It prints one line for each: "<what>: allowed" or
+// and tries, in this order, to read the input and the file to read, to
+// create the file to write and one beside its output, to reach the port, to
+// open a UDP socket and to write its output. It prints one line for each: "<what>: allowed" or
 // "<what>: refused (<reason>)", and always ends well.
 #include <arpa/inet.h>
 #include <cerrno>
@@ -90,12 +91,15 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string input;
     std::string readPath;
+    std::string writePath;
     int port = 0;
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == "-i")
             input = WithoutScheme(arguments[i + 1]);
         else if (arguments[i] == "-standin-read")
             readPath = arguments[i + 1];
+        else if (arguments[i] == "-standin-write")
+            writePath = arguments[i + 1];
         else if (arguments[i] == "-standin-connect")
             port = std::atoi(arguments[i + 1].c_str());
     }
@@ -107,6 +111,8 @@ int main(int argc, char* argv[])
         TryRead("read the input", input);
     if (!readPath.empty())
         TryRead("read " + readPath, readPath);
+    if (!writePath.empty())
+        TryWrite("write " + writePath, writePath, O_CREAT | O_EXCL);
     if (!output.empty())
         TryWrite("write beside the output", output.substr(0, output.rfind('/') + 1) + "beside.txt", O_CREAT | O_EXCL);
     if (port > 0)
