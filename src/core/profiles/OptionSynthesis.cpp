@@ -91,7 +91,7 @@ QString ArgumentOf(const Parameter& p, int grid, const GridValueLookup& shownVal
 
 void BuildOptionString(const QString& profilePath, const GridValueLookup& shownValue, QString& options)
 {
-    if (!QFileInfo(profilePath).isFile())
+    if (!IsProfileThere(profilePath))
         return;
     TNewInifile ini(profilePath);
     BuildOptionString(ini, shownValue, options);
@@ -154,7 +154,7 @@ QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, 
 QList<ShownRow> LoadedProfileValues(const QString& profilePath)
 {
     QList<ShownRow> rows;
-    if (!QFileInfo(profilePath).isFile())
+    if (!IsProfileThere(profilePath))
         return rows;
     TNewInifile ini(profilePath);
     for (const ParameterRow& row : ProfileParameterRows(ini))

@@ -637,7 +637,7 @@ void TMainForm::SavePreferences()
 void TMainForm::cmbProfileChange()
 {
     const QString path = ProfilePathIn(ProfileFolder, UserProfileFolder, cmbProfile->currentText());
-    if (!QFileInfo(path).isFile())
+    if (!IsProfileThere(path))
         return;
     try {
         LoadProfileGrids(grids(), path, &ProfileExt);
