@@ -154,6 +154,10 @@ private slots:
     void commandText();
     void splitCommandLine_data();
     void splitCommandLine();
+    void joinCommandLine_data();
+    void joinCommandLine();
+    void runPlan_data();
+    void runPlan();
 
     void adapterRewritesOutput_data();
     void adapterRewritesOutput();
@@ -286,6 +290,98 @@ void TestEncoder::splitCommandLine()
     QFETCH(QString, options);
     QFETCH(QStringList, arguments);
     QCOMPARE(SplitCommandLine(options), arguments);
+}
+
+// Joined arguments come apart again as they were, whatever they hold.
+void TestEncoder::joinCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("plain words") << QStringList{"-c:v", "mpeg4"} << " -c:v mpeg4";
+    QTest::addRow("blanks and tabs") << QStringList{"-metadata", "title=a b\tc"} << " -metadata \"title=a b\tc\"";
+    QTest::addRow("quotes") << QStringList{"say \"hi\"", "\""} << " \"say \"\"hi\"\"\" \"\"\"\"";
+    QTest::addRow("empty argument") << QStringList{"-x", ""} << " -x \"\"";
+    QTest::addRow("shell characters are plain") << QStringList{"$HOME;`id`"} << " $HOME;`id`";
+    QTest::addRow("nothing") << QStringList() << "";
+}
+
+void TestEncoder::joinCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    QCOMPARE(JoinCommandLine(arguments), text);
+    QCOMPARE(SplitCommandLine(text), arguments);
+}
+
+// What the adapter hands ffmpeg for the program's command lines.
+void TestEncoder::runPlan_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<QStringList>("ffmpeg"); // LIMITS: the input restrictions
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("temporary");
+
+    QTest::addRow("probe of a relative name") << QStringList{"-i", "http:x.avi"} << false
+                                              << QStringList{"-nostdin", "LIMITS", "-i", "file:/w/http:x.avi"} << ""
+                                              << "";
+    QTest::addRow("conversion") << QStringList{"-y", "-i", "/v/a.avi", "-c:v", "mpeg4", "out.avi"} << false
+                                << QStringList{"-nostdin",      "-y",   "LIMITS", "-i",
+                                               "file:/v/a.avi", "-c:v", "mpeg4",  "file:/w/.out.partial-7.avi"}
+                                << "out.avi"
+                                << ".out.partial-7.avi";
+    QTest::addRow("conversion without -y, a -n among the options")
+        << QStringList{"-i", "/v/a.avi", "-n", "/o/b.mkv"} << false
+        << QStringList{"-nostdin", "-y", "LIMITS", "-i", "file:/v/a.avi", "file:/o/.b.partial-7.mkv"} << "/o/b.mkv"
+        << "/o/.b.partial-7.mkv";
+    QTest::addRow("an input named -y stays")
+        << QStringList{"-i", "-y", "o.avi"} << false
+        << QStringList{"-nostdin", "-y", "LIMITS", "-i", "file:/w/-y", "file:/w/.o.partial-7.avi"} << "o.avi"
+        << ".o.partial-7.avi";
+    QTest::addRow("last argument an option: no output")
+        << QStringList{"-i", "/v/a.avi", "-f", "null", "-"} << false
+        << QStringList{"-nostdin", "LIMITS", "-i", "file:/v/a.avi", "-f", "null", "-"} << ""
+        << "";
+    QTest::addRow("output is the input") << QStringList{"-y", "-i", "/v/a.avi", "/v/link.avi"} << true << QStringList()
+                                         << "/v/link.avi"
+                                         << "";
+    QTest::addRow("no input at all") << QStringList{"-version"} << false << QStringList{"-nostdin", "-version"} << ""
+                                     << "";
+}
+
+void TestEncoder::runPlan()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, sameFile);
+    QFETCH(QStringList, ffmpeg);
+    QFETCH(QString, output);
+    QFETCH(QString, temporary);
+
+    std::vector<std::string> given;
+    for (const QString& argument : arguments)
+        given.push_back(argument.toStdString());
+    const auto same = [](const std::string&, const std::string&) { return true; };
+    const auto different = [](const std::string&, const std::string&) { return false; };
+    const wmaspi::RunPlan plan = wmaspi::PlanRun(given, 7, {sameFile ? +same : +different, "/w"});
+    QStringList planned;
+    for (const std::string& argument : plan.ffmpegArguments)
+        planned << QString::fromStdString(argument);
+    const QStringList limits{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+                             QStringLiteral("-format_whitelist"), QString::fromStdString(wmaspi::AllowedReaderList())};
+    const qsizetype at = ffmpeg.indexOf(QStringLiteral("LIMITS"));
+    if (at >= 0) {
+        ffmpeg.removeAt(at);
+        for (qsizetype i = 0; i < limits.size(); ++i)
+            ffmpeg.insert(at + i, limits.at(i));
+    }
+    QCOMPARE(planned, ffmpeg);
+    QCOMPARE(QString::fromStdString(plan.output), output);
+    QCOMPARE(QString::fromStdString(plan.temporary), temporary);
+    QCOMPARE(plan.outputIsInput, sameFile);
+    // ffmpeg's names are shown as the program gave them.
+    if (!temporary.isEmpty())
+        QCOMPARE(QString::fromStdString(plan.shownNames.back().second), output);
 }
 
 void TestEncoder::adapterRewritesOutput_data()

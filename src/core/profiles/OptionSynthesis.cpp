@@ -140,10 +140,12 @@ QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, 
                 contribution.arguments << argument;
             } else if (argument != QStringLiteral("\\")) {
                 const QStringList words = SplitCommandLine(argument);
-                if (words.size() == 1)
+                if (words.size() == 1) {
                     contribution.arguments << words;
-                else
+                } else {
+                    contribution.arguments.clear();
                     contribution.severalWords = argument;
+                }
             }
         }
         contributions.append(contribution);

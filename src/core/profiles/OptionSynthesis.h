@@ -36,7 +36,7 @@ struct ShownRow {
 struct ParameterContribution {
     QString name;
     // Empty when the parameter adds nothing (no switch, or an empty
-    // argument).
+    // argument), and when its argument is several words.
     QStringList arguments;
     // The argument came from the profile (a list choice or a fixed value)
     // and is more than one word, where the switch text of BuildOptionString
