@@ -4,11 +4,13 @@
 // program directory, one shipped profile) and as the same ffmpeg command
 // lines run directly one after another, and meters the longest time the
 // window's event loop went without a turn during the batch. The same clips
-// also go through the headless batch program, against the same direct runs.
+// also go through the headless batch program, and through the adapter by
+// itself (which confines ffmpeg), against the same direct runs.
 //
 // Usage: bench_batch [clips] [seconds per clip] [rounds]
 #include "BenchSupport.h"
 
+#include "RunPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -41,6 +43,7 @@ const QString Profile = QStringLiteral("AVI Video (MPEG-4 + MP3)");
 constexpr int RunLimitMs = 600000;
 constexpr double RatioGoal = 1.02;
 constexpr double HeadlessRatioGoal = 1.01;
+constexpr double ConfinedRatioGoal = 1.01;
 constexpr double StallGoalMs = 50.0;
 
 struct BatchRun {
@@ -83,8 +86,17 @@ BatchRun RunBatch(TMainForm& form, bool heartbeat)
     return run;
 }
 
-// The encoder command lines of the batch, as the driver builds them.
-QList<QStringList> CommandLines(const TMainForm& form, const QString& outputFolder)
+struct CommandLine {
+    // What the program hands the adapter.
+    QStringList adapterArguments;
+    // What the adapter hands ffmpeg, writing straight into the output
+    // rather than into a temporary file beside it.
+    QStringList ffmpegArguments;
+};
+
+// The encoder command lines of the batch, as the driver builds them, and the
+// ffmpeg lines the adapter makes of them.
+QList<CommandLine> CommandLines(const TMainForm& form, const QString& outputFolder)
 {
     const ParameterGrids grids = form.grids();
     QString options;
@@ -95,17 +107,53 @@ QList<QStringList> CommandLines(const TMainForm& form, const QString& outputFold
             return editor ? editor->Values(name) : QString();
         },
         options);
-    QList<QStringList> lines;
+    QList<CommandLine> lines;
     for (int row = 0; row < form.Tasks->count(); ++row) {
         const ltvItemData& task = form.Tasks->at(row);
-        const QString output =
-            BuildOutputPath(outputFolder, task, form.ProfileExt, row, true, [](const QString&) { return false; });
-        // The adapter puts -nostdin before what it is given.
-        QStringList line{QStringLiteral("-nostdin")};
-        line << ConvertCommand(task.FileName, options + ClipSwitches(task), output).arguments;
+        const QString output = BuildOutputPath(outputFolder, task, form.ProfileExt, row, true,
+                                               [](const QString&) { return FileKind::Nothing; });
+        CommandLine line;
+        line.adapterArguments = ConvertCommand(task.FileName, options + ClipSwitches(task), output).arguments;
+        std::vector<std::string> arguments;
+        for (const QString& argument : std::as_const(line.adapterArguments))
+            arguments.push_back(QFile::encodeName(argument).toStdString());
+        const std::string workingFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+        const wmaspi::RunPlan plan = wmaspi::PlanRun(
+            arguments, 0, {[](const std::string&, const std::string&) { return false; }, workingFolder});
+        for (const std::string& argument : plan.ffmpegArguments)
+            line.ffmpegArguments << QFile::decodeName(QByteArray::fromStdString(argument));
+        line.ffmpegArguments.last() = QFile::decodeName(
+            QByteArray::fromStdString(wmaspi::FileUrl(QFile::encodeName(output).toStdString(), workingFolder)));
         lines.append(line);
     }
     return lines;
+}
+
+// Runs each line's program, one after another; the time they took, or -1
+// when one failed.
+qint64 RunLines(const QString& program, const QList<CommandLine>& lines, bool adapter)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (const CommandLine& line : lines) {
+        if (!Run(program, adapter ? line.adapterArguments : line.ffmpegArguments)) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                         qPrintable((adapter ? line.adapterArguments : line.ffmpegArguments).join(u' ')));
+            return -1;
+        }
+    }
+    return clock.elapsed();
+}
+
+// The adapter's first line, which says whether ffmpeg ran confined.
+QString ConfinementLine(const QString& adapter, const CommandLine& line)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(adapter, line.adapterArguments);
+    process.waitForFinished(-1);
+    return QString::fromUtf8(process.readAll()).section(u'\n', 0, 0);
 }
 
 } // namespace
@@ -128,7 +176,8 @@ int main(int argc, char** argv)
     const QString programOut = root + QStringLiteral("out-program/");
     const QString directOut = root + QStringLiteral("out-direct/");
     const QString headlessOut = root + QStringLiteral("out-headless/");
-    for (const QString& folder : {programDirectory, media, programOut, directOut, headlessOut})
+    const QString adapterOut = root + QStringLiteral("out-adapter/");
+    for (const QString& folder : {programDirectory, media, programOut, directOut, headlessOut, adapterOut})
         QDir().mkpath(folder);
     if (!Install(programDirectory)) {
         std::fprintf(stderr, "cannot install the adapter and profiles from %s\n", FW_BIN_DIR);
@@ -161,23 +210,29 @@ int main(int argc, char** argv)
     }
 
     // One direct run first, so that neither side pays for cold caches; then
-    // the two sides take turns, and the best round of each counts.
-    const QList<QStringList> lines = CommandLines(*form, directOut);
-    Run(QStringLiteral("ffmpeg"), lines.first());
+    // the sides take turns, and the best round of each counts. The fourth
+    // side runs the adapter by itself on the same lines, one after another,
+    // against the ffmpeg lines it makes of them: what confining ffmpeg (and
+    // the adapter around it) costs.
+    const QList<CommandLine> lines = CommandLines(*form, directOut);
+    const QList<CommandLine> adapterLines = CommandLines(*form, adapterOut);
+    const QString adapter = programDirectory + QStringLiteral("wmaspi.dll");
+    Run(QStringLiteral("ffmpeg"), lines.first().ffmpegArguments);
+    const QString confinement = ConfinementLine(adapter, adapterLines.first());
     const QStringList headlessArguments = QStringList{QStringLiteral("--profile"), Profile, QStringLiteral("--output"),
                                                       headlessOut, QStringLiteral("--overwrite")} +
                                           clips;
+    constexpr int Sides = 4;
     QList<BatchRun> batches;
     QList<qint64> directMs;
     QList<qint64> headlessMs;
+    QList<qint64> adapterMs;
     for (int round = 0; round < rounds; ++round) {
-        for (int side = 0; side < 3; ++side) {
-            const int turn = (round + side) % 3;
+        for (int side = 0; side < Sides; ++side) {
+            const int turn = (round + side) % Sides;
             if (turn == 0) {
                 batches << RunBatch(*form, false);
-                continue;
-            }
-            if (turn == 1) {
+            } else if (turn == 1) {
                 QElapsedTimer clock;
                 clock.start();
                 if (!Run(programDirectory + QStringLiteral("framewright-batch"), headlessArguments)) {
@@ -185,17 +240,13 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 headlessMs << clock.elapsed();
-                continue;
+            } else if (turn == 2) {
+                directMs << RunLines(QStringLiteral("ffmpeg"), lines, false);
+            } else {
+                adapterMs << RunLines(adapter, adapterLines, true);
             }
-            QElapsedTimer clock;
-            clock.start();
-            for (const QStringList& line : lines) {
-                if (!Run(QStringLiteral("ffmpeg"), line)) {
-                    std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(line.join(u' ')));
-                    return 1;
-                }
-            }
-            directMs << clock.elapsed();
+            if (directMs.contains(-1) || adapterMs.contains(-1))
+                return 1;
         }
     }
     // The heartbeat keeps a core busy and would slow the encoder, so it
@@ -227,6 +278,15 @@ int main(int argc, char** argv)
     Line(QStringLiteral("framewright-batch"), SecondsText(headless), {}, true, Texts(InSeconds(headlessMs), 3));
     Line(QStringLiteral("ratio framewright-batch/direct"), QString::number(headlessRatio, 'f', 3),
          QStringLiteral("<= 1.01"), headlessRatio <= HeadlessRatioGoal);
+    const qint64 confined = Best(adapterMs);
+    const double confinedRatio = double(confined) / double(direct);
+    Line(QStringLiteral("the adapter by itself, one by one"), SecondsText(confined), {}, true,
+         Texts(InSeconds(adapterMs), 3));
+    Line(QStringLiteral("ratio adapter/direct (confinement)"), QString::number(confinedRatio, 'f', 3),
+         QStringLiteral("<= 1.01"), confinedRatio <= ConfinedRatioGoal);
+    Line(QStringLiteral("ffmpeg confined by the adapter"),
+         confinement.startsWith(QStringLiteral("wmaspi: confined")) ? QStringLiteral("yes") : QStringLiteral("NO"), {},
+         true, confinement.section(u':', 1, 1).trimmed());
     Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),

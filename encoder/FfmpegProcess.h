@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Confinement.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 // Starting ffmpeg and relaying its console output. This is the part of the
@@ -16,19 +19,36 @@ std::string LocateFfmpeg(const char* adapterArgument0, std::string& reason);
 // This process's id, which keeps the temporary names of concurrent runs apart.
 long CurrentProcessId();
 
+// One ffmpeg run.
+struct FfmpegRun {
+    std::string program;
+    std::vector<std::string> arguments;
+    // The input to read and the output to write, for the confinement.
+    std::string input;
+    int outputDescriptor = -1;
+    // The names ffmpeg was given, each with the name to show in its place.
+    std::vector<std::pair<std::string, std::string>> shownNames;
+};
+
 struct FfmpegResult {
     bool started = false;
     std::string failure; // why ffmpeg could not be started
     int exitCode = 0;    // ffmpeg's exit code, or 128 + the signal that ended it
     int stopSignal = 0;  // the terminate/interrupt signal the adapter received, 0 when none
+    ConfinementOutcome confinement;
+    // The reader ffmpeg refused for the input, when it refused one.
+    std::string refusedReader;
 };
 
-// Runs ffmpeg with `arguments`, its standard output and error merged and
-// written to the adapter's standard output record by record, each record
-// rewritten by RewriteRecord and flushed as soon as it is complete. A
-// terminate, interrupt or hang-up signal sent to the adapter is passed on
-// to ffmpeg, which gets a short time to finish before it is killed; ffmpeg
-// is also killed when the adapter itself dies.
-FfmpegResult RunFfmpeg(const std::string& program, const std::vector<std::string>& arguments);
+// Runs ffmpeg in a child process confined by ConfineThisProcess, its
+// standard output and error merged and written to the adapter's standard
+// output record by record, each record rewritten (ShowNames, RewriteRecord,
+// RewriteRefusal) and flushed as soon as it is complete. The first line
+// written is DescribeConfinement's, before anything of ffmpeg's; when the
+// confinement fails, that line is all and ffmpeg never runs. A terminate,
+// interrupt or hang-up signal sent to the adapter is passed on to ffmpeg,
+// which gets a short time to finish before it is killed; ffmpeg is also
+// killed when the adapter itself dies.
+FfmpegResult RunFfmpeg(const FfmpegRun& run);
 
 } // namespace wmaspi

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <linux/close_range.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 
 namespace wmaspi {
@@ -124,7 +127,50 @@ void InstallHandlers(int wakeWrite)
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-[[noreturn]] void ExecChild(pid_t parent, int outputWrite, int statusWrite, const std::string& program,
+// How the confinement went, as the child tells the adapter before it runs
+// ffmpeg. Small enough for one write to a pipe to deliver it whole.
+struct ConfinementReport {
+    int kind;
+    int landlockAbi;
+    int socketsRefused;
+    char reason[256];
+};
+
+ConfinementReport ReportOf(const ConfinementOutcome& outcome)
+{
+    ConfinementReport report{};
+    report.kind = static_cast<int>(outcome.kind);
+    report.landlockAbi = outcome.landlockAbi;
+    report.socketsRefused = outcome.socketsRefused ? 1 : 0;
+    outcome.reason.copy(report.reason, sizeof report.reason - 1);
+    return report;
+}
+
+ConfinementOutcome OutcomeOf(const ConfinementReport& report)
+{
+    ConfinementOutcome outcome;
+    outcome.kind = static_cast<ConfinementOutcome::Kind>(report.kind);
+    outcome.landlockAbi = report.landlockAbi;
+    outcome.socketsRefused = report.socketsRefused != 0;
+    outcome.reason.assign(report.reason, strnlen(report.reason, sizeof report.reason));
+    return outcome;
+}
+
+// Reads exactly `size` bytes unless the pipe ends first; returns how many came.
+std::size_t ReadFully(int descriptor, void* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(descriptor, static_cast<char*>(data) + done, size - done);
+        if (got > 0)
+            done += static_cast<std::size_t>(got);
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    return done;
+}
+
+[[noreturn]] void ExecChild(pid_t parent, int outputWrite, int statusWrite, const FfmpegRun& run,
                             const std::vector<char*>& argv)
 {
 #ifdef __linux__
@@ -144,7 +190,20 @@ void InstallHandlers(int wakeWrite)
     sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(outputWrite, STDOUT_FILENO);
     dup2(outputWrite, STDERR_FILENO);
-    execv(program.c_str(), argv.data());
+#ifdef __linux__
+    // Whatever the program that started the adapter left open (without
+    // close-on-exec) stays out of ffmpeg's reach.
+    syscall(__NR_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
+    ConfinementRequest request;
+    request.program = run.program;
+    request.input = run.input;
+    request.outputDescriptor = run.outputDescriptor;
+    const ConfinementOutcome outcome = ConfineThisProcess(request);
+    const ConfinementReport report = ReportOf(outcome);
+    if (write(statusWrite, &report, sizeof report) < 0 || outcome.kind == ConfinementOutcome::Kind::Failed)
+        _exit(126);
+    execv(run.program.c_str(), argv.data());
     const int error = errno;
     if (write(statusWrite, &error, sizeof error) < 0) {
         // The parent then sees a child that ended without output.
@@ -183,8 +242,10 @@ std::string LocateFfmpeg(const char* adapterArgument0, std::string& reason)
     return std::string();
 }
 
-FfmpegResult RunFfmpeg(const std::string& program, const std::vector<std::string>& arguments)
+FfmpegResult RunFfmpeg(const FfmpegRun& run)
 {
+    const std::string& program = run.program;
+    const std::vector<std::string>& arguments = run.arguments;
     FfmpegResult result;
     int wake[2];
     int output[2];
@@ -210,29 +271,44 @@ FfmpegResult RunFfmpeg(const std::string& program, const std::vector<std::string
         return result;
     }
     if (child == 0)
-        ExecChild(parent, output[1], status[1], program, argv);
+        ExecChild(parent, output[1], status[1], run, argv);
     close(output[1]);
     close(status[1]);
 
-    int execError = 0;
-    ssize_t got;
-    do
-        got = read(status[0], &execError, sizeof execError);
-    while (got < 0 && errno == EINTR);
-    close(status[0]);
-    if (got == static_cast<ssize_t>(sizeof execError)) {
+    Output out;
+    const auto reap = [&] {
         int ignored;
         while (waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
         }
         close(output[0]);
+    };
+    ConfinementReport report{};
+    const bool reported = ReadFully(status[0], &report, sizeof report) == sizeof report;
+    if (reported) {
+        result.confinement = OutcomeOf(report);
+        out.write(DescribeConfinement(result.confinement, run.outputDescriptor >= 0));
+    }
+    int execError = 0;
+    const bool execFailed = reported && ReadFully(status[0], &execError, sizeof execError) == sizeof execError;
+    close(status[0]);
+    if (reported && result.confinement.kind == ConfinementOutcome::Kind::Failed) {
+        reap();
+        return result;
+    }
+    if (execFailed) {
+        reap();
         result.failure = program + ": " + std::strerror(execError);
         return result;
     }
     result.started = true;
 
-    Output out;
     RecordSplitter splitter;
-    const auto relay = [&out](const std::string& record) { out.write(RewriteRecord(record)); };
+    const auto relay = [&out, &run, &result](const std::string& record) {
+        const std::string shown = ShowNames(record, run.shownNames);
+        if (result.refusedReader.empty())
+            result.refusedReader = RefusedReaderIn(shown);
+        out.write(RewriteRefusal(RewriteRecord(shown)));
+    };
     bool outputEnded = false;
     bool exited = false;
     bool killed = false;

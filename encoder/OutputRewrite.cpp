@@ -1,7 +1,9 @@
 #include "OutputRewrite.h"
 
+#include "InputReaders.h"
+
+#include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace wmaspi {
 
@@ -187,6 +189,55 @@ std::string RewriteVideoStreamLine(const std::string& record)
     }
     result.append(record, record.size() - terminator, terminator);
     return result;
+}
+
+std::string ShowNames(const std::string& record, const std::vector<std::pair<std::string, std::string>>& names)
+{
+    std::vector<const std::pair<std::string, std::string>*> longestFirst;
+    for (const auto& name : names) {
+        if (!name.first.empty())
+            longestFirst.push_back(&name);
+    }
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const auto* a, const auto* b) { return a->first.size() > b->first.size(); });
+    std::string result;
+    std::size_t at = 0;
+    while (at < record.size()) {
+        const std::pair<std::string, std::string>* match = nullptr;
+        for (const auto* name : longestFirst) {
+            if (record.compare(at, name->first.size(), name->first) == 0) {
+                match = name;
+                break;
+            }
+        }
+        if (match) {
+            result += match->second;
+            at += match->first.size();
+        } else {
+            result += record[at++];
+        }
+    }
+    return result;
+}
+
+std::string RefusedReaderIn(const std::string& record)
+{
+    static const std::string marker = "] Format not on whitelist '";
+    const std::size_t markerAt = record.find(marker);
+    if (record.empty() || record[0] != '[' || markerAt == std::string::npos)
+        return std::string();
+    const std::size_t at = record.find(" @ ");
+    const std::size_t nameEnd = std::min({at, markerAt, record.find(',')});
+    return record.substr(1, nameEnd - 1);
+}
+
+std::string RewriteRefusal(const std::string& record)
+{
+    const std::string reader = RefusedReaderIn(record);
+    if (reader.empty())
+        return record;
+    const std::size_t prefixEnd = record.find(']') + 1;
+    return record.substr(0, prefixEnd) + " The " + reader + " reader is refused: " + WhyRefused(reader) + ".\n";
 }
 
 std::string RewriteRecord(const std::string& record)

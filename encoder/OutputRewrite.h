@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The program reads two things out of ffmpeg's console text: the progress
 // time as plain seconds, and the frame size as the third comma-separated
@@ -24,6 +26,21 @@ std::string RewriteProgressTime(const std::string& record);
 // its own (" 320x240"); what followed it on the same field becomes the next
 // field. Other records come back unchanged.
 std::string RewriteVideoStreamLine(const std::string& record);
+
+// Puts the names the program knows in place of the names ffmpeg was given
+// ("file:/abs/clip.avi" becomes "clip.avi" again, the temporary file's
+// name the output's): each pair is (as ffmpeg prints it, as shown), the
+// longest first wherever one contains another.
+std::string ShowNames(const std::string& record, const std::vector<std::pair<std::string, std::string>>& names);
+
+// The reader ffmpeg refused because it is not among the allowed ones, from
+// its "[NAME @ 0x…] Format not on whitelist '…'" record: the first of the
+// reader's names. Empty for any other record.
+std::string RefusedReaderIn(const std::string& record);
+
+// Such a record says which reader was refused and why, in place of the
+// whole list of allowed readers; any other record comes back unchanged.
+std::string RewriteRefusal(const std::string& record);
 
 // Cuts a byte stream into records, each ending in "\r" or "\n" (the
 // terminator kept), so progress records that end in "\r" are passed on as

@@ -1,6 +1,6 @@
 #include "RunPlan.h"
 
-#include <cctype>
+#include "InputReaders.h"
 
 namespace wmaspi {
 
@@ -16,24 +16,6 @@ bool IsSeparator(char c)
 #else
     return c == '/';
 #endif
-}
-
-// ffmpeg reads "name:" at the start of an output as a protocol ("pipe:1",
-// "udp://…"); such outputs are not files we could replace. A single letter
-// before the colon is a Windows drive, not a protocol.
-bool LooksLikeProtocol(const std::string& path)
-{
-    const std::size_t colon = path.find(':');
-    if (colon == std::string::npos || colon < 2)
-        return false;
-    if (!std::isalpha(static_cast<unsigned char>(path[0])))
-        return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const char c = path[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return true;
 }
 
 // Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
@@ -66,12 +48,22 @@ std::string TemporaryPathFor(const std::string& output, long processId)
     return folder + "." + CutUtf8(stem, room) + marker + extension;
 }
 
+std::string FileUrl(const std::string& path, const std::string& workingFolder)
+{
+    if (!path.empty() && path[0] == '/')
+        return "file:" + path;
+    const bool endsInSeparator = !workingFolder.empty() && workingFolder.back() == '/';
+    return "file:" + workingFolder + (endsInSeparator ? "" : "/") + path;
+}
+
+std::vector<std::string> InputRestrictions()
+{
+    return {"-protocol_whitelist", "file", "-format_whitelist", AllowedReaderList()};
+}
+
 RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const FileFacts& files)
 {
     RunPlan plan;
-    plan.ffmpegArguments.push_back("-nostdin");
-    plan.ffmpegArguments.insert(plan.ffmpegArguments.end(), arguments.begin(), arguments.end());
-
     std::size_t input = arguments.size();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "-i") {
@@ -79,33 +71,63 @@ RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const
             break;
         }
     }
-    if (input + 1 < arguments.size())
-        plan.input = arguments[input + 1];
+    if (input + 1 >= arguments.size()) {
+        plan.ffmpegArguments.push_back("-nostdin");
+        plan.ffmpegArguments.insert(plan.ffmpegArguments.end(), arguments.begin(), arguments.end());
+        return plan;
+    }
+    plan.input = arguments[input + 1];
+    const std::string inputUrl = FileUrl(plan.input, files.workingFolder);
+    plan.shownNames.emplace_back(inputUrl, plan.input);
+
     // The output is the last argument, after the input path and its "-i";
     // an argument that starts with "-" there would be read by ffmpeg as an
     // option, so it is no output.
-    if (input + 2 >= arguments.size())
-        return plan;
-    const std::string& output = arguments.back();
-    if (output.empty() || output[0] == '-' || LooksLikeProtocol(output) || !files.isPlainFileOrMissing(output))
-        return plan;
-    // ffmpeg only compares the two names as text, so an output that reaches
-    // the input by another path would be written over while it is read.
-    if (files.isSameFile(plan.input, output)) {
-        plan.output = output;
-        plan.outputIsInput = true;
-        return plan;
+    const bool hasOutput = input + 2 < arguments.size() && !arguments.back().empty() && arguments.back()[0] != '-';
+    if (hasOutput) {
+        plan.output = arguments.back();
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (i == input + 1)
+                continue;
+            if (arguments[i] == "-y")
+                plan.overwrite = true;
+            else if (arguments[i] == "-n")
+                plan.overwrite = false;
+        }
+        // ffmpeg only compares the two names as text, so an output that
+        // reaches the input by another path would be written over while it
+        // is read.
+        if (files.isSameFile(plan.input, plan.output)) {
+            plan.outputIsInput = true;
+            return plan;
+        }
+        plan.temporary = TemporaryPathFor(plan.output, processId);
+        plan.shownNames.emplace_back(FileUrl(plan.temporary, files.workingFolder), plan.output);
     }
 
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "-y")
-            plan.overwrite = true;
-        else if (arguments[i] == "-n")
-            plan.overwrite = false;
+    std::vector<std::string>& ffmpeg = plan.ffmpegArguments;
+    ffmpeg.push_back("-nostdin");
+    // The adapter has settled whether an existing output may be replaced;
+    // the temporary file it made must be overwritten, and a "-n" beside
+    // ffmpeg's "-y" would end the run.
+    if (hasOutput)
+        ffmpeg.push_back("-y");
+    const auto keep = [&](std::size_t i) { return !hasOutput || (arguments[i] != "-y" && arguments[i] != "-n"); };
+    for (std::size_t i = 0; i < input; ++i) {
+        if (keep(i))
+            ffmpeg.push_back(arguments[i]);
     }
-    plan.output = output;
-    plan.temporary = TemporaryPathFor(output, processId);
-    plan.ffmpegArguments.back() = plan.temporary;
+    const std::vector<std::string> restrictions = InputRestrictions();
+    ffmpeg.insert(ffmpeg.end(), restrictions.begin(), restrictions.end());
+    ffmpeg.push_back("-i");
+    ffmpeg.push_back(inputUrl);
+    const std::size_t optionsEnd = hasOutput ? arguments.size() - 1 : arguments.size();
+    for (std::size_t i = input + 2; i < optionsEnd; ++i) {
+        if (keep(i))
+            ffmpeg.push_back(arguments[i]);
+    }
+    if (hasOutput)
+        ffmpeg.push_back(FileUrl(plan.temporary, files.workingFolder));
     return plan;
 }
 

@@ -1,14 +1,20 @@
 // wmaspi.dll: the encoder the program runs. It carries out the program's
-// probe and convert command lines with ffmpeg and turns ffmpeg's console
-// text into the form the program reads.
+// probe and convert command lines with ffmpeg, confined to the one input and
+// the one output, and turns ffmpeg's console text into the form the program
+// reads.
 
 #include "FfmpegProcess.h"
+#include "InputReaders.h"
 #include "RunPlan.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <string>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,38 +25,153 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-bool IsPlainFileOrMissing(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    return status.type() == std::filesystem::file_type::not_found ||
-           status.type() == std::filesystem::file_type::regular;
-}
-
 bool IsSameFile(const std::string& first, const std::string& second)
 {
-    std::error_code error;
-    return std::filesystem::equivalent(first, second, error) && !error;
+    struct stat a {
+    };
+    struct stat b {
+    };
+    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
-// A conversion's result becomes the output only when ffmpeg finished it
-// and nobody stopped it; anything else leaves the earlier output, if any,
-// untouched and removes the unfinished file.
-int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result)
+std::string WorkingFolder()
 {
-    std::error_code error;
-    const bool written = std::filesystem::exists(plan.temporary, error);
-    if (result.exitCode != 0 || result.stopSignal != 0) {
-        std::filesystem::remove(plan.temporary, error);
-        return result.stopSignal != 0 ? 128 + result.stopSignal : result.exitCode;
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return "/";
+        buffer.resize(buffer.size() * 2);
     }
-    // Some outputs (a null muxer, for one) never create a file.
-    if (!written)
-        return 0;
-    std::filesystem::rename(plan.temporary, plan.output, error);
-    if (error) {
-        Say("wmaspi: cannot replace '" + plan.output + "': " + error.message() + "\n");
-        std::filesystem::remove(plan.temporary, error);
+    return buffer.data();
+}
+
+// What a file was when the run began: a file that changed since then (an
+// input still being written, an output put in place by someone else) is
+// not the file the run was about.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {
+    };
+
+    bool sameFile(const FileState& other) const { return device == other.device && inode == other.inode; }
+    bool unchanged(const FileState& other) const
+    {
+        return sameFile(other) && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileState StateOf(const struct stat& info)
+{
+    FileState state;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.modified = info.st_mtim;
+    return state;
+}
+
+std::optional<FileState> StateAt(const std::string& path, bool followLinks)
+{
+    struct stat info {
+    };
+    if ((followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
+        return std::nullopt;
+    return StateOf(info);
+}
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+// An input that is no regular file would block ffmpeg (a pipe without a
+// writer), read a device or never end. A missing input is left to ffmpeg,
+// which says so in its own words.
+std::string InputProblem(const std::string& input)
+{
+    struct stat info {
+    };
+    if (stat(input.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::string();
+    return "wmaspi: the input '" + input + "' is " + KindOf(info.st_mode) +
+           ", not a regular file; nothing was converted.\n";
+}
+
+// Only a regular file, or a link in the place of one, may be replaced: the
+// finished file is renamed over the name, so a link is replaced and never
+// written through. Whatever else holds the name (a folder, a device, a pipe,
+// a link to one of those or to nothing) is left as it is.
+std::string OutputProblem(const wmaspi::RunPlan& plan)
+{
+    struct stat here {
+    };
+    if (lstat(plan.output.c_str(), &here) != 0)
+        return std::string();
+    if (!plan.overwrite)
+        return "File '" + plan.output + "' already exists. Exiting.\n";
+    struct stat target {
+    };
+    const bool regular = S_ISREG(here.st_mode) ||
+                         (S_ISLNK(here.st_mode) && stat(plan.output.c_str(), &target) == 0 && S_ISREG(target.st_mode));
+    if (regular)
+        return std::string();
+    const char* kind = S_ISLNK(here.st_mode) ? "a link that leads to no regular file" : KindOf(here.st_mode);
+    return "wmaspi: the output '" + plan.output + "' is " + kind + "; it is left as it is and nothing was converted.\n";
+}
+
+int ExitCodeOf(const wmaspi::FfmpegResult& result)
+{
+    return result.stopSignal != 0 ? 128 + result.stopSignal : result.exitCode;
+}
+
+// A conversion's result becomes the output only when ffmpeg finished it, the
+// file it wrote is the one the adapter made for it, and the input is still
+// what it was when the run began; anything else leaves the earlier output,
+// if any, untouched and removes the unfinished file.
+int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result, const FileState& created,
+                 const std::optional<FileState>& inputBefore)
+{
+    const std::optional<FileState> written = StateAt(plan.temporary, false);
+    const bool ours = written && written->sameFile(created);
+    const auto discard = [&] {
+        if (ours)
+            unlink(plan.temporary.c_str());
+    };
+    if (result.exitCode != 0 || result.stopSignal != 0) {
+        discard();
+        return ExitCodeOf(result);
+    }
+    if (!ours) {
+        Say("wmaspi: ffmpeg ended well, but the file it was writing ('" + plan.temporary + "') " +
+            (written ? "is no longer the file it was given" : "is gone") + "; nothing was converted.\n");
+        return 1;
+    }
+    if (written->size == 0) {
+        discard();
+        Say("wmaspi: ffmpeg ended well, but wrote nothing into '" + plan.temporary + "'; nothing was converted.\n");
+        return 1;
+    }
+    const std::optional<FileState> inputAfter = StateAt(plan.input, true);
+    if (inputBefore && !(inputAfter && inputAfter->unchanged(*inputBefore))) {
+        discard();
+        Say("wmaspi: the input changed while it was converted; its output was not kept.\n");
+        return 1;
+    }
+    if (rename(plan.temporary.c_str(), plan.output.c_str()) != 0) {
+        Say("wmaspi: cannot replace '" + plan.output + "': " + std::strerror(errno) + "\n");
+        discard();
         return 1;
     }
     return 0;
@@ -61,17 +182,25 @@ int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const wmaspi::RunPlan plan =
-        wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsPlainFileOrMissing, IsSameFile});
+    const wmaspi::RunPlan plan = wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsSameFile, WorkingFolder()});
 
     if (plan.outputIsInput) {
         Say("wmaspi: the output '" + plan.output + "' is the input file itself; nothing was converted.\n");
         return 1;
     }
-    std::error_code error;
-    if (!plan.output.empty() && !plan.overwrite && std::filesystem::exists(plan.output, error)) {
-        Say("File '" + plan.output + "' already exists. Exiting.\n");
-        return 1;
+    if (!plan.input.empty()) {
+        const std::string problem = InputProblem(plan.input);
+        if (!problem.empty()) {
+            Say(problem);
+            return 1;
+        }
+    }
+    if (!plan.output.empty()) {
+        const std::string problem = OutputProblem(plan);
+        if (!problem.empty()) {
+            Say(problem);
+            return 1;
+        }
     }
 
     std::string reason;
@@ -81,12 +210,45 @@ int main(int argc, char* argv[])
         return 127;
     }
 
-    const wmaspi::FfmpegResult result = wmaspi::RunFfmpeg(ffmpeg, plan.ffmpegArguments);
-    if (!result.started) {
-        Say("wmaspi: cannot run ffmpeg: " + result.failure + "\n");
-        return 127;
+    wmaspi::FfmpegRun run;
+    run.program = ffmpeg;
+    run.arguments = plan.ffmpegArguments;
+    run.input = plan.input;
+    run.shownNames = plan.shownNames;
+    // The unfinished file is made here, before ffmpeg runs, so that the
+    // confined ffmpeg is given this file and no other to write.
+    FileState created;
+    if (!plan.temporary.empty()) {
+        run.outputDescriptor = open(plan.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        struct stat info {
+        };
+        if (run.outputDescriptor < 0 || fstat(run.outputDescriptor, &info) != 0) {
+            Say("wmaspi: cannot create '" + plan.temporary + "': " + std::strerror(errno) + "\n");
+            return 1;
+        }
+        created = StateOf(info);
     }
-    if (!plan.temporary.empty())
-        return FinishOutput(plan, result);
-    return result.stopSignal != 0 ? 128 + result.stopSignal : result.exitCode;
+    const std::optional<FileState> inputBefore = plan.input.empty() ? std::nullopt : StateAt(plan.input, true);
+
+    const wmaspi::FfmpegResult result = wmaspi::RunFfmpeg(run);
+    if (run.outputDescriptor >= 0)
+        close(run.outputDescriptor);
+    int exitCode = ExitCodeOf(result);
+    if (!result.started) {
+        if (result.confinement.kind != wmaspi::ConfinementOutcome::Kind::Failed)
+            Say("wmaspi: cannot run ffmpeg: " + result.failure + "\n");
+        exitCode = result.confinement.kind == wmaspi::ConfinementOutcome::Kind::Failed ? 1 : 127;
+    } else if (!plan.temporary.empty()) {
+        exitCode = FinishOutput(plan, result, created, inputBefore);
+    }
+    if (!result.started && !plan.temporary.empty()) {
+        const std::optional<FileState> left = StateAt(plan.temporary, false);
+        if (left && left->sameFile(created))
+            unlink(plan.temporary.c_str());
+    }
+    // Said last, where the program looks for the reason of a failure.
+    if (exitCode != 0 && !result.refusedReader.empty())
+        Say("wmaspi: '" + plan.input + "' was not read: ffmpeg takes it for " + result.refusedReader + " input, and " +
+            wmaspi::WhyRefused(result.refusedReader) + ".\n");
+    return exitCode;
 }

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Answers every probe with the same report and notes each file it was asked about.
@@ -152,6 +154,14 @@ void TestAddMedia::initTestCase()
     for (const char* name : {"d.AVI", "e.mkv", "notes.txt", "z.avi"})
         QVERIFY(WriteFile(media(QString::fromLatin1(name)), QByteArray()));
     plantFolder(QStringLiteral("folder"));
+
+    // A folder with a pipe, a link to a pipe elsewhere and a link to a
+    // device among its videos.
+    QVERIFY(WriteFile(media(QStringLiteral("specials/a.avi")), QByteArray()));
+    QCOMPARE(::mkfifo(QFile::encodeName(media(QStringLiteral("specials/pipe.avi"))).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(media(QStringLiteral("elsewhere-pipe"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(media(QStringLiteral("elsewhere-pipe")), media(QStringLiteral("specials/stuck.avi"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), media(QStringLiteral("specials/zero.avi"))));
 }
 
 QString TestAddMedia::plantFolder(const QString& name, const QString& clip) const
@@ -378,6 +388,14 @@ void TestAddMedia::drop_data()
         << QStringList{media(QStringLiteral("z.avi"))} + folderRows(folder) +
                QStringList{media(QStringLiteral("d.AVI"))};
     QTest::addRow("nothing accepted") << QStringList{media(QStringLiteral("e.mkv"))} << QStringList();
+    // A pipe would keep its probe, and later the batch, waiting for ever.
+    const QString specials = media(QStringLiteral("specials"));
+    QTest::addRow("pipes and devices in a folder are passed over")
+        << QStringList{specials} << QStringList{specials + QStringLiteral("/a.avi")};
+    QTest::addRow("pipes and devices dropped themselves are passed over")
+        << QStringList{specials + QStringLiteral("/pipe.avi"), specials + QStringLiteral("/stuck.avi"),
+                       specials + QStringLiteral("/zero.avi"), specials + QStringLiteral("/a.avi")}
+        << QStringList{specials + QStringLiteral("/a.avi")};
 }
 
 void TestAddMedia::drop()

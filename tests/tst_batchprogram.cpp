@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <csignal>
 #include <sys/types.h>
@@ -34,6 +37,12 @@ const QByteArray ClipProfile = "[Main]\nType=avi\nPara=4\n0=Video Codec\n1=Video
 const QByteArray SmallProfile = "[Main]\nType=mp4\nPara=2\n0=Video Codec\n1=Audio Codec\n"
                                 "[Video Codec]\nSort=1\ncmd=-c:v\nList=0\nReadOnly=1\nCaption=MPEG-4\nValue=mpeg4\n"
                                 "[Audio Codec]\nSort=2\ncmd=-c:a\nList=0\nReadOnly=1\nCaption=AAC\nValue=aac\n";
+// A list choice whose value would slip in switches of its own, and a free
+// row whose text holds blanks.
+const QByteArray SlyProfile = "[Main]\nType=avi\nPara=2\n0=Video Codec\n1=Title\n"
+                              "[Video Codec]\nSort=1\ncmd=-c:v\nList=1\nCaption=MPEG-4,MPEG-4 fast,\n"
+                              "Value=mpeg4,mpeg4 -y /tmp/planted.avi,\nIndex=0\n"
+                              "[Title]\nSort=3\ncmd=-metadata\nList=0\nReadOnly=0\nCaption=title=Holiday\n";
 const QByteArray BrokenProfile = "[Main]\nType=avi\nPara=1\n0=Size\n[Size]\nSort=1\ncmd=-s\nCaption=A,B,\nValue=a,b,\n"
                                  "Index=5\n";
 
@@ -202,6 +211,12 @@ private slots:
     void overwriteOrRename();
     void stopSignal_data();
     void stopSignal();
+    void valuesStayValues();
+    void inputsThatAreNoVideos();
+    void noSuccessWithoutItsFile_data();
+    void noSuccessWithoutItsFile();
+    void unreadableSettingsFiles_data();
+    void unreadableSettingsFiles();
 
 private:
     QString media(const QString& name) const { return m_media.path() + u'/' + name; }
@@ -225,6 +240,7 @@ void TestBatchProgram::initTestCase()
     QFile note(media(QStringLiteral("no videos/note.mkv")));
     QVERIFY(note.open(QIODevice::WriteOnly));
     note.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(media(QStringLiteral("pipe.avi"))).constData(), 0600), 0);
 }
 
 void TestBatchProgram::refusals_data()
@@ -255,6 +271,12 @@ void TestBatchProgram::refusals_data()
     QTest::addRow("custom size without a size")
         << QStringList{QStringLiteral("--set"), QStringLiteral("Video Size=Custom Size"), good}
         << QStringLiteral("\"Video Size\" takes the size itself, as WIDTHxHEIGHT");
+    QTest::addRow("size with a blank") << QStringList{QStringLiteral("--set"), QStringLiteral("Video Size=1280x 720"),
+                                                      good}
+                                       << QStringLiteral("\"Video Size\" has no choice \"1280x 720\".");
+    QTest::addRow("size with a sign") << QStringList{QStringLiteral("--set"), QStringLiteral("Video Size=+640x360"),
+                                                     good}
+                                      << QStringLiteral("\"Video Size\" has no choice \"+640x360\".");
     QTest::addRow("fixed row") << QStringList{QStringLiteral("--set"), QStringLiteral("audio codec=aac"), good}
                                << QStringLiteral("\"Audio Codec\" is fixed by the profile (\"MP3\") and cannot be set");
     QTest::addRow("set without a value") << QStringList{QStringLiteral("--set"), QStringLiteral("Filter"), good}
@@ -263,6 +285,8 @@ void TestBatchProgram::refusals_data()
                                    << QStringLiteral("gone.avi\" names no file or folder");
     QTest::addRow("input of another type") << QStringList{media(QStringLiteral("no videos/note.mkv"))}
                                            << QStringLiteral("note.mkv\" is not a video file of an accepted type");
+    QTest::addRow("input that is a pipe")
+        << QStringList{media(QStringLiteral("pipe.avi"))} << QStringLiteral("pipe.avi\" is not a regular file");
     QTest::addRow("folder without videos")
         << QStringList{media(QStringLiteral("no videos"))} << QStringLiteral("Nothing to convert");
     QTest::addRow("output folder missing")
@@ -309,17 +333,21 @@ void TestBatchProgram::informationOnly_data()
                           "Video:\n"
                           "  Video Codec = MPEG-4\n"
                           "      choices: \"MPEG-4\"\n"
+                          "      adds: -c:v mpeg4\n"
                           "  Video Size = 640x360\n"
                           "      choices: \"Original Size\", \"Custom Size\", \"320x240\", \"640x360\", or a size as "
                           "WIDTHxHEIGHT in place of \"Custom Size\"\n"
+                          "      adds: -s 640x360\n"
                           "\n"
                           "Audio:\n"
                           "  Audio Codec = MP3\n"
                           "      fixed by the profile\n"
+                          "      adds: -c:a libmp3lame\n"
                           "\n"
                           "Advanced:\n"
                           "  Filter = hflip\n"
-                          "      any text\n");
+                          "      any text\n"
+                          "      adds: -vf hflip\n");
     QTest::addRow("version") << QStringList{QStringLiteral("--version")}
                              << QStringLiteral("framewright-batch (Framewright Batch Video Converter) 3.0\n");
 }
@@ -471,24 +499,44 @@ void TestBatchProgram::overwriteOrRename_data()
 {
     QTest::addColumn<bool>("storedOverwrite");
     QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QString>("holder"); // what holds the output name before the run
     QTest::addColumn<QString>("output");
 
-    QTest::addRow("stored: rename") << false << QStringList{} << QStringLiteral("good one_1.avi");
+    QTest::addRow("stored: rename") << false << QStringList{} << "file" << QStringLiteral("good one_1.avi");
     QTest::addRow("stored: rename; --overwrite")
-        << false << QStringList{QStringLiteral("--overwrite")} << QStringLiteral("good one.avi");
-    QTest::addRow("stored: overwrite") << true << QStringList{} << QStringLiteral("good one.avi");
+        << false << QStringList{QStringLiteral("--overwrite")} << "file" << QStringLiteral("good one.avi");
+    QTest::addRow("stored: overwrite") << true << QStringList{} << "file" << QStringLiteral("good one.avi");
     QTest::addRow("stored: overwrite; --rename")
-        << true << QStringList{QStringLiteral("--rename")} << QStringLiteral("good one_1.avi");
+        << true << QStringList{QStringLiteral("--rename")} << "file" << QStringLiteral("good one_1.avi");
+    // A link is replaced, never written through; a name that holds no
+    // regular file is never replaced at all.
+    QTest::addRow("overwrite a link to a file elsewhere")
+        << true << QStringList{} << "link" << QStringLiteral("good one.avi");
+    QTest::addRow("rename past a dangling link")
+        << false << QStringList{} << "dangling" << QStringLiteral("good one_1.avi");
+    QTest::addRow("overwrite, a dangling link")
+        << true << QStringList{} << "dangling" << QStringLiteral("good one_1.avi");
+    QTest::addRow("overwrite, a folder") << true << QStringList{} << "folder" << QStringLiteral("good one_1.avi");
 }
 
 void TestBatchProgram::overwriteOrRename()
 {
     QFETCH(bool, storedOverwrite);
     QFETCH(QStringList, flags);
+    QFETCH(QString, holder);
     QFETCH(QString, output);
     BatchDir batch;
     batch.setPreferences(0, batch.outputFolder(), storedOverwrite);
-    batch.dir.write(QStringLiteral("out/good one.avi"), "an earlier output");
+    const QString name = batch.outputFolder() + QStringLiteral("good one.avi");
+    const QString elsewhere = batch.dir.write(QStringLiteral("elsewhere/keep.avi"), "the user's own file");
+    if (holder == QStringLiteral("file"))
+        batch.dir.write(QStringLiteral("out/good one.avi"), "an earlier output");
+    else if (holder == QStringLiteral("link"))
+        QVERIFY(QFile::link(elsewhere, name));
+    else if (holder == QStringLiteral("dangling"))
+        QVERIFY(QFile::link(batch.dir.path() + QStringLiteral("nowhere.avi"), name));
+    else
+        QVERIFY(QDir().mkpath(name));
 
     const Run run = batch.run(flags + QStringList{media(QStringLiteral("batch/good one.avi"))});
     QCOMPARE(run.exitCode, 0);
@@ -496,6 +544,9 @@ void TestBatchProgram::overwriteOrRename()
     QCOMPARE(conversions.size(), 1);
     QCOMPARE(conversions.first().last(), batch.outputFolder() + output);
     QVERIFY(TestMedia::ProbeDuration(batch.outputFolder() + output) > 1.5);
+    QCOMPARE(batch.dir.read(QStringLiteral("elsewhere/keep.avi")), QByteArray("the user's own file"));
+    if (holder == QStringLiteral("dangling"))
+        QVERIFY(QFileInfo(name).isSymLink());
 }
 
 void TestBatchProgram::stopSignal_data()
@@ -534,6 +585,157 @@ void TestBatchProgram::stopSignal()
     QVERIFY2(lines.at(lines.size() - 2).contains(QStringLiteral("\"status\":\"Stop\"")),
              qPrintable(lines.at(lines.size() - 2)));
     QVERIFY2(lines.last().contains(QStringLiteral("\"end\":\"stopped\"")), qPrintable(lines.last()));
+}
+
+// Each value reaches the encoder as one argument: a choice of the profile
+// that would pass several is refused, and text typed into a free row stays
+// one argument, whatever it holds. --show-profile shows what every row adds.
+void TestBatchProgram::valuesStayValues()
+{
+    BatchDir batch;
+    batch.dir.write(QStringLiteral("Profiles/Sly AVI.apf"), SlyProfile);
+    const QString good = media(QStringLiteral("batch/good one.avi"));
+
+    const Run shown = batch.run({QStringLiteral("--show-profile"), QStringLiteral("Sly AVI"), QStringLiteral("--set"),
+                                 QStringLiteral("Title=title=My holiday")});
+    QCOMPARE(shown.exitCode, 0);
+    const QString shownText = QString::fromUtf8(shown.out);
+    QVERIFY2(shownText.contains(QStringLiteral("  Video Codec = MPEG-4\n      choices: \"MPEG-4\", \"MPEG-4 fast\"\n"
+                                               "      adds: -c:v mpeg4\n")),
+             qPrintable(shownText));
+    QVERIFY2(shownText.contains(QStringLiteral("  Title = title=My holiday\n      any text\n"
+                                               "      adds: -metadata \"title=My holiday\"\n")),
+             qPrintable(shownText));
+
+    const Run sly = batch.run({QStringLiteral("--profile"), QStringLiteral("Sly AVI"), QStringLiteral("--set"),
+                               QStringLiteral("Video Codec=MPEG-4 fast"), good});
+    QCOMPARE(sly.exitCode, 2);
+    QVERIFY2(sly.err.contains("the value \"mpeg4 -y /tmp/planted.avi\" of its row \"Video Codec\" is more than one "
+                              "word"),
+             sly.err.constData());
+    QVERIFY(batch.conversions().isEmpty());
+
+    // Typed text with blanks and switches in it is the title, nothing more.
+    const QString planted = batch.outputFolder() + QStringLiteral("planted.avi");
+    const QString title = QStringLiteral("title=My holiday -y ") + planted;
+    const Run typed = batch.run({QStringLiteral("--profile"), QStringLiteral("Sly AVI"), QStringLiteral("--set"),
+                                 QStringLiteral("Title=") + title, good});
+    QCOMPARE(typed.exitCode, 0);
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList{QStringLiteral("good one.avi")});
+    const QStringList arguments = batch.conversions().value(0);
+    QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("-metadata")) + 1), title);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/planted.avi")));
+}
+
+// A playlist or a concat list named like a video, and a name that looks
+// like an address: the first two fail with the reason and nothing of the
+// files they name, the third is converted as the local file it is, and
+// nothing reaches the network. A pipe inside a folder is passed over.
+void TestBatchProgram::inputsThatAreNoVideos()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    BatchDir batch;
+    const QString port = QString::number(listener.serverPort());
+    const QString good = media(QStringLiteral("batch/good one.avi"));
+    batch.dir.write(QStringLiteral("in/holiday.mp4"),
+                    ("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:2,\n" + good + "\n#EXT-X-ENDLIST\n").toUtf8());
+    batch.dir.write(QStringLiteral("in/list.mov"), "ffconcat version 1.0\nfile 'kept.avi'\n");
+    QVERIFY(QFile::copy(good, batch.dir.path() + QStringLiteral("in/kept.avi")));
+    QCOMPARE(::mkfifo(QFile::encodeName(batch.dir.path() + QStringLiteral("pipe")).constData(), 0600), 0);
+    QVERIFY(QFile::link(batch.dir.path() + QStringLiteral("pipe"), batch.dir.path() + QStringLiteral("in/stuck.avi")));
+    const QString addressLike = QStringLiteral("http:127.0.0.1:%1.avi").arg(port);
+    QVERIFY(QFile::copy(good, batch.dir.path() + addressLike));
+
+    // Relative names start from the working folder, the program directory.
+    const Run run = batch.run({QStringLiteral("in"), addressLike});
+    QCOMPARE(run.exitCode, 1);
+    const QStringList lines = run.outLines();
+    const QString joined = lines.join(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("[1/4] holiday.mp4 Failed: wmaspi: 'in/holiday.mp4' was not read: ffmpeg "
+                                           "takes it for hls input, and an HLS playlist names other files or network "
+                                           "addresses to be read in its place.")),
+             qPrintable(joined));
+    QVERIFY2(lines.contains(QStringLiteral("[3/4] list.mov Failed: wmaspi: 'in/list.mov' was not read: ffmpeg takes "
+                                           "it for concat input, and a concat list (ffconcat) names other files to be "
+                                           "read in its place.")),
+             qPrintable(joined));
+    QVERIFY2(lines.contains(QStringLiteral("[4/4] %1 Complete").arg(addressLike)), qPrintable(joined));
+    QCOMPARE(FilesIn(batch.outputFolder()),
+             (QStringList{QStringLiteral("http:127.0.0.1:%1.avi").arg(port), QStringLiteral("kept.avi")}));
+    QVERIFY(qAbs(TestMedia::ProbeDuration(batch.outputFolder() + addressLike) - 2.0) < 0.3);
+    QVERIFY(!listener.waitForNewConnection(300) && !listener.hasPendingConnections());
+}
+
+// ffmpeg ending well is not enough: the run fails when its file has gone
+// or its input changed while it was converted.
+void TestBatchProgram::noSuccessWithoutItsFile_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("output folder removed") << "folder"
+                                           << "is gone; nothing was converted.";
+    QTest::addRow("unfinished file removed") << "removed"
+                                             << "is gone; nothing was converted.";
+    QTest::addRow("input still growing") << "grows"
+                                         << "the input changed while it was converted";
+}
+
+void TestBatchProgram::noSuccessWithoutItsFile()
+{
+    QFETCH(QString, mishap);
+    QFETCH(QString, reason);
+    BatchDir batch;
+    const QString input = batch.dir.path() + QStringLiteral("in.avi");
+    QVERIFY(QFile::copy(media(QStringLiteral("batch/good one.avi")), input));
+    QProcess process;
+    // The filter holds the encoder to the clip's own pace: 2 s of work.
+    batch.start(process, {QStringLiteral("--json"), QStringLiteral("--set"), QStringLiteral("Filter=realtime"), input});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("\"event\":\"progress\""), 30000);
+    const QStringList unfinished = FilesIn(batch.outputFolder());
+    QCOMPARE(unfinished.size(), 1);
+    if (mishap == QStringLiteral("folder")) {
+        QVERIFY(QDir(batch.outputFolder()).removeRecursively());
+    } else if (mishap == QStringLiteral("removed")) {
+        QVERIFY(QFile::remove(batch.outputFolder() + unfinished.first()));
+    } else {
+        QFile grown(input);
+        QVERIFY(grown.open(QIODevice::Append));
+        grown.write(QByteArray(4096, '\0'));
+    }
+    QVERIFY(process.waitForFinished(RunTimeoutMs));
+    QCOMPARE(process.exitCode(), 1);
+    out += process.readAllStandardOutput();
+    const QString text = QString::fromUtf8(out);
+    QVERIFY2(text.contains(QStringLiteral("\"status\":\"Failed\"")), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList());
+}
+
+// A settings file that is a link to an endless device is refused with the
+// usual message, never read into memory.
+void TestBatchProgram::unreadableSettingsFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addRow("Preferences.ini") << "Preferences.ini";
+    QTest::addRow("a profile") << "Profiles/Clip AVI.apf";
+}
+
+void TestBatchProgram::unreadableSettingsFiles()
+{
+    QFETCH(QString, file);
+    BatchDir batch;
+    const QString path = batch.dir.path() + file;
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    const Run run = batch.run(
+        {QStringLiteral("--profile"), QStringLiteral("Clip AVI"), media(QStringLiteral("batch/good one.avi"))});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("framewright-batch: \"%1\" cannot be read: It is not a regular file.\n").arg(path));
+    QVERIFY(batch.conversions().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBatchProgram)

@@ -1,5 +1,7 @@
+#include "InputReaders.h"
 #include "RunPlan.h"
 #include "core/conversion/EncoderCommand.h"
+#include "core/conversion/EncoderLog.h"
 #include "core/conversion/EncoderProcess.h"
 
 #include "TestMedia.h"
@@ -15,6 +17,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +92,41 @@ QString CommandName(qint64 pid)
     return QString::fromUtf8(ReadAll(QStringLiteral("/proc/%1/comm").arg(pid))).trimmed();
 }
 
+struct AdapterRun {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs the adapter to its end; `meanwhile` runs once ffmpeg has begun to
+// write, while the (slowed down) conversion is still going on.
+AdapterRun RunAdapter(const QStringList& arguments, const std::function<void()>& meanwhile = {})
+{
+    QProcess adapter;
+    adapter.setProcessChannelMode(QProcess::MergedChannels);
+    adapter.start(QStringLiteral(FW_ADAPTER_PATH), arguments);
+    AdapterRun run;
+    if (meanwhile) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!run.output.contains("time=") && clock.elapsed() < 20000 && adapter.waitForReadyRead(20000))
+            run.output += adapter.readAll();
+        meanwhile();
+    }
+    if (!adapter.waitForFinished(60000)) {
+        adapter.kill();
+        adapter.waitForFinished();
+        return run;
+    }
+    run.output += adapter.readAll();
+    run.exitCode = adapter.exitStatus() == QProcess::NormalExit ? adapter.exitCode() : -1;
+    return run;
+}
+
+QString LinkTarget(const QString& path)
+{
+    return QFileInfo(path).symLinkTarget();
+}
+
 // Collects everything one EncoderProcess run delivers.
 struct Collector {
     QList<QByteArray> chunks;
@@ -116,6 +154,10 @@ private slots:
     void commandText();
     void splitCommandLine_data();
     void splitCommandLine();
+    void joinCommandLine_data();
+    void joinCommandLine();
+    void runPlan_data();
+    void runPlan();
 
     void adapterRewritesOutput_data();
     void adapterRewritesOutput();
@@ -137,6 +179,13 @@ private slots:
     void killedEncoderLeavesNoUnfinishedFile();
     void killedAdapterTakesFfmpegAlong();
     void progressArrivesWhileRunning();
+    void adapterKilledByAnotherLeavesNoUnfinishedFile();
+    void outputNameIsNeverWrittenThrough_data();
+    void outputNameIsNeverWrittenThrough();
+    void noSuccessWithoutItsFile_data();
+    void noSuccessWithoutItsFile();
+    void inputThatIsNoFileIsRefused_data();
+    void inputThatIsNoFileIsRefused();
 
     void cannotStart_data();
     void cannotStart();
@@ -243,6 +292,98 @@ void TestEncoder::splitCommandLine()
     QCOMPARE(SplitCommandLine(options), arguments);
 }
 
+// Joined arguments come apart again as they were, whatever they hold.
+void TestEncoder::joinCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("plain words") << QStringList{"-c:v", "mpeg4"} << " -c:v mpeg4";
+    QTest::addRow("blanks and tabs") << QStringList{"-metadata", "title=a b\tc"} << " -metadata \"title=a b\tc\"";
+    QTest::addRow("quotes") << QStringList{"say \"hi\"", "\""} << " \"say \"\"hi\"\"\" \"\"\"\"";
+    QTest::addRow("empty argument") << QStringList{"-x", ""} << " -x \"\"";
+    QTest::addRow("shell characters are plain") << QStringList{"$HOME;`id`"} << " $HOME;`id`";
+    QTest::addRow("nothing") << QStringList() << "";
+}
+
+void TestEncoder::joinCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    QCOMPARE(JoinCommandLine(arguments), text);
+    QCOMPARE(SplitCommandLine(text), arguments);
+}
+
+// What the adapter hands ffmpeg for the program's command lines.
+void TestEncoder::runPlan_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<QStringList>("ffmpeg"); // LIMITS: the input restrictions
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("temporary");
+
+    QTest::addRow("probe of a relative name") << QStringList{"-i", "http:x.avi"} << false
+                                              << QStringList{"-nostdin", "LIMITS", "-i", "file:/w/http:x.avi"} << ""
+                                              << "";
+    QTest::addRow("conversion") << QStringList{"-y", "-i", "/v/a.avi", "-c:v", "mpeg4", "out.avi"} << false
+                                << QStringList{"-nostdin",      "-y",   "LIMITS", "-i",
+                                               "file:/v/a.avi", "-c:v", "mpeg4",  "file:/w/.out.partial-7.avi"}
+                                << "out.avi"
+                                << ".out.partial-7.avi";
+    QTest::addRow("conversion without -y, a -n among the options")
+        << QStringList{"-i", "/v/a.avi", "-n", "/o/b.mkv"} << false
+        << QStringList{"-nostdin", "-y", "LIMITS", "-i", "file:/v/a.avi", "file:/o/.b.partial-7.mkv"} << "/o/b.mkv"
+        << "/o/.b.partial-7.mkv";
+    QTest::addRow("an input named -y stays")
+        << QStringList{"-i", "-y", "o.avi"} << false
+        << QStringList{"-nostdin", "-y", "LIMITS", "-i", "file:/w/-y", "file:/w/.o.partial-7.avi"} << "o.avi"
+        << ".o.partial-7.avi";
+    QTest::addRow("last argument an option: no output")
+        << QStringList{"-i", "/v/a.avi", "-f", "null", "-"} << false
+        << QStringList{"-nostdin", "LIMITS", "-i", "file:/v/a.avi", "-f", "null", "-"} << ""
+        << "";
+    QTest::addRow("output is the input") << QStringList{"-y", "-i", "/v/a.avi", "/v/link.avi"} << true << QStringList()
+                                         << "/v/link.avi"
+                                         << "";
+    QTest::addRow("no input at all") << QStringList{"-version"} << false << QStringList{"-nostdin", "-version"} << ""
+                                     << "";
+}
+
+void TestEncoder::runPlan()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, sameFile);
+    QFETCH(QStringList, ffmpeg);
+    QFETCH(QString, output);
+    QFETCH(QString, temporary);
+
+    std::vector<std::string> given;
+    for (const QString& argument : arguments)
+        given.push_back(argument.toStdString());
+    const auto same = [](const std::string&, const std::string&) { return true; };
+    const auto different = [](const std::string&, const std::string&) { return false; };
+    const wmaspi::RunPlan plan = wmaspi::PlanRun(given, 7, {sameFile ? +same : +different, "/w"});
+    QStringList planned;
+    for (const std::string& argument : plan.ffmpegArguments)
+        planned << QString::fromStdString(argument);
+    const QStringList limits{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+                             QStringLiteral("-format_whitelist"), QString::fromStdString(wmaspi::AllowedReaderList())};
+    const qsizetype at = ffmpeg.indexOf(QStringLiteral("LIMITS"));
+    if (at >= 0) {
+        ffmpeg.removeAt(at);
+        for (qsizetype i = 0; i < limits.size(); ++i)
+            ffmpeg.insert(at + i, limits.at(i));
+    }
+    QCOMPARE(planned, ffmpeg);
+    QCOMPARE(QString::fromStdString(plan.output), output);
+    QCOMPARE(QString::fromStdString(plan.temporary), temporary);
+    QCOMPARE(plan.outputIsInput, sameFile);
+    // ffmpeg's names are shown as the program gave them.
+    if (!temporary.isEmpty())
+        QCOMPARE(QString::fromStdString(plan.shownNames.back().second), output);
+}
+
 void TestEncoder::adapterRewritesOutput_data()
 {
     QTest::addColumn<QByteArray>("printed");
@@ -288,43 +429,66 @@ void TestEncoder::adapterRewritesOutput()
 {
     QFETCH(QByteArray, printed);
     QFETCH(QByteArray, expected);
-    const QString adapter = adapterWithFakeFfmpeg("cat \"$(dirname \"$0\")/printed\" >&2\n");
+    // The fake prints its input, the one file it may read.
+    const QString adapter = adapterWithFakeFfmpeg("while [ \"$1\" != -i ]; do shift; done\ncat \"${2#file:}\" >&2\n");
     QVERIFY(!adapter.isEmpty());
-    QVERIFY(WriteFile(QFileInfo(adapter).path() + QStringLiteral("/printed"), printed));
+    const QString input = QFileInfo(adapter).path() + QStringLiteral("/printed");
+    QVERIFY(WriteFile(input, printed));
 
     QProcess process;
-    process.start(adapter, {QStringLiteral("-i"), QStringLiteral("x")});
+    process.start(adapter, {QStringLiteral("-i"), input});
     QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.readAllStandardOutput(), expected);
+    // After the adapter's own first line.
+    const QByteArray output = process.readAllStandardOutput();
+    QVERIFY2(output.startsWith("wmaspi: confined"), output.constData());
+    QCOMPARE(output.mid(output.indexOf('\n') + 1), expected);
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.exitCode(), 0);
 }
 
 void TestEncoder::adapterHandsArgumentsToFfmpeg()
 {
-    const QString adapter = adapterWithFakeFfmpeg("for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n");
+    // The fake marks the names it was given, which the adapter would
+    // otherwise show as the names the program knows.
+    const QString adapter =
+        adapterWithFakeFfmpeg("for a in \"$@\"; do printf '%s\\n' \"$a\"; done | sed 's/^file:/URL /'\n");
     QVERIFY(!adapter.isEmpty());
     const QString out = newFolder() + QStringLiteral("/$x; \"y\".mkv");
+    const QString here = QDir::currentPath() + u'/';
+    const QStringList restrictions{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+                                   QStringLiteral("-format_whitelist"),
+                                   QString::fromStdString(wmaspi::AllowedReaderList())};
 
     QProcess process;
     process.start(adapter,
-                  ConvertCommand(QStringLiteral("in put.avi"), QStringLiteral(" -c:v libx264"), out).arguments);
+                  ConvertCommand(QStringLiteral("in put.avi"), QStringLiteral(" -c:v libx264 -n"), out).arguments);
     QVERIFY(process.waitForFinished(10000));
-    const QStringList arguments = QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(arguments.mid(0, 6), (QStringList{"-nostdin", "-y", "-i", "in put.avi", "-c:v", "libx264"}));
-    QCOMPARE(arguments.size(), 7);
+    QStringList arguments = QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(arguments.takeFirst().startsWith(QStringLiteral("wmaspi: confined")));
+    QVERIFY(arguments.takeLast().startsWith(QStringLiteral("wmaspi: ffmpeg ended well, but wrote nothing")));
+    // Every name absolute and a file, the input read by the file protocol
+    // and the allowed readers only; "-y" for the unfinished file the adapter
+    // made, and no "-n" that would contradict it.
+    QCOMPARE(arguments.mid(0, 10), (QStringList{"-nostdin", "-y"} + restrictions +
+                                    QStringList{"-i", "URL " + here + "in put.avi", "-c:v", "libx264"}));
+    QCOMPARE(arguments.size(), 11);
     // ffmpeg writes beside the output, under a hidden name with the same
     // extension, so it picks the same format.
-    const QFileInfo temporary(arguments.last());
+    QVERIFY(arguments.last().startsWith(QStringLiteral("URL ")));
+    const QFileInfo temporary(arguments.last().mid(4));
     QCOMPARE(temporary.path(), QFileInfo(out).path());
     QVERIFY2(temporary.fileName().startsWith(QStringLiteral(".$x; \"y\".partial-")), qPrintable(arguments.last()));
     QCOMPARE(temporary.suffix(), QStringLiteral("mkv"));
     // The fake wrote nothing, so there is nothing to put in place.
     QVERIFY(!QFile::exists(out));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(PartialFiles(QFileInfo(out).path()), QStringList());
 
     process.start(adapter, ProbeCommand(QStringLiteral("-odd name.avi")).arguments);
     QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(QString::fromUtf8(process.readAll()), QStringLiteral("-nostdin\n-i\n-odd name.avi\n"));
+    arguments = QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(arguments.takeFirst().startsWith(QStringLiteral("wmaspi: confined")));
+    QCOMPARE(arguments, (QStringList{"-nostdin"} + restrictions + QStringList{"-i", "URL " + here + "-odd name.avi"}));
 }
 
 // The unfinished file keeps the output's extension, which is all ffmpeg
@@ -618,6 +782,188 @@ void TestEncoder::killedAdapterTakesFfmpegAlong()
     adapter.kill();
     QVERIFY(adapter.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!IsAlive(ffmpeg), 5000);
+}
+
+// The adapter killed by someone else (a user, the system's out-of-memory
+// killer) could not remove its unfinished file; the program does.
+void TestEncoder::adapterKilledByAnotherLeavesNoUnfinishedFile()
+{
+    const QString folder = newFolder();
+    const QString out = folder + QStringLiteral("/out.avi");
+    EncoderProcess encoder;
+    Collector collector;
+    connect(&encoder, &EncoderProcess::chunkRead, this, [&collector](const QByteArray& c) { collector.chunks << c; });
+    QSignalSpy finished(&encoder, &EncoderProcess::finished);
+    QVERIFY(encoder.start(Adapter, ConvertCommand(m_avi, SlowOptions, out)));
+    QTRY_VERIFY_WITH_TIMEOUT(collector.output().contains("time="), 10000);
+    QCOMPARE(PartialFiles(folder).size(), 1);
+    QList<qint64> adapters;
+    for (const qint64 pid : ChildrenOf(QCoreApplication::applicationPid())) {
+        if (CommandName(pid) == QStringLiteral("wmaspi.dll"))
+            adapters << pid;
+    }
+    QCOMPARE(adapters.size(), 1);
+
+    QCOMPARE(::kill(pid_t(adapters.first()), SIGKILL), 0);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(0).at(1).toBool(), true);
+    QCOMPARE(PartialFiles(folder), QStringList());
+    QVERIFY(!QFile::exists(out));
+}
+
+// Only a regular file, or a link in the place of one, is ever replaced, and
+// a link is replaced, never written through: whatever else holds the name
+// stays as it is, and nothing is converted.
+void TestEncoder::outputNameIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("converted");
+
+    QTest::addRow("link to a file outside the folder, overwrite") << "outside" << true << true;
+    QTest::addRow("link to a file outside the folder, no overwrite") << "outside" << false << false;
+    QTest::addRow("link to a device, overwrite") << "device" << true << false;
+    QTest::addRow("dangling link, overwrite") << "dangling" << true << false;
+    QTest::addRow("dangling link, no overwrite") << "dangling" << false << false;
+    QTest::addRow("pipe, overwrite") << "fifo" << true << false;
+    QTest::addRow("folder, overwrite") << "folder" << true << false;
+}
+
+void TestEncoder::outputNameIsNeverWrittenThrough()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, converted);
+    const QString folder = newFolder();
+    const QString out = folder + QStringLiteral("/out.avi");
+    const QString outside = newFolder() + QStringLiteral("/keep.avi");
+    const QByteArray kept("the user's own file");
+    QVERIFY(WriteFile(outside, kept));
+    QString target;
+    if (holder == QStringLiteral("outside"))
+        target = outside;
+    else if (holder == QStringLiteral("device"))
+        target = QStringLiteral("/dev/null");
+    else if (holder == QStringLiteral("dangling"))
+        target = folder + QStringLiteral("/nowhere.avi");
+    if (!target.isEmpty())
+        QVERIFY(QFile::link(target, out));
+    else if (holder == QStringLiteral("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(out));
+
+    QStringList arguments = ConvertCommand(m_avi, QStringLiteral(" -c:v mpeg4 -an"), out).arguments;
+    if (!overwrite)
+        arguments.removeAll(QStringLiteral("-y"));
+    const AdapterRun run = RunAdapter(arguments);
+
+    QCOMPARE(run.exitCode, converted ? 0 : 1);
+    QCOMPARE(ReadAll(outside), kept);
+    QCOMPARE(PartialFiles(folder), QStringList());
+    if (converted) {
+        QVERIFY(!QFileInfo(out).isSymLink());
+        QCOMPARE(TestMedia::ProbeCodec(out, QStringLiteral("video")), QStringLiteral("mpeg4"));
+        return;
+    }
+    QVERIFY2(FailureReason(run.output)
+                 .contains(overwrite ? QStringLiteral("it is left as it is") : QStringLiteral("already exists")),
+             run.output.constData());
+    QCOMPARE(LinkTarget(out), target);
+    QCOMPARE(QFileInfo(out).isDir(), holder == QStringLiteral("folder"));
+}
+
+// ffmpeg ending well is not enough: the file it was given must be there and
+// be that file, and the input must be as it was when the run began.
+// Otherwise the run fails and no output is put in place.
+void TestEncoder::noSuccessWithoutItsFile_data()
+{
+    QTest::addColumn<QString>("mishap");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("output folder removed") << "folder"
+                                           << "is gone";
+    QTest::addRow("unfinished file removed") << "removed"
+                                             << "is gone";
+    QTest::addRow("unfinished file replaced") << "replaced"
+                                              << "is no longer the file it was given";
+    QTest::addRow("input still growing") << "grows"
+                                         << "the input changed while it was converted";
+}
+
+void TestEncoder::noSuccessWithoutItsFile()
+{
+    QFETCH(QString, mishap);
+    QFETCH(QString, reason);
+    const QString folder = newFolder();
+    const QString input = newFolder() + QStringLiteral("/in.avi");
+    QVERIFY(QFile::copy(m_avi, input));
+    const QString out = folder + QStringLiteral("/out.avi");
+    QVERIFY(WriteFile(out, "an older output"));
+
+    const AdapterRun run = RunAdapter(ConvertCommand(input, SlowOptions, out).arguments, [&] {
+        const QStringList partial = PartialFiles(folder);
+        QCOMPARE(partial.size(), 1);
+        const QString unfinished = folder + u'/' + partial.first();
+        if (mishap == QStringLiteral("folder")) {
+            QVERIFY(QDir(folder).removeRecursively());
+        } else if (mishap == QStringLiteral("removed")) {
+            QVERIFY(QFile::remove(unfinished));
+        } else if (mishap == QStringLiteral("replaced")) {
+            QVERIFY(WriteFile(folder + QStringLiteral("/other"), "someone else's"));
+            QVERIFY(::rename(QFile::encodeName(folder + QStringLiteral("/other")).constData(),
+                             QFile::encodeName(unfinished).constData()) == 0);
+        } else {
+            QFile grown(input);
+            QVERIFY(grown.open(QIODevice::Append));
+            grown.write(QByteArray(4096, '\0'));
+        }
+    });
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(FailureReason(run.output).contains(reason), run.output.constData());
+    if (mishap != QStringLiteral("folder"))
+        QCOMPARE(ReadAll(out), QByteArray("an older output"));
+    if (mishap == QStringLiteral("replaced"))
+        QCOMPARE(ReadAll(folder + u'/' + PartialFiles(folder).value(0)), QByteArray("someone else's"));
+    else
+        QCOMPARE(PartialFiles(folder), QStringList());
+}
+
+// An input that is no regular file would keep ffmpeg waiting (a pipe
+// without a writer) or read on for ever (a device); the adapter refuses it
+// at once.
+void TestEncoder::inputThatIsNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("pipe") << "fifo"
+                          << "is a pipe, not a regular file";
+    QTest::addRow("link to a device") << "device"
+                                      << "is a device, not a regular file";
+}
+
+void TestEncoder::inputThatIsNoFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString folder = newFolder();
+    const QString input = folder + QStringLiteral("/in.avi");
+    if (kind == QStringLiteral("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), input));
+
+    for (const QStringList& arguments :
+         {ProbeCommand(input).arguments,
+          ConvertCommand(input, QStringLiteral(" -c:v mpeg4"), folder + QStringLiteral("/out.avi")).arguments}) {
+        const AdapterRun run = RunAdapter(arguments);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(FailureReason(run.output).contains(reason), run.output.constData());
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("in.avi")});
 }
 
 void TestEncoder::progressArrivesWhileRunning()

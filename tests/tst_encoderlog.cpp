@@ -60,6 +60,8 @@ private slots:
     void logKeepsItsEnd();
     void logText_data();
     void logText();
+    void failureReason_data();
+    void failureReason();
     void engineRunsFillLogs();
 };
 
@@ -124,33 +126,72 @@ void TestEncoderLog::logText_data()
 {
     QTest::addColumn<QByteArray>("log");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("lastLine");
 
-    QTest::addRow("empty") << QByteArray() << QString() << QString();
-    QTest::addRow("plain lines") << QByteArray("one\ntwo\n") << QStringLiteral("one\ntwo\n") << QStringLiteral("two");
-    QTest::addRow("no line end at the end")
-        << QByteArray("one\ntwo") << QStringLiteral("one\ntwo\n") << QStringLiteral("two");
+    QTest::addRow("empty") << QByteArray() << QString();
+    QTest::addRow("plain lines") << QByteArray("one\ntwo\n") << QStringLiteral("one\ntwo\n");
+    QTest::addRow("no line end at the end") << QByteArray("one\ntwo") << QStringLiteral("one\ntwo\n");
     QTest::addRow("redrawn progress shows its last state")
         << QByteArray("Output #0\nframe=1 time=0.5 \rframe=2 time=1.0 \rframe=3 time=1.5 \nvideo:1kB\n")
-        << QStringLiteral("Output #0\nframe=3 time=1.5 \nvideo:1kB\n") << QStringLiteral("video:1kB");
-    QTest::addRow("CR LF line ends") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n")
-                                     << QStringLiteral("two");
-    QTest::addRow("the reason before blank lines")
-        << QByteArray("input\nclip.avi: Invalid data found when processing input\n\n  \n")
-        << QStringLiteral("input\nclip.avi: Invalid data found when processing input\n\n  \n")
-        << QStringLiteral("clip.avi: Invalid data found when processing input");
+        << QStringLiteral("Output #0\nframe=3 time=1.5 \nvideo:1kB\n");
+    QTest::addRow("CR LF line ends") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n");
     QTest::addRow("UTF-8 names") << QByteArray("Input #0, avi, from 'K\xc3\xb6ln.avi':\n")
-                                 << QStringLiteral("Input #0, avi, from 'K\u00f6ln.avi':\n")
-                                 << QStringLiteral("Input #0, avi, from 'K\u00f6ln.avi':");
+                                 << QStringLiteral("Input #0, avi, from 'K\u00f6ln.avi':\n");
 }
 
 void TestEncoderLog::logText()
 {
     QFETCH(QByteArray, log);
     QFETCH(QString, text);
-    QFETCH(QString, lastLine);
     QCOMPARE(EncoderLogText(log), text);
-    QCOMPARE(LastLogLine(log), lastLine);
+}
+
+// The reason a failed run shows is the last line that says what went
+// wrong, never a progress line or ffmpeg's closing words.
+void TestEncoderLog::failureReason_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray confined = "wmaspi: confined (Landlock ABI 7): ffmpeg may read the system's programs and "
+                                "libraries and the input, write only the output file and open no network "
+                                "connection.\n";
+    QTest::addRow("empty") << QByteArray() << QString();
+    QTest::addRow("only the confinement line") << confined << QString();
+    QTest::addRow("the reason before blank lines")
+        << confined + "input\nclip.avi: Invalid data found when processing input\n\n  \n"
+        << QStringLiteral("clip.avi: Invalid data found when processing input");
+    QTest::addRow("full disk, then statistics and the closing line")
+        << confined + "Output #0, avi, to 'out.avi':\n"
+                      "frame=   10 fps=0.0 q=2.0 size=    1024kB time=0.40 bitrate=20000kbits/s speed=1x\r"
+                      "av_interleaved_write_frame(): No space left on device\n"
+                      "frame=   12 fps=0.0 q=2.0 Lsize=    1100kB time=0.48 bitrate=20000kbits/s speed=1x\n"
+                      "video:1000kB audio:50kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 4%\n"
+                      "Conversion failed!\n"
+        << QStringLiteral("av_interleaved_write_frame(): No space left on device");
+    QTest::addRow("a redrawn progress line is no reason")
+        << QByteArray("Error while opening encoder for output stream #0:0\n"
+                      "frame=    1 fps=0.0 q=0.0 size=       0kB time=0.00 bitrate=N/A speed=N/A    \r")
+        << QStringLiteral("Error while opening encoder for output stream #0:0");
+    QTest::addRow("warnings after the error are passed over")
+        << QByteArray("Unknown encoder 'nosuch'\n[avi @ 0x1] Past duration 0.999 too large\n")
+        << QStringLiteral("Unknown encoder 'nosuch'");
+    QTest::addRow("the adapter's verdict comes last")
+        << confined + "frame=   25 fps=0.0 q=1.6 Lsize=      51kB time=1.04 bitrate= 403.6kbits/s speed=34x\n"
+                      "video:45kB audio:0kB muxing overhead: 13%\n"
+                      "wmaspi: the input changed while it was converted; its output was not kept.\n"
+        << QStringLiteral("wmaspi: the input changed while it was converted; its output was not kept.");
+    QTest::addRow("no line states an error: the last other line")
+        << QByteArray("banner\nsomething odd happened\nConversion failed!\n")
+        << QStringLiteral("something odd happened");
+    QTest::addRow("only the closing line")
+        << QByteArray("Conversion failed!\n") << QStringLiteral("Conversion failed!");
+}
+
+void TestEncoderLog::failureReason()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QString, reason);
+    QCOMPARE(FailureReason(log), reason);
 }
 
 void TestEncoderLog::engineRunsFillLogs()

@@ -143,6 +143,8 @@ private slots:
     void profilesOutOfTheOrdinary_data();
     void profilesOutOfTheOrdinary();
     void unreadableProfileIsReported();
+    void endlessSettingsFiles_data();
+    void endlessSettingsFiles();
 };
 
 void TestFaultsFiles::garbagePreferences_data()
@@ -470,6 +472,64 @@ void TestFaultsFiles::unreadableProfileIsReported()
     w.form->SettingForm->SelectProfile(w.form->cmbProfile->findText(QStringLiteral("Plain")));
     QCOMPARE(w.form->SettingForm->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
     QCOMPARE(w.desktop.messages.size(), 2);
+}
+
+// A settings file that is a link to an endless device, or far larger than
+// any settings file, is refused with the usual message instead of being
+// read into memory; the window goes on as for any file it cannot read.
+void TestFaultsFiles::endlessSettingsFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("content"); // empty: a link to /dev/zero; else a file of that many MiB
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("Preferences.ini linked to /dev/zero") << "Preferences.ini"
+                                                         << ""
+                                                         << "It is not a regular file.";
+    QTest::addRow("a profile linked to /dev/zero") << "Profiles/Zero.apf"
+                                                   << ""
+                                                   << "It is not a regular file.";
+    QTest::addRow("Preferences.ini of 17 MiB") << "Preferences.ini"
+                                               << "17"
+                                               << "It is larger than 16 MiB.";
+}
+
+void TestFaultsFiles::endlessSettingsFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
+    w.dir.write(QStringLiteral("Profiles/Plain.apf"), PlainProfile());
+    const QString path = w.dir.path() + file;
+    if (content.isEmpty()) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(content.toLongLong() * 1024 * 1024));
+    }
+    w.open();
+    QVERIFY(w.form->isVisible());
+
+    if (file == QStringLiteral("Preferences.ini")) {
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Cannot read"));
+        QCOMPARE(w.desktop.messages[0].text, QStringLiteral("\"%1\" could not be read: %2\nThe default preferences are "
+                                                            "used.")
+                                                 .arg(path, reason));
+        QCOMPARE(w.form->edtOutputdir->text(), w.dir.path());
+    } else {
+        w.desktop.messages.clear();
+        QVERIFY(w.chooseProfile(QStringLiteral("Zero")));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Profile"));
+        QCOMPARE(w.desktop.messages[0].text, reason);
+    }
+    // The window works as usual with the profile it can read.
+    QVERIFY(w.chooseProfile(QStringLiteral("Plain")));
+    QCOMPARE(Convert(w), PlainOptions());
 }
 
 QTEST_MAIN(TestFaultsFiles)

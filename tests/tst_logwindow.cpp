@@ -91,6 +91,10 @@ void TestLogWindow::failedTaskShowsWhy()
     QCOMPARE(w.status(1), QStringLiteral("Failed"));
     QVERIFY(!IsRed(w, 0));
     QVERIFY(IsRed(w, 1));
+    // The pointer on the status tells why, in ffmpeg's words, not with a
+    // progress line or its closing "Conversion failed!".
+    QCOMPARE(w.statusTip(0), QString());
+    QCOMPARE(w.statusTip(1), media + QStringLiteral("bad.avi: Invalid data found when processing input"));
     QCOMPARE(w.desktop.messageTexts(),
              QStringList{QStringLiteral("The coversion is completed, but 1 of 2 files failed.") + FailureHint});
 
@@ -100,8 +104,10 @@ void TestLogWindow::failedTaskShowsWhy()
     QVERIFY(log->isVisible());
     QVERIFY(!w.form->isEnabled());
     QCOMPARE(log->windowTitle(), QStringLiteral("Encoder Log - bad.avi"));
-    // ffmpeg's own words, read-only but selectable.
+    // ffmpeg's own words, read-only but selectable, after the adapter's
+    // line on how ffmpeg was confined.
     const QString text = log->memLog->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("wmaspi: confined (Landlock ABI ")), qPrintable(text));
     QVERIFY2(text.contains(media + QStringLiteral("bad.avi: Invalid data found when processing input")),
              qPrintable(text));
     QVERIFY(log->memLog->isReadOnly());
@@ -116,7 +122,7 @@ void TestLogWindow::failedTaskShowsWhy()
     cursor.setPosition(6, QTextCursor::KeepAnchor);
     log->memLog->setTextCursor(cursor);
     QVERIFY(w.click(log->btnCopy));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ffmpeg"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("wmaspi"));
 
     // Save As: cancelled, written, and refused by the file system.
     QVERIFY(w.click(log->btnSaveAs));

@@ -1,5 +1,6 @@
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileError.h"
+#include "core/storage/TNewInifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,6 +74,8 @@ class TestOptionSynthesis : public QObject
 private slots:
     void buildsOptions_data();
     void buildsOptions();
+    void contributionsAreSeparateArguments_data();
+    void contributionsAreSeparateArguments();
     void malformedProfileThrowsAndKeepsFile();
     void missingProfileLeavesOptions();
     void releasesStoreAfterSynthesis();
@@ -162,6 +165,58 @@ void TestOptionSynthesis::buildsOptions()
     QString options = initial;
     BuildOptionString(WriteProfile(dir, profile), LookupIn(shown), options);
     QCOMPARE(options, expected);
+}
+
+// framewright-batch passes each value as one argument: text the user typed
+// stays whole, and a value of the profile that the joined switch text would
+// cut into several words is marked so that it can be refused.
+void TestOptionSynthesis::contributionsAreSeparateArguments_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QList<ShownRow>>("shown");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("severalWords");
+
+    const QByteArray sly = ProfileText({ListParam("P", 1, "-c:v", "Plain,Sly,", "mpeg4,mpeg4 -y /tmp/x.avi,")});
+    QTest::addRow("a choice of one word")
+        << sly << QList<ShownRow>{{1, "P", "Plain"}} << QStringList{"-c:v", "mpeg4"} << "";
+    QTest::addRow("a choice of several words")
+        << sly << QList<ShownRow>{{1, "P", "Sly"}} << QStringList() << "mpeg4 -y /tmp/x.avi";
+    QTest::addRow("a quoted value is one word")
+        << ProfileText({FixedParam("P", 1, "-vf", "Label", "\"drawtext=text=a b\"")}) << QList<ShownRow>{}
+        << QStringList{"-vf", "drawtext=text=a b"} << "";
+    QTest::addRow("a fixed value of several words")
+        << ProfileText({FixedParam("P", 1, "-g", "Fixed", "12 -y /tmp/x.mp4")}) << QList<ShownRow>{} << QStringList()
+        << "12 -y /tmp/x.mp4";
+    QTest::addRow("typed text stays one argument")
+        << ProfileText({FreeParam("P", 3, "-g", "250")}) << QList<ShownRow>{{3, "P", "12 -y /tmp/x.mp4"}}
+        << QStringList{"-g", "12 -y /tmp/x.mp4"} << "";
+    QTest::addRow("typed text keeps its quotes")
+        << ProfileText({FreeParam("P", 3, "-metadata", "")}) << QList<ShownRow>{{3, "P", "title=\"A\""}}
+        << QStringList{"-metadata", "title=\"A\""} << "";
+    QTest::addRow("a size typed in place of the choices")
+        << ProfileText({ListParam("Size", 1, "-s", "Original,320x240,", ",320x240,")})
+        << QList<ShownRow>{{1, "Size", "400x300"}} << QStringList{"-s", "400x300"} << "";
+    QTest::addRow("a switch of two words") << ProfileText({FixedParam("P", 1, "-map 0", "Fixed", "-c")})
+                                           << QList<ShownRow>{} << QStringList{"-map", "0", "-c"} << "";
+    QTest::addRow("backslash gives the bare switch") << ProfileText({ListParam("P", 1, "-vn", "No,Yes,", ",\\,")})
+                                                     << QList<ShownRow>{{1, "P", "Yes"}} << QStringList{"-vn"} << "";
+}
+
+void TestOptionSynthesis::contributionsAreSeparateArguments()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QList<ShownRow>, shown);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, severalWords);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const TNewInifile ini(WriteProfile(dir, profile));
+    const QList<ParameterContribution> contributions = ParameterContributions(ini, LookupIn(shown));
+    QCOMPARE(contributions.size(), 1);
+    QCOMPARE(contributions.first().arguments, arguments);
+    QCOMPARE(contributions.first().severalWords, severalWords);
 }
 
 void TestOptionSynthesis::malformedProfileThrowsAndKeepsFile()

@@ -2,7 +2,22 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Names that hold regular files: these; every other name is free.
+std::function<FileKind(const QString&)> RegularFilesAmong(const QStringList& existing)
+{
+    return [existing](const QString& candidate) {
+        return existing.contains(candidate) ? FileKind::RegularFile : FileKind::Nothing;
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileKind)
 
 class TestOutputPath : public QObject
 {
@@ -15,6 +30,9 @@ private slots:
     void takenPaths();
     void inputReachedAnotherWay_data();
     void inputReachedAnotherWay();
+    void whatHoldsTheName_data();
+    void whatHoldsTheName();
+    void kindsOnDisk();
     void clipSwitches_data();
     void clipSwitches();
 };
@@ -126,8 +144,7 @@ void TestOutputPath::outputPath()
     task.FileName = input;
     task.OutputName = outputName;
     task.OutputExt = outputExt;
-    const auto fileExists = [&existing](const QString& candidate) { return existing.contains(candidate); };
-    QCOMPARE(BuildOutputPath(folder, task, profileExt, index, overwrite, fileExists), path);
+    QCOMPARE(BuildOutputPath(folder, task, profileExt, index, overwrite, RegularFilesAmong(existing)), path);
 }
 
 // Paths the batch has already given away (its other inputs, its earlier
@@ -160,9 +177,9 @@ void TestOutputPath::takenPaths()
     ltvItemData task;
     task.FileName = QStringLiteral("/b/clip.avi");
     task.OutputName = QStringLiteral("clip");
-    const auto fileExists = [&existing](const QString& candidate) { return existing.contains(candidate); };
     const auto isTaken = [&taken](const QString& candidate) { return taken.contains(candidate); };
-    QCOMPARE(BuildOutputPath(QStringLiteral("/out"), task, QStringLiteral(".mp4"), 1, overwrite, fileExists, isTaken),
+    QCOMPARE(BuildOutputPath(QStringLiteral("/out"), task, QStringLiteral(".mp4"), 1, overwrite,
+                             RegularFilesAmong(existing), isTaken),
              path);
 }
 
@@ -204,9 +221,79 @@ void TestOutputPath::inputReachedAnotherWay()
     ltvItemData task;
     task.FileName = input;
     task.OutputName = QStringLiteral("clip");
-    const auto fileExists = [](const QString& candidate) { return QFileInfo::exists(candidate); };
-    QCOMPARE(BuildOutputPath(folder, task, QStringLiteral(".mp4"), 0, true, fileExists),
+    QCOMPARE(BuildOutputPath(folder, task, QStringLiteral(".mp4"), 0, true, KindOfFileAt),
              folder + QStringLiteral("/clip_1.mp4"));
+}
+
+// Only a regular file, or a link in the place of one, is ever replaced;
+// whatever else holds the name gets the next index in both modes.
+void TestOutputPath::whatHoldsTheName_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("path");
+
+    QTest::addRow("nothing, overwrite off") << FileKind::Nothing << false << "/out/clip.mp4";
+    QTest::addRow("regular file, overwrite on") << FileKind::RegularFile << true << "/out/clip.mp4";
+    QTest::addRow("regular file, overwrite off") << FileKind::RegularFile << false << "/out/clip_2.mp4";
+    QTest::addRow("link to a regular file, overwrite on") << FileKind::LinkToRegularFile << true << "/out/clip.mp4";
+    QTest::addRow("link to a regular file, overwrite off") << FileKind::LinkToRegularFile << false << "/out/clip_2.mp4";
+    QTest::addRow("anything else, overwrite on") << FileKind::Other << true << "/out/clip_2.mp4";
+    QTest::addRow("anything else, overwrite off") << FileKind::Other << false << "/out/clip_2.mp4";
+}
+
+void TestOutputPath::whatHoldsTheName()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, path);
+
+    ltvItemData task;
+    task.FileName = QStringLiteral("/v/clip.avi");
+    task.OutputName = QStringLiteral("clip");
+    const auto kindOf = [kind](const QString& candidate) {
+        return candidate == QStringLiteral("/out/clip.mp4") ? kind : FileKind::Nothing;
+    };
+    QCOMPARE(BuildOutputPath(QStringLiteral("/out"), task, QStringLiteral(".mp4"), 1, overwrite, kindOf), path);
+}
+
+void TestOutputPath::kindsOnDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString regular = dir.filePath(QStringLiteral("regular"));
+    QFile file(regular);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("folder"))));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    const auto link = [&dir](const QString& target, const QString& name) {
+        return QFile::link(target, dir.filePath(name));
+    };
+    QVERIFY(link(regular, QStringLiteral("to regular")));
+    QVERIFY(link(dir.filePath(QStringLiteral("to regular")), QStringLiteral("to link to regular")));
+    QVERIFY(link(dir.filePath(QStringLiteral("nowhere")), QStringLiteral("dangling")));
+    QVERIFY(link(QStringLiteral("/dev/null"), QStringLiteral("to device")));
+    QVERIFY(link(dir.filePath(QStringLiteral("fifo")), QStringLiteral("to fifo")));
+    QVERIFY(link(dir.filePath(QStringLiteral("folder")), QStringLiteral("to folder")));
+
+    const QList<std::pair<QString, FileKind>> expected{
+        {QStringLiteral("missing"), FileKind::Nothing},
+        {QStringLiteral("regular"), FileKind::RegularFile},
+        {QStringLiteral("to regular"), FileKind::LinkToRegularFile},
+        {QStringLiteral("to link to regular"), FileKind::LinkToRegularFile},
+        {QStringLiteral("dangling"), FileKind::Other},
+        {QStringLiteral("to device"), FileKind::Other},
+        {QStringLiteral("to fifo"), FileKind::Other},
+        {QStringLiteral("to folder"), FileKind::Other},
+        {QStringLiteral("folder"), FileKind::Other},
+        {QStringLiteral("fifo"), FileKind::Other},
+    };
+    for (const auto& [name, kind] : expected)
+        QVERIFY2(KindOfFileAt(dir.filePath(name)) == kind, qPrintable(name));
+    QVERIFY(IsRegularFile(dir.filePath(QStringLiteral("to link to regular"))));
+    QVERIFY(!IsRegularFile(dir.filePath(QStringLiteral("to fifo"))));
+    QVERIFY(!IsRegularFile(QStringLiteral("/dev/zero")));
 }
 
 void TestOutputPath::clipSwitches_data()

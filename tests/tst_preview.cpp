@@ -3,6 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 #include "TestMedia.h"
+#include "WindowFixture.h"
 
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -54,7 +56,8 @@ private slots:
     void playPauseResumeStop();
     void removingThePreviewedTaskKeepsItPlaying();
     void seekBarFollowsAndSeeks();
-    void unplayableFileGivesNoMessage();
+    void unplayableFileIsNeverLoaded();
+    void playlistReachesNothing();
 
 private:
     bool needsPlayback();
@@ -100,6 +103,7 @@ void TestPreview::commandsBeforeAnythingIsLoadedDoNothing()
 {
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
 
@@ -119,6 +123,7 @@ void TestPreview::playChoosesTheFirstRowWhenNoneIsSelected()
 {
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
     addTask(form, m_clip);
@@ -130,7 +135,8 @@ void TestPreview::playChoosesTheFirstRowWhenNoneIsSelected()
     QVERIFY(form.ltvTask->topLevelItem(0)->isSelected());
     QVERIFY(!form.ltvTask->topLevelItem(1)->isSelected());
     QCOMPARE(clicks.count(), 0);
-    QCOMPARE(form.FilterGraph->source(), urlOf(m_clip));
+    // Once the encoder has probed it.
+    QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_clip));
     QVERIFY(form.AudioOutput);
     QCOMPARE(form.FilterGraph->audioOutput(), form.AudioOutput);
 }
@@ -139,6 +145,7 @@ void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
 {
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
     addTask(form, m_media.filePath(QStringLiteral("zero.avi")));
@@ -149,10 +156,10 @@ void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
     form.ltvTask->topLevelItem(1)->setSelected(true);
 
     form.ltvTaskDblClick();
-    QCOMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
+    QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
 
     form.sbtnPlayClick(); // a selection exists: it is kept
-    QCOMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
+    QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
     QVERIFY(!form.ltvTask->topLevelItem(0)->isSelected());
 }
 
@@ -160,6 +167,7 @@ void TestPreview::doubleClickWithoutSelectionDoesNothing()
 {
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
     addTask(form, m_clip);
@@ -186,6 +194,7 @@ void TestPreview::labelShowsTheSeekBarPosition()
     QFETCH(QString, label);
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.TrackBar->setRange(0, 40000);
     form.TrackBar->setValue(seconds);
@@ -200,6 +209,7 @@ void TestPreview::playPauseResumeStop()
     REQUIRE_PLAYBACK();
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
     addTask(form, m_clip);
@@ -249,6 +259,7 @@ void TestPreview::removingThePreviewedTaskKeepsItPlaying()
     REQUIRE_PLAYBACK();
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
     addTask(form, m_clip);
@@ -272,6 +283,7 @@ void TestPreview::seekBarFollowsAndSeeks()
     REQUIRE_PLAYBACK();
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
     addTask(form, m_clip);
@@ -295,27 +307,62 @@ void TestPreview::seekBarFollowsAndSeeks()
     QTRY_VERIFY(form.FilterGraph->position() < 1900);
 }
 
-void TestPreview::unplayableFileGivesNoMessage()
+// A file the encoder does not read as media never reaches the player: the
+// pane says so, and no message interrupts the user.
+void TestPreview::unplayableFileIsNeverLoaded()
 {
-    REQUIRE_PLAYBACK();
     RecordingDesktop desktop;
     ProgramDir dir;
+    QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
     form.show();
     const QString broken = dir.write(QStringLiteral("broken.avi"), "this is not a video");
     addTask(form, broken);
+    const QLabel* notice = form.findChild<QLabel*>(QStringLiteral("labNotPlayable"));
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
 
     form.sbtnPlayClick();
-    QTRY_VERIFY(form.FilterGraph->error() != QMediaPlayer::NoError ||
-                form.FilterGraph->mediaStatus() == QMediaPlayer::InvalidMedia);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(form.FilterGraph->source(), QUrl());
     QVERIFY(desktop.messages.isEmpty());
 
-    // The next good file plays as usual.
+    // The next good file plays as usual, and the notice goes.
+    if (!needsPlayback())
+        return;
     addTask(form, m_clip);
     form.ltvTask->clearSelection();
     form.ltvTask->topLevelItem(1)->setSelected(true);
     form.ltvTaskDblClick();
+    QVERIFY(!notice->isVisible());
     QTRY_VERIFY(form.FilterGraph->position() > 0);
+}
+
+// A playlist that poses as a video names an address; previewing it must
+// reach nothing. The player would follow the playlist's address, so the
+// file must never be handed to it.
+void TestPreview::playlistReachesNothing()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    WindowFixture w;
+    QVERIFY(w.dir.installAdapter());
+    const QString playlist =
+        w.dir.write(QStringLiteral("phone.mp4"), QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
+                                                                "http://127.0.0.1:%1/seg.ts\n#EXT-X-ENDLIST\n")
+                                                     .arg(listener.serverPort())
+                                                     .toUtf8());
+    w.open();
+    w.addTask(playlist);
+    QVERIFY(w.click(w.form->findChild<QWidget*>(QStringLiteral("sbtnPlay"))));
+
+    const QLabel* notice = w.form->findChild<QLabel*>(QStringLiteral("labNotPlayable"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(w.form->findChild<QMediaPlayer*>()->source(), QUrl());
+    // Time for a connection that was made to arrive.
+    QVERIFY(!listener.waitForNewConnection(500));
+    QVERIFY(!listener.hasPendingConnections());
 }
 
 QTEST_MAIN(TestPreview)

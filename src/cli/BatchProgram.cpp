@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/ProfileSettings.h"
+#include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/conversion/EncoderProcess.h"
 #include "core/platform/AppPaths.h"
@@ -102,7 +103,7 @@ std::optional<int> BatchProgram::start()
         ProfileSetup setup;
         if (!setUpProfile(m_arguments.showProfile, &setup))
             return UsageError;
-        Print(stdout, DescribeProfile(setup.name, setup.profileExt, setup.rows));
+        Print(stdout, DescribeProfile(setup.name, setup.profileExt, setup.rows, setup.contributions));
         return 0;
     }
 
@@ -195,7 +196,21 @@ bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
             shown << row.shown;
         // The switches come from the profile as the window's grids would
         // show it, with the rows that were set showing their new values.
-        BuildOptionString(profile, LookupIn(shown), setup->options);
+        // Each value reaches the encoder as one argument: a value of the
+        // profile that would come to several could slip in switches that
+        // nobody chose.
+        setup->contributions = ParameterContributions(profile, LookupIn(shown));
+        QStringList arguments;
+        for (const ParameterContribution& contribution : std::as_const(setup->contributions)) {
+            if (!contribution.severalWords.isEmpty()) {
+                refuse(QStringLiteral("The profile \"%1\" cannot be used: the value \"%2\" of its row \"%3\" is more "
+                                      "than one word, and framewright-batch passes each value as one argument.")
+                           .arg(setup->name, contribution.severalWords, contribution.name));
+                return false;
+            }
+            arguments += contribution.arguments;
+        }
+        setup->options = JoinCommandLine(arguments);
         setup->profileExt = ProfileExtOf(profile);
     } catch (const ProfileError& error) {
         refuse(ProfileProblem(error));
@@ -251,16 +266,14 @@ bool BatchProgram::gatherInputs(QStringList* files) const
     for (const QString& file : inputs.notAccepted)
         problems << QStringLiteral("\"%1\" is not a video file of an accepted type (%2).")
                         .arg(Native(file), InputExtensions().join(QStringLiteral(", ")));
+    for (const QString& file : inputs.notRegular)
+        problems << QStringLiteral("\"%1\" is not a regular file (a pipe, a device or a socket).").arg(Native(file));
     if (!problems.isEmpty()) {
         refuse(problems.join(QStringLiteral("\nframewright-batch: ")));
         return false;
     }
     // A file named twice is converted once, as the window lists it once.
-    files->clear();
-    for (const QString& file : inputs.files) {
-        if (!files->contains(file))
-            files->append(file);
-    }
+    *files = WithoutRepeats(inputs.files);
     if (files->isEmpty()) {
         refuse(QStringLiteral("Nothing to convert: no video file of an accepted type (%1) was found.")
                    .arg(InputExtensions().join(QStringLiteral(", "))));
@@ -319,7 +332,7 @@ void BatchProgram::taskFinished(int index, const QString& status)
     if (status == QStringLiteral("Complete"))
         ++m_converted;
     else if (status == QStringLiteral("Failed"))
-        task.reason = LastLogLine(m_tasks.log(index));
+        task.reason = FailureReason(m_tasks.log(index));
     if (m_logs) {
         task.logFile = m_logs->taskFinished();
         const QString failure = m_logs->takeFailure();

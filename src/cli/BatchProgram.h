@@ -63,6 +63,7 @@ private:
     struct ProfileSetup {
         QString name;
         QList<ParameterRow> rows;
+        QList<ParameterContribution> contributions;
         QString options;
         QString profileExt;
     };

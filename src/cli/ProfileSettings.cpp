@@ -1,6 +1,6 @@
 #include "cli/ProfileSettings.h"
 
-#include "core/platform/NumberText.h"
+#include "core/conversion/EncoderCommand.h"
 
 #include <QStringList>
 
@@ -31,18 +31,27 @@ bool OffersCustomSize(const ParameterRow& row)
     return row.shown.name == kVideoSize && row.captions.contains(kCustomSize);
 }
 
-// A size as the dialog would put it into the row: two whole numbers
-// joined by "x", kept as typed.
+// A side of a frame: a whole number above 0 in plain digits, nothing
+// around them (no sign, no blank).
+bool IsFrameSide(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 5 || text.front() == u'0')
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// A size as the dialog would put it into the row: exactly WIDTHxHEIGHT.
+// The row's value reaches the encoder as it stands, so nothing else may
+// ride along with it.
 bool IsCustomSize(const QString& value)
 {
     const qsizetype separator = value.indexOf(u'x');
-    if (separator < 0)
-        return false;
-    bool widthOk = false;
-    bool heightOk = false;
-    StrToInt32(QStringView(value).left(separator), &widthOk);
-    StrToInt32(QStringView(value).mid(separator + 1), &heightOk);
-    return widthOk && heightOk;
+    return separator >= 0 && IsFrameSide(QStringView(value).left(separator)) &&
+           IsFrameSide(QStringView(value).mid(separator + 1));
 }
 
 QString ChoicesOf(const ParameterRow& row)
@@ -116,17 +125,22 @@ QString ApplySetting(QList<ParameterRow>& rows, const QString& setting)
     return QStringLiteral("The profile has no row %1. Its rows: %2.").arg(Quoted(name), QuotedList(names));
 }
 
-QString DescribeProfile(const QString& profileName, const QString& profileExt, const QList<ParameterRow>& rows)
+QString DescribeProfile(const QString& profileName, const QString& profileExt, const QList<ParameterRow>& rows,
+                        const QList<ParameterContribution>& contributions)
 {
     QString text = QStringLiteral("Profile: %1\nOutput files: *%2\n").arg(profileName, profileExt);
     for (int grid = 1; grid <= int(kGridNames.size()); ++grid) {
         text += u'\n' + kGridNames.at(grid - 1) + QStringLiteral(":\n");
         bool any = false;
-        for (const ParameterRow& row : rows) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const ParameterRow& row = rows.at(i);
             if (row.shown.grid != grid)
                 continue;
             any = true;
-            text += QStringLiteral("  %1 = %2\n      %3\n").arg(row.shown.name, row.shown.value, WhatRowTakes(row));
+            const QStringList added = contributions.value(i).arguments;
+            text += QStringLiteral("  %1 = %2\n      %3\n      adds: %4\n")
+                        .arg(row.shown.name, row.shown.value, WhatRowTakes(row),
+                             added.isEmpty() ? QStringLiteral("nothing") : JoinCommandLine(added).mid(1));
         }
         if (!any)
             text += QStringLiteral("  (no rows)\n");

@@ -9,11 +9,15 @@
 // could in the window: the row is found by its name without regard to
 // letter case; a list row takes one of its captions (its letter case does
 // not matter), and the "Video Size" row that offers "Custom Size" also
-// takes a width, "x" and a height as the size dialog would; a free row
-// takes any text; a fixed row takes nothing. Returns what is wrong, naming
-// the rows or the choices there are, or an empty text when the row was set.
+// takes a size as the size dialog would, exactly WIDTHxHEIGHT; a free row
+// takes any text, which reaches the encoder as one argument; a fixed row
+// takes nothing. Returns what is wrong, naming the rows or the choices there
+// are, or an empty text when the row was set.
 QString ApplySetting(QList<ParameterRow>& rows, const QString& setting);
 
 // The profile's rows as --show-profile lists them: under each grid's name,
-// every row with its value and what it takes.
-QString DescribeProfile(const QString& profileName, const QString& profileExt, const QList<ParameterRow>& rows);
+// every row with its value, what it takes and the arguments it adds to the
+// encoder's command line (`contributions`, one per row in the same order),
+// so that nothing a profile passes to the encoder stays hidden.
+QString DescribeProfile(const QString& profileName, const QString& profileExt, const QList<ParameterRow>& rows,
+                        const QList<ParameterContribution>& contributions);

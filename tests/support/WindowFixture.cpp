@@ -129,6 +129,12 @@ QString WindowFixture::status(int row) const
     return text(row, 3);
 }
 
+QString WindowFixture::statusTip(int row) const
+{
+    const QTreeWidgetItem* item = form->ltvTask->topLevelItem(row);
+    return item ? item->toolTip(3) : QString();
+}
+
 QStringList WindowFixture::captions() const
 {
     QStringList texts;

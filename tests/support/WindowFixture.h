@@ -64,6 +64,8 @@ struct WindowFixture final {
     // A cell of the task list; empty for a row that does not exist.
     QString text(int row, int column) const;
     QString status(int row) const;
+    // The tip the status cell shows when the pointer rests on it.
+    QString statusTip(int row) const;
     // The first column of every row.
     QStringList captions() const;
 

@@ -168,10 +168,8 @@ void BatchEngine::runTask()
     m_chunkCount = 0;
     m_clipLength = task.ClipLengthSec;
     m_header.clear();
-    const QString output = BuildOutputPath(
-        m_plan.outputFolder, task, m_plan.profileExt, m_taskIndex, m_plan.overwrite,
-        [](const QString& path) { return QFileInfo::exists(path); },
-        [this](const QString& path) { return isTaken(path); });
+    const QString output = BuildOutputPath(m_plan.outputFolder, task, m_plan.profileExt, m_taskIndex, m_plan.overwrite,
+                                           KindOfFileAt, [this](const QString& path) { return isTaken(path); });
     m_outputs.insert(OutputKey(output));
     emit taskStarted(m_taskIndex, task.FileName, output);
     emit statusChanged(m_taskIndex, StatusConverting);

@@ -54,3 +54,21 @@ QStringList SplitCommandLine(const QString& options)
         arguments << current;
     return arguments;
 }
+
+QString JoinCommandLine(const QStringList& arguments)
+{
+    QString text;
+    for (const QString& argument : arguments) {
+        text += u' ';
+        const bool plain =
+            !argument.isEmpty() && !argument.contains(u' ') && !argument.contains(u'\t') && !argument.contains(Quote);
+        if (plain) {
+            text += argument;
+        } else {
+            QString doubled = argument;
+            doubled.replace(Quote, QStringLiteral("\"\""));
+            text += Quote + doubled + Quote;
+        }
+    }
+    return text;
+}

@@ -24,3 +24,8 @@ EncoderCommand ConvertCommand(const QString& input, const QString& options, cons
 // removed, and "" inside a group stands for one literal quote); nothing
 // else has a meaning, so "$", ";" and backticks are ordinary characters.
 QStringList SplitCommandLine(const QString& options);
+
+// Switch text that SplitCommandLine cuts into exactly `arguments` again:
+// each argument after a blank, in quotes (with its own quotes doubled) when
+// it is empty or holds a blank, a tab or a quote.
+QString JoinCommandLine(const QStringList& arguments);

@@ -3,7 +3,8 @@
 #include "core/conversion/BatchEngine.h"
 #include "core/tasks/TaskQueue.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
 
 void KeepEncoderLogs(BatchEngine& engine, TaskQueue& tasks)
 {
@@ -35,12 +36,69 @@ QString EncoderLogText(const QByteArray& log)
     return text;
 }
 
-QString LastLogLine(const QByteArray& log)
+namespace {
+
+bool IsProgressLine(QStringView line)
 {
-    const QStringList lines = EncoderLogText(log).split(u'\n');
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!line->trimmed().isEmpty())
-            return line->trimmed();
+    return line.startsWith(u"frame=") || line.startsWith(u"size=") ||
+           (line.contains(u"time=") && (line.contains(u"bitrate=") || line.contains(u"speed=")));
+}
+
+bool IsConfinementLine(QStringView line)
+{
+    return line.startsWith(u"wmaspi: confined") || line.startsWith(u"wmaspi: unconfined");
+}
+
+bool IsClosingLine(QStringView line)
+{
+    return line == u"Conversion failed!";
+}
+
+// ffmpeg's and the system's ways of saying that something went wrong, in
+// lower case. Warnings that a run survives ("Past duration … too large",
+// "deprecated pixel format") say none of these.
+const QStringView ErrorWords[] = {
+    u"error",        u"invalid",       u"failed",         u"cannot",
+    u"can't",        u"could not",     u"couldn't",       u"unable",
+    u"not found",    u"no such",       u"denied",         u"not permitted",
+    u"no space",     u"not supported", u"unsupported",    u"unknown",
+    u"unrecognized", u"refused",       u"already exists", u"not a regular file",
+    u"is gone",      u"changed while", u"not read",       u"nothing was converted",
+};
+
+bool StatesError(QStringView line)
+{
+    if (line.startsWith(u"wmaspi: "))
+        return true;
+    for (const QStringView word : ErrorWords) {
+        if (line.contains(word, Qt::CaseInsensitive))
+            return true;
     }
-    return QString();
+    return false;
+}
+
+} // namespace
+
+QString FailureReason(const QByteArray& log)
+{
+    const QString text = EncoderLogText(log);
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    QStringView lastOther;
+    bool closing = false;
+    for (auto at = lines.crbegin(); at != lines.crend(); ++at) {
+        const QStringView line = at->trimmed();
+        if (line.isEmpty() || IsProgressLine(line) || IsConfinementLine(line))
+            continue;
+        if (IsClosingLine(line)) {
+            closing = true;
+            continue;
+        }
+        if (StatesError(line))
+            return line.toString();
+        if (lastOther.isEmpty())
+            lastOther = line;
+    }
+    if (!lastOther.isEmpty())
+        return lastOther.toString();
+    return closing ? QStringLiteral("Conversion failed!") : QString();
 }

@@ -17,6 +17,10 @@ void KeepEncoderLogs(BatchEngine& engine, TaskQueue& tasks);
 // every line ends in a line feed.
 QString EncoderLogText(const QByteArray& log);
 
-// The last line of a log that holds something besides blanks: where an
-// encoder that fails says why. Empty when there is none.
-QString LastLogLine(const QByteArray& log);
+// Why a run failed, as its log says: the last line that states an error
+// ("…: No space left on device", "Unknown encoder …", the adapter's own
+// "wmaspi: …" verdicts), passing over progress lines, the statistics at the
+// end, the closing "Conversion failed!" and the adapter's opening line about
+// the confinement. When no line states an error, the last line that is none
+// of those, then "Conversion failed!" itself; empty for a log without text.
+QString FailureReason(const QByteArray& log);

@@ -182,7 +182,9 @@ void EncoderProcess::onProcessFinished(int exitCode, QProcess::ExitStatus status
     m_killTimer.stop();
     m_running = false;
     m_paused = false;
-    if (m_killed)
+    // An adapter that died by a signal, whoever sent it, had no chance to
+    // remove its unfinished output; one that ended by itself has done so.
+    if (m_killed || status == QProcess::CrashExit)
         removeUnfinishedOutput();
     emit finished(exitCode, status == QProcess::CrashExit);
 }

@@ -32,8 +32,9 @@ public:
     // after all (a bad interpreter line, an exec error).
     bool start(const QString& encoderPath, const EncoderCommand& command);
     // Asks the encoder to end (so it can remove a half-written output) and
-    // kills it when it has not ended 3 s later; a killed encoder had no
-    // chance to remove its unfinished output, so that file is removed here.
+    // kills it when it has not ended 3 s later. An encoder that dies by a
+    // signal, this kill or anyone else's, had no chance to remove its
+    // unfinished output, so that file is removed here.
     // Nothing happens when no run is going on.
     // While paused, the run is resumed first so that it can act on the
     // request.

@@ -20,7 +20,7 @@ bool isUnwritable(const QString& path, const ltvItemData& task, const std::funct
 } // namespace
 
 QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt, int taskIndex,
-                        bool overwrite, const std::function<bool(const QString&)>& fileExists,
+                        bool overwrite, const std::function<FileKind(const QString&)>& kindOf,
                         const std::function<bool(const QString&)>& isTaken)
 {
     const QString folder = AppendSeparator(folderText);
@@ -28,7 +28,11 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
     // format ffmpeg cannot tell; the input's own name is what a fresh row has.
     const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
     const auto usable = [&](const QString& path) {
-        return !isUnwritable(path, task, isTaken) && (overwrite || !fileExists(path));
+        if (isUnwritable(path, task, isTaken))
+            return false;
+        const FileKind kind = kindOf(path);
+        return kind == FileKind::Nothing ||
+               (overwrite && (kind == FileKind::RegularFile || kind == FileKind::LinkToRegularFile));
     };
     const QString plain = folder + name + profileExt;
     if (usable(plain))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/FileKind.h"
 #include "core/tasks/TaskRecord.h"
 
 #include <QString>
@@ -7,17 +8,21 @@
 
 // The output file of the task at `taskIndex` (0-based) in the folder typed
 // by the user: the folder, the task's output name (the input's base name
-// when the task has none) and the profile's extension. When that file
-// exists and may not be overwritten, or when it may not be written at all,
-// the name gets "_" and the task's position counted from 1, again with the
+// when the task has none) and the profile's extension. When the name is in
+// use and may not be replaced, or when it may not be written at all, the
+// name gets "_" and the task's position counted from 1, again with the
 // profile's extension; an indexed name that is no better gets a further
 // "_2", "_3" and so on, up to the first usable one.
+// `kindOf` tells what a name holds (KindOfFileAt). A name that holds
+// anything, even a link that leads nowhere, is in use; with `overwrite` a
+// regular file, or a link in the place of one, may be replaced (the link
+// itself, never what it leads to), and nothing else ever is.
 // A file may not be written when it is the task's own input (by any path
 // that reaches it) or when `isTaken` names it: the batch's other inputs,
 // which must not be written over before they are converted, and the outputs
 // of its earlier tasks, which must not be replaced by a later one.
 QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt, int taskIndex,
-                        bool overwrite, const std::function<bool(const QString&)>& fileExists,
+                        bool overwrite, const std::function<FileKind(const QString&)>& kindOf,
                         const std::function<bool(const QString&)>& isTaken = {});
 
 // The task's own encoder switches: its start when it differs from the

@@ -1,5 +1,6 @@
 #include "core/profiles/OptionSynthesis.h"
 
+#include "core/conversion/EncoderCommand.h"
 #include "core/profiles/ParameterNumbers.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
@@ -90,7 +91,7 @@ QString ArgumentOf(const Parameter& p, int grid, const GridValueLookup& shownVal
 
 void BuildOptionString(const QString& profilePath, const GridValueLookup& shownValue, QString& options)
 {
-    if (!QFileInfo(profilePath).isFile())
+    if (!IsProfileThere(profilePath))
         return;
     TNewInifile ini(profilePath);
     BuildOptionString(ini, shownValue, options);
@@ -120,10 +121,42 @@ void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownV
     options += contributions;
 }
 
+QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, const GridValueLookup& shownValue)
+{
+    QList<ParameterContribution> contributions;
+    int grid = 1;
+    const int count = ParameterCount(profile);
+    for (const int k : ParameterNumbers(profile, count)) {
+        const Parameter p = ReadParameter(profile, k);
+        grid = ChooseGrid(p.sort, grid);
+        ParameterContribution contribution;
+        contribution.name = p.name;
+        const QString argument = ArgumentOf(p, grid, shownValue, profile.filePath());
+        if (!p.cmd.isEmpty() && !argument.isEmpty()) {
+            contribution.arguments = SplitCommandLine(p.cmd);
+            const bool typed =
+                p.isList ? IndexOfCaption(SplitList(p.caption), shownValue(grid, p.name)) < 0 : !p.readOnly;
+            if (typed) {
+                contribution.arguments << argument;
+            } else if (argument != QStringLiteral("\\")) {
+                const QStringList words = SplitCommandLine(argument);
+                if (words.size() == 1) {
+                    contribution.arguments << words;
+                } else {
+                    contribution.arguments.clear();
+                    contribution.severalWords = argument;
+                }
+            }
+        }
+        contributions.append(contribution);
+    }
+    return contributions;
+}
+
 QList<ShownRow> LoadedProfileValues(const QString& profilePath)
 {
     QList<ShownRow> rows;
-    if (!QFileInfo(profilePath).isFile())
+    if (!IsProfileThere(profilePath))
         return rows;
     TNewInifile ini(profilePath);
     for (const ParameterRow& row : ProfileParameterRows(ini))

@@ -31,6 +31,28 @@ struct ShownRow {
     QString value;
 };
 
+// One parameter's contribution to the encoder's command line as separate
+// arguments: the words of its switch, then its argument as one word.
+struct ParameterContribution {
+    QString name;
+    // Empty when the parameter adds nothing (no switch, or an empty
+    // argument), and when its argument is several words.
+    QStringList arguments;
+    // The argument came from the profile (a list choice or a fixed value)
+    // and is more than one word, where the switch text of BuildOptionString
+    // would pass it as several arguments. Empty otherwise.
+    QString severalWords;
+};
+
+// What each parameter of the open profile adds, read with the values the
+// grids show, in the order BuildOptionString adds them. The switch is cut
+// into words as BuildOptionString's text is cut (SplitCommandLine). An
+// argument the user typed (a free row, a size typed in place of the choices)
+// stays one argument whatever it holds; an argument from the profile is cut
+// as the text would cut it, and must come to exactly one word (see
+// `severalWords`). Throws ProfileError as BuildOptionString does.
+QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, const GridValueLookup& shownValue);
+
 // The rows the grids show right after loading the profile at `profilePath`,
 // in profile order: a list parameter shows the caption at its "Index", any
 // other parameter its "Caption". Empty when no file exists at the path.

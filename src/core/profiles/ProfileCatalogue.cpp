@@ -81,3 +81,9 @@ QString ProfilePathIn(const QString& shippedFolder, const QString& userFolder, c
     }
     return ProfilePathOf(shippedFolder, name);
 }
+
+bool IsProfileThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}

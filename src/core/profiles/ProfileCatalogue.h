@@ -37,3 +37,9 @@ QStringList ListProfileNames(const QString& shippedFolder, const QString& userFo
 // user's folder has one (a user's copy stands in for a shipped profile of
 // that name), else ProfilePathOf in the shipped folder.
 QString ProfilePathIn(const QString& shippedFolder, const QString& userFolder, const QString& name);
+
+// True when the path names a profile to be read: anything but a folder or
+// nothing. A missing profile is passed over without a word; one that cannot
+// be read (no regular file, far too large) is read all the same, so that
+// the store's refusal says why.
+bool IsProfileThere(const QString& path);

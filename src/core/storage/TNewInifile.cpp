@@ -1,5 +1,6 @@
 #include "core/storage/TNewInifile.h"
 
+#include "core/platform/FileKind.h"
 #include "core/platform/NumberText.h"
 
 #include <QFile>
@@ -106,17 +107,29 @@ IniFileError::IniFileError(const QString& path, const QString& reason)
 {
 }
 
-TNewInifile::TNewInifile(const QString& filePath) : m_filePath(filePath)
+QByteArray ReadIniFileBytes(const QString& filePath)
 {
-    if (!QFileInfo::exists(filePath))
-        return;
+    if (!IsRegularFile(filePath))
+        throw IniFileError(filePath, QStringLiteral("It is not a regular file."));
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw IniFileError(filePath, file.errorString());
+    const QString tooLarge = QStringLiteral("It is larger than %1 MiB.").arg(MaxIniFileBytes / (1024 * 1024));
+    if (file.size() > MaxIniFileBytes)
+        throw IniFileError(filePath, tooLarge);
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw IniFileError(filePath, file.errorString());
-    m_lines = splitLines(content);
+    // It may have grown while it was read.
+    if (content.size() > MaxIniFileBytes)
+        throw IniFileError(filePath, tooLarge);
+    return content;
+}
+
+TNewInifile::TNewInifile(const QString& filePath) : m_filePath(filePath)
+{
+    if (QFileInfo::exists(filePath))
+        m_lines = splitLines(ReadIniFileBytes(filePath));
 }
 
 const TNewInifile::JoinedText& TNewInifile::joined() const

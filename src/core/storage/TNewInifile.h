@@ -23,6 +23,15 @@ private:
     QString m_reason;
 };
 
+// No settings file comes near this size; reading a device or an endless
+// file as one would never end or would fill the memory.
+constexpr qint64 MaxIniFileBytes = 16 * 1024 * 1024;
+
+// The whole content of a settings file. Throws IniFileError when it cannot
+// be read, when the path (links followed) holds something other than a
+// regular file, or when the file is larger than MaxIniFileBytes.
+QByteArray ReadIniFileBytes(const QString& filePath);
+
 // The text store behind Preferences.ini and the profiles. It keeps the file
 // as a list of byte lines and answers every request by plain text search, so
 // that files written by earlier versions read and write exactly as before:
@@ -33,7 +42,8 @@ class TNewInifile final
 {
 public:
     // Loads the file if one exists at the path; a missing file gives an empty
-    // store and is not created until Free().
+    // store and is not created until Free(). Throws IniFileError as
+    // ReadIniFileBytes does.
     explicit TNewInifile(const QString& filePath);
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;

@@ -10,12 +10,13 @@ struct CommandLineInputs {
     QStringList files;
     QStringList missing;     // entries that name no file or folder
     QStringList notAccepted; // files whose type is not among the accepted ones
+    QStringList notRegular;  // pipes, devices and sockets (links followed)
 };
 
 // The entries are the arguments, or, when the first one is a list file
 // (extension ".tmp" in any case), that file's lines and nothing else. An
-// existing file is taken when its extension is one of `extensions`; an
-// existing folder gives its accepted files (AcceptedFilesIn). A list file
+// existing regular file is taken when its extension is one of `extensions`;
+// an existing folder gives its accepted files (AcceptedFilesIn). A list file
 // that cannot be read lists nothing.
 CommandLineInputs GatherCommandLineInputs(const QStringList& arguments, const QStringList& extensions,
                                           const QString& inputMask);
@@ -23,5 +24,10 @@ CommandLineInputs GatherCommandLineInputs(const QStringList& arguments, const QS
 // The files directly inside a folder whose names match one of the patterns
 // of `inputMask` ("*.avi;*.mpg;…"), letter case ignored, hidden and system
 // files left out, sorted by name without regard to case, each with the
-// folder's path.
+// folder's path. Only regular files, after links are followed: a pipe
+// would keep whoever reads it waiting for ever, and a device is no video.
 QStringList AcceptedFilesIn(const QString& folder, const QString& inputMask);
+
+// The paths in their order, each one only the first time it appears (exact
+// comparison).
+QStringList WithoutRepeats(const QStringList& paths);

@@ -196,13 +196,12 @@ QueueReading ReadQueueFile(const QString& path, const std::function<bool(const Q
 {
     if (!QFileInfo::exists(path))
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return PutAside(path, file.errorString());
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return PutAside(path, file.errorString());
-    file.close();
+    QByteArray content;
+    try {
+        content = ReadIniFileBytes(path);
+    } catch (const IniFileError& error) {
+        return PutAside(path, error.reason());
+    }
 
     QString problem;
     const QList<ltvItemData> tasks = Parse(content, &problem);

@@ -280,7 +280,7 @@ void TSettingForm::sbtnBrowseClick()
 void TSettingForm::cmbProfileChange()
 {
     const QString path = ProfilePathIn(m_context.profileFolder, m_context.userProfileFolder, cmbProfile->currentText());
-    if (cmbProfile->currentIndex() < 0 || !QFileInfo(path).isFile())
+    if (cmbProfile->currentIndex() < 0 || !IsProfileThere(path))
         return;
     try {
         LoadProfileGrids(grids(), path, nullptr);

@@ -13,9 +13,12 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, QObject* parent)
-    : QObject(parent), m_widgets(widgets), m_tasks(tasks)
+PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
+                             QObject* parent)
+    : QObject(parent), m_widgets(widgets), m_tasks(tasks), m_probe(encoderPath)
 {
+    m_probe.setMaxRunning(1);
+    connect(&m_probe, &ProbeService::probed, this, &PreviewPlayer::probed);
     m_positionTimer = new QTimer(this);
     m_positionTimer->setObjectName(QStringLiteral("TrackBarPositionTimer"));
     m_positionTimer->setInterval(1000);
@@ -47,7 +50,23 @@ void PreviewPlayer::PreviewSelectedTask()
     // from its beginning, also when it is the one already loaded.
     graph->stop();
     graph->setSource(QUrl());
-    graph->setSource(QUrl::fromLocalFile(QDir::fromNativeSeparators(file)));
+    m_widgets.notPlayable->hide();
+    m_probe.clear();
+    m_probing = file;
+    m_probe.enqueue(file);
+}
+
+void PreviewPlayer::probed(const QString& path, const ProbeFindings& findings)
+{
+    if (path != m_probing)
+        return;
+    m_probing.clear();
+    if (TimeTextToSeconds(findings.duration) <= 0) {
+        m_widgets.notPlayable->show();
+        return;
+    }
+    QMediaPlayer* graph = m_widgets.graph;
+    graph->setSource(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
     graph->play();
 }
 
@@ -72,6 +91,8 @@ void PreviewPlayer::PauseResume()
 
 void PreviewPlayer::Stop()
 {
+    m_probe.clear();
+    m_probing.clear();
     m_widgets.graph->stop();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/tasks/ProbeService.h"
+
 #include <QObject>
+#include <QString>
 
 class QAudioOutput;
 class QLabel;
@@ -11,32 +14,43 @@ class QTreeWidget;
 class TaskQueue;
 
 // The parts of a window the preview drives: the player behind the video
-// widget, the seek bar, the label of its position, and the task list whose
-// selection says what to play.
+// widget, the seek bar, the label of its position, the task list whose
+// selection says what to play, and the notice shown over the video for a
+// file that cannot be played.
 struct PreviewWidgets {
     QMediaPlayer* graph = nullptr;
     QSlider* trackBar = nullptr;
     QLabel* timeLabel = nullptr;
     QTreeWidget* list = nullptr;
+    QLabel* notPlayable = nullptr;
 };
 
 // Plays a task's input file in the preview pane. What is loaded and whether
 // it plays is the media player's own state; this class only chooses the
 // file, drives the seek bar once a second while playing, and turns the
 // buttons into player commands.
+//
+// The player picks its reader by a file's content, as ffmpeg does, and
+// follows the addresses inside a playlist: a "video" that is a playlist
+// would make the preview fetch from the network or read other files. So a
+// file is handed to the player only after the encoder, which runs confined
+// and reads nothing but media, has probed it and found its duration;
+// anything else shows the notice and reaches nothing.
 class PreviewPlayer final : public QObject
 {
     Q_OBJECT
 
 public:
-    PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, QObject* parent = nullptr);
+    PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
+                  QObject* parent = nullptr);
 
-    // Loads the first selected task (in list order) and plays it from the
-    // start. The caller makes sure that a row is selected.
+    // Probes the first selected task's file (in list order), then loads it
+    // and plays it from the start, or shows it as not playable. The caller
+    // makes sure that a row is selected.
     void PreviewSelectedTask();
     void Play();        // sbtnPlayClick
     void PauseResume(); // sbtnPauseClick
-    void Stop();        // sbtnStopClick
+    void Stop();        // sbtnStopClick; also drops a file still being probed
     // Shows the seek bar's position (whole seconds) in labPreviewTime.
     void TrackBarTimer();
 
@@ -49,6 +63,7 @@ signals:
     void audioOutputMade(QAudioOutput* output);
 
 private:
+    void probed(const QString& path, const ProbeFindings& findings);
     void ensureAudioOutput();
     void playbackStateChanged();
     void reportPosition();
@@ -58,4 +73,7 @@ private:
     const TaskQueue& m_tasks;
     QAudioOutput* m_audioOutput = nullptr;
     QTimer* m_positionTimer = nullptr;
+    ProbeService m_probe;
+    // The file being probed for the preview; empty when none is.
+    QString m_probing;
 };

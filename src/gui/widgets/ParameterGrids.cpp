@@ -45,7 +45,7 @@ void FillInitialRows(const ParameterGrids& grids)
 
 void LoadProfileGrids(const ParameterGrids& grids, const QString& path, QString* profileExt)
 {
-    if (!QFileInfo(path).isFile())
+    if (!IsProfileThere(path))
         return;
     for (ValueListEditor* grid : {grids.video, grids.audio, grids.advanced})
         grid->ClearRows();

@@ -1,5 +1,6 @@
 #include "gui/widgets/TaskListBinding.h"
 
+#include "core/conversion/EncoderLog.h"
 #include "core/tasks/TaskQueue.h"
 
 #include <QBrush>
@@ -10,12 +11,15 @@ namespace {
 constexpr int StatusColumn = 3;
 
 // Column 0 is the caption (the input path); sub-item k lives in column k + 1.
-void showTask(QTreeWidgetItem* item, const ltvItemData& task)
+void showTask(QTreeWidgetItem* item, const ltvItemData& task, const QByteArray& log)
 {
     for (int index = -1; index < TaskSubItemCount; ++index)
         item->setText(index + 1, TaskField(task, index));
-    // In a long list the files that failed must catch the eye.
-    item->setForeground(StatusColumn, task.Status == QStringLiteral("Failed") ? QBrush(FailedStatusColour) : QBrush());
+    // In a long list the files that failed must catch the eye, and the
+    // pointer on one tells why.
+    const bool failed = task.Status == QStringLiteral("Failed");
+    item->setForeground(StatusColumn, failed ? QBrush(FailedStatusColour) : QBrush());
+    item->setToolTip(StatusColumn, failed ? FailureReason(log) : QString());
 }
 
 } // namespace
@@ -35,14 +39,14 @@ void TaskListBinding::insertRow(int row)
     // Filled before it joins the list, the row costs the view one insertion
     // rather than one update per text.
     auto* item = new QTreeWidgetItem;
-    showTask(item, m_queue.at(row));
+    showTask(item, m_queue.at(row), m_queue.log(row));
     m_list->insertTopLevelItem(row, item);
 }
 
 void TaskListBinding::showRow(int row)
 {
     if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
-        showTask(item, m_queue.at(row));
+        showTask(item, m_queue.at(row), m_queue.log(row));
     }
 }
 

@@ -12,9 +12,10 @@ inline const QColor FailedStatusColour{Qt::red};
 // Makes a task list show a task queue: one row per task, the input path as
 // the caption and the ten sub-items in the columns after it, created,
 // rewritten, removed and cleared as the queue announces; a failed task's
-// status in FailedStatusColour. The rows are only a view; which rows are
-// selected stays the list's own business, and a row keeps its selection
-// when another task's texts move into it.
+// status in FailedStatusColour, with the reason of the failure as its tip.
+// The rows are only a view; which rows are selected stays the list's own
+// business, and a row keeps its selection when another task's texts move
+// into it.
 class TaskListBinding final : public QObject
 {
     Q_OBJECT

@@ -130,9 +130,12 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     Tasks = new TaskQueue(this);
     new TaskListBinding(*Tasks, ltvTask);
     Driver = new BatchDriver(*this);
-    Preview = new PreviewPlayer({FilterGraph, TrackBar, labPreviewTime, ltvTask}, *Tasks, this);
-    connect(Preview, &PreviewPlayer::audioOutputMade, this, [this](QAudioOutput* output) { AudioOutput = output; });
     FormCreate(programFilePath, arguments);
+    // After FormCreate, which finds the encoder that checks each file before
+    // the preview plays it.
+    Preview =
+        new PreviewPlayer({FilterGraph, TrackBar, labPreviewTime, ltvTask, labNotPlayable}, *Tasks, EncoderPath, this);
+    connect(Preview, &PreviewPlayer::audioOutputMade, this, [this](QAudioOutput* output) { AudioOutput = output; });
 
     // The other windows come after the main window is fully prepared.
     ProcessForm = new TProcessForm(this);
@@ -325,6 +328,13 @@ void TMainForm::buildProfilePanel()
     QPalette black = VideoWindow1->palette();
     black.setColor(QPalette::Window, Qt::black);
     VideoWindow1->setPalette(black);
+    labNotPlayable = newLabel(QStringLiteral("This file cannot be previewed."), panPreview, QRect(13, 8, 233, 140),
+                              QStringLiteral("labNotPlayable"));
+    labNotPlayable->setAlignment(Qt::AlignCenter);
+    // Light on the video window's black.
+    labNotPlayable->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    labNotPlayable->setWordWrap(true);
+    labNotPlayable->hide();
     TrackBar = new QSlider(Qt::Horizontal, panPreview);
     TrackBar->setObjectName(QStringLiteral("TrackBar"));
     TrackBar->setGeometry(16, 154, 227, 21);
@@ -627,7 +637,7 @@ void TMainForm::SavePreferences()
 void TMainForm::cmbProfileChange()
 {
     const QString path = ProfilePathIn(ProfileFolder, UserProfileFolder, cmbProfile->currentText());
-    if (!QFileInfo(path).isFile())
+    if (!IsProfileThere(path))
         return;
     try {
         LoadProfileGrids(grids(), path, &ProfileExt);

@@ -118,6 +118,7 @@ public:
     QToolButton* sbtnStop = nullptr;
     QLabel* imgPreviewTime = nullptr;
     QLabel* labPreviewTime = nullptr;
+    QLabel* labNotPlayable = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     GroupHeader* panOutput = nullptr;
     QPushButton* btnOutput = nullptr;

@@ -1,11 +1,13 @@
 #include "gui/window/TaskAddQueue.h"
 
+#include "core/platform/FileKind.h"
 #include "core/tasks/ProbedTask.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QTreeWidget>
 
@@ -39,7 +41,11 @@ void TaskAddQueue::append(const QStringList& files)
     // The welcome panel covers the list until the first file is given.
     m_form.panbg->hide();
     for (const QString& file : files) {
-        if (m_form.Tasks->contains(file) || m_waiting.contains(file))
+        // A pipe would keep its probe waiting and a device is no video, also
+        // behind a link; such entries are passed over like other files that
+        // are no videos. A file that has gone is left to its probe.
+        if (m_form.Tasks->contains(file) || m_waiting.contains(file) ||
+            (QFileInfo::exists(file) && !IsRegularFile(file)))
             continue;
         m_waiting.insert(file);
         m_probes.enqueue(file);

@@ -30,7 +30,8 @@ public:
     static TaskAddQueue& of(TMainForm& form);
 
     // Queues files behind those already waiting. A path that is in the
-    // list, or waiting already, exactly as given, is passed over.
+    // list, or waiting already, exactly as given, is passed over, and so is
+    // one that names something other than a regular file.
     void append(const QStringList& files);
     // Files still to enter the list.
     qsizetype pending() const { return m_probes.pending(); }
