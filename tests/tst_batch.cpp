@@ -226,11 +226,12 @@ void TestBatch::realBatchThroughAdapter()
     QVERIFY(w.addFiles({media + QStringLiteral("first clip.avi"), media + QStringLiteral("second.avi")}));
     QCOMPARE(w.form->Tasks->count(), 2);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
-    // The first task is cut to 1 s from 0.5 s on; the probes are not part of
+    // The first task is cut to 0.4 s from 0.5 s on, a length that whole
+    // seconds would have turned into none at all; the probes are not part of
     // the batch's record.
     ltvItemData task = w.form->Tasks->at(0);
     task.ClipStart = QStringLiteral("00:00:00.5");
-    task.ClipLength = QStringLiteral("00:00:01");
+    task.ClipLength = QStringLiteral("00:00:00.4");
     w.form->Tasks->update(0, 8, task);
     w.form->Tasks->update(0, 7, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
@@ -250,14 +251,14 @@ void TestBatch::realBatchThroughAdapter()
     QCOMPARE(runs[0].last(), firstOutput);
     QVERIFY(runs[0].contains(QStringLiteral("mpeg4")));
     QCOMPARE(runs[0].mid(runs[0].size() - 5, 4), (QStringList{QStringLiteral("-ss"), QStringLiteral("00:00:00.5"),
-                                                              QStringLiteral("-t"), QStringLiteral("1")}));
+                                                              QStringLiteral("-t"), QStringLiteral("0.4")}));
     // The clip switches belong to the first task alone.
     QCOMPARE(runs[1].last(), secondOutput);
     QVERIFY(!runs[1].contains(QStringLiteral("-ss")));
     QVERIFY(!runs[1].contains(QStringLiteral("-t")));
     QCOMPARE(runs[1].mid(3, runs[1].size() - 4), runs[0].mid(3, runs[0].size() - 8));
 
-    QVERIFY(qAbs(TestMedia::ProbeDuration(firstOutput) - 1.0) < 0.3);
+    QVERIFY(qAbs(TestMedia::ProbeDuration(firstOutput) - 0.4) < 0.2);
     QVERIFY(qAbs(TestMedia::ProbeDuration(secondOutput) - 2.0) < 0.3);
     // Progress is read from the third chunk of a run on, and a conversion
     // this short may end within two reads (a busy machine, a sanitizer

@@ -257,7 +257,7 @@ void TestBatchEngine::eventsInOrder()
     const QList<QStringList> runs = rig.runs();
     QCOMPARE(runs.size(), 3);
     QCOMPARE(runs[0], (QStringList{"-y", "-i", rig.input(QStringLiteral("a.avi")), "-c:v", "mpeg4", "-ss", "00:00:01.5",
-                                   "-t", "12", out + QStringLiteral("a.avi")}));
+                                   "-t", "12.5", out + QStringLiteral("a.avi")}));
     QCOMPARE(runs[1], (QStringList{"-y", "-i", rig.input(QStringLiteral("b.avi")), "-c:v", "mpeg4",
                                    out + QStringLiteral("b.avi")}));
     QCOMPARE(runs[2].last(), out + QStringLiteral("c.avi"));

@@ -307,14 +307,19 @@ void TestOutputPath::clipSwitches_data()
 
     QTest::addRow("whole source") << "00:00:00.0" << 0.0 << 0.0 << 60.0 << 60.0 << "";
     QTest::addRow("start as stored") << "00:00:10" << 10.0 << 0.0 << 60.0 << 60.0 << " -ss 00:00:10";
-    QTest::addRow("length tie down") << "00:00:00.0" << 0.0 << 0.0 << 12.5 << 60.0 << " -t 12";
-    QTest::addRow("length tie up") << "00:00:00.0" << 0.0 << 0.0 << 13.5 << 60.0 << " -t 14";
-    QTest::addRow("length below half") << "00:00:00.0" << 0.0 << 0.0 << 0.4 << 60.0 << " -t 0";
+    // The length goes to the encoder to the tenth the time texts show.
+    QTest::addRow("length with tenths") << "00:00:00.0" << 0.0 << 0.0 << 7.5 << 60.0 << " -t 7.5";
+    QTest::addRow("length below one second") << "00:00:00.0" << 0.0 << 0.0 << 0.4 << 60.0 << " -t 0.4";
+    QTest::addRow("whole length") << "00:00:00.0" << 0.0 << 0.0 << 12.0 << 60.0 << " -t 12";
     QTest::addRow("start then length") << "00:00:10.5" << 10.5 << 0.0 << 40.0 << 60.0 << " -ss 00:00:10.5 -t 40";
     QTest::addRow("exact comparison") << "00:00:00.0" << 0.0 << 0.0 << 60.0000001 << 60.0 << " -t 60";
-    QTest::addRow("rounded to tenths") << "00:00:00" << 0.0 << 0.0 << 83.5 << 83.45 << " -t 84";
+    // Hundredths round to tenths as a time text rounds them, ties to even.
+    QTest::addRow("hundredths, tie down") << "00:00:00" << 0.0 << 0.0 << 83.25 << 83.45 << " -t 83.2";
+    QTest::addRow("hundredths, tie up") << "00:00:00" << 0.0 << 0.0 << 83.75 << 83.45 << " -t 83.8";
+    QTest::addRow("rounds up to a whole second") << "00:00:00" << 0.0 << 0.0 << 9.96 << 60.0 << " -t 10";
     QTest::addRow("probe found nothing") << "00:00:00.0" << 0.0 << 0.0 << -1.0 << -1.0 << "";
     QTest::addRow("negative length") << "00:00:00.0" << 0.0 << 0.0 << -1.0 << 60.0 << " -t -1";
+    QTest::addRow("negative with tenths") << "00:00:00.0" << 0.0 << 0.0 << -0.5 << 60.0 << " -t -0.5";
 }
 
 void TestOutputPath::clipSwitches()

@@ -1,9 +1,9 @@
 #include "core/conversion/OutputPath.h"
 
 #include "core/platform/FileIdentity.h"
-#include "core/platform/NumberText.h"
 #include "core/platform/PathRules.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/TimeText.h"
 
 #include <QDir>
 
@@ -51,6 +51,6 @@ QString ClipSwitches(const ltvItemData& task)
     if (task.ClipStartSec != task.SourceStartSec)
         switches += QStringLiteral(" -ss ") + task.ClipStart;
     if (task.ClipLengthSec != task.DurationSec)
-        switches += QStringLiteral(" -t ") + IntToStr(RoundHalfEven(task.ClipLengthSec));
+        switches += QStringLiteral(" -t ") + SecondsInTenthsText(task.ClipLengthSec);
     return switches;
 }

@@ -26,6 +26,7 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
                         const std::function<bool(const QString&)>& isTaken = {});
 
 // The task's own encoder switches: its start when it differs from the
-// source's start, its length in whole seconds when it differs from the
-// duration. Empty for a task that converts the whole source.
+// source's start, its length in seconds to the tenth (as the time texts
+// show it) when it differs from the duration. Empty for a task that
+// converts the whole source.
 QString ClipSwitches(const ltvItemData& task);
