@@ -1,5 +1,6 @@
 #include "core/conversion/OutputPath.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -35,6 +36,8 @@ private slots:
     void kindsOnDisk();
     void clipSwitches_data();
     void clipSwitches();
+    void finishedOutput_data();
+    void finishedOutput();
 };
 
 void TestOutputPath::outputPath_data()
@@ -338,6 +341,63 @@ void TestOutputPath::clipSwitches()
     task.ClipLengthSec = clipLengthSec;
     task.DurationSec = durationSec;
     QCOMPARE(ClipSwitches(task), switches);
+}
+
+// Each case: what the folder holds at the task's output name "clip.mp4"
+// (and beside it), and whether that counts as a finished conversion.
+void TestOutputPath::finishedOutput_data()
+{
+    QTest::addColumn<QString>("holding");
+    QTest::addColumn<bool>("finished");
+
+    QTest::addRow("nothing") << "nothing" << false;
+    QTest::addRow("a finished file") << "file" << true;
+    QTest::addRow("an empty file") << "empty" << false;
+    QTest::addRow("only the unfinished temporary") << "temporary" << false;
+    QTest::addRow("a folder") << "folder" << false;
+    QTest::addRow("a link to a finished file") << "link" << true;
+    QTest::addRow("a link to nothing") << "dangling" << false;
+    // Converting into the input's own folder to the input's own type: the
+    // input is not its own output.
+    QTest::addRow("the input itself") << "input" << false;
+}
+
+void TestOutputPath::finishedOutput()
+{
+    QFETCH(QString, holding);
+    QFETCH(bool, finished);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("clip.mp4"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ltvItemData task;
+    task.FileName = dir.filePath(QStringLiteral("in/clip.avi"));
+    task.OutputName = QStringLiteral("clip");
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("in"))));
+    QVERIFY(write(task.FileName, "input"));
+    if (holding == QStringLiteral("file")) {
+        QVERIFY(write(output, "video"));
+    } else if (holding == QStringLiteral("empty")) {
+        QVERIFY(write(output, QByteArray()));
+    } else if (holding == QStringLiteral("temporary")) {
+        QVERIFY(write(dir.filePath(QStringLiteral(".clip.partial-4242.mp4")), "half a video"));
+    } else if (holding == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkpath(output));
+    } else if (holding == QStringLiteral("link")) {
+        QVERIFY(write(dir.filePath(QStringLiteral("elsewhere.mp4")), "video"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere.mp4")), output));
+    } else if (holding == QStringLiteral("dangling")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.mp4")), output));
+    } else if (holding == QStringLiteral("input")) {
+        task.FileName = output;
+        QVERIFY(write(output, "input"));
+    }
+    const QString folder = dir.path();
+    QCOMPARE(FinishedOutputOf(folder, task, QStringLiteral(".mp4")), finished ? output : QString());
 }
 
 QTEST_GUILESS_MAIN(TestOutputPath)

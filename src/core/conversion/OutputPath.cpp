@@ -6,6 +6,7 @@
 #include "core/tasks/TimeText.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -17,6 +18,13 @@ bool isUnwritable(const QString& path, const ltvItemData& task, const std::funct
            IsSameFile(path, task.FileName) || (isTaken && isTaken(path));
 }
 
+QString OutputNameOf(const ltvItemData& task)
+{
+    // An emptied name would leave only the extension, a hidden file whose
+    // format ffmpeg cannot tell; the input's own name is what a fresh row has.
+    return task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+}
+
 } // namespace
 
 QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt, int taskIndex,
@@ -24,9 +32,7 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
                         const std::function<bool(const QString&)>& isTaken)
 {
     const QString folder = AppendSeparator(folderText);
-    // An emptied name would leave only the extension, a hidden file whose
-    // format ffmpeg cannot tell; the input's own name is what a fresh row has.
-    const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+    const QString name = OutputNameOf(task);
     const auto usable = [&](const QString& path) {
         if (isUnwritable(path, task, isTaken))
             return false;
@@ -43,6 +49,17 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
     for (int further = 2; !usable(indexed); ++further)
         indexed = indexedStem + u'_' + QString::number(further) + profileExt;
     return indexed;
+}
+
+QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, const QString& profileExt)
+{
+    const QString path = AppendSeparator(folderText) + OutputNameOf(task) + profileExt;
+    if (isUnwritable(path, task, {}))
+        return QString();
+    const FileKind kind = KindOfFileAt(path);
+    if (kind != FileKind::RegularFile && kind != FileKind::LinkToRegularFile)
+        return QString();
+    return QFileInfo(path).size() > 0 ? path : QString();
 }
 
 QString ClipSwitches(const ltvItemData& task)
