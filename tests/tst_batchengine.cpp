@@ -661,9 +661,9 @@ void TestBatchEngine::severalAtOnce()
                                           QStringLiteral("finished %1 %2").arg(i).arg(statuses[i])}));
     }
     QCOMPARE(rig.events.filter(QRegularExpression(QStringLiteral("^batch "))).size(), 1);
-    QCOMPARE(rig.events.last(), QStringLiteral("batch Completed %1 of %2")
-                                    .arg(statuses.count(QStringLiteral("Failed")))
-                                    .arg(inputs.size()));
+    QCOMPARE(
+        rig.events.last(),
+        QStringLiteral("batch Completed %1 of %2").arg(statuses.count(QStringLiteral("Failed"))).arg(inputs.size()));
     // No two tasks were given the same output.
     QStringList given;
     for (const QStringList& run : rig.runs())

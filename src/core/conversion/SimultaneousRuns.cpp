@@ -10,8 +10,8 @@ namespace {
 // ffmpeg names them.
 bool SpreadsOverCores(const QString& encoder)
 {
-    static const QStringList Wide{QStringLiteral("libx264"), QStringLiteral("libx264rgb"),
-                                  QStringLiteral("libx265"), QStringLiteral("h264"), QStringLiteral("hevc")};
+    static const QStringList Wide{QStringLiteral("libx264"), QStringLiteral("libx264rgb"), QStringLiteral("libx265"),
+                                  QStringLiteral("h264"), QStringLiteral("hevc")};
     return Wide.contains(encoder, Qt::CaseInsensitive);
 }
 
