@@ -2,7 +2,9 @@
 
 #include "core/tasks/TaskQueue.h"
 
+#include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
+#include "core/conversion/SimultaneousRuns.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
@@ -14,6 +16,7 @@
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ValueListEditor.h"
+#include "gui/window/RunningTasksView.h"
 #include "gui/window/TMainForm.h"
 
 #include <QCheckBox>
@@ -46,8 +49,7 @@ QString PercentText(int percent)
 
 BatchDriver::BatchDriver(TMainForm& form) : QObject(&form), m_form(form), m_engine(this)
 {
-    connect(&m_engine, &BatchEngine::taskStarted, this,
-            [this](int, const QString& fileName) { m_form.labConvertingFile->setText(FileNamePart(fileName)); });
+    new RunningTasksView(m_engine, *m_form.Tasks, m_form.ltvTask, m_form.labConvertingFile, this);
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
@@ -219,6 +221,16 @@ BatchPlan BatchDriver::MakePlan(const QString& options) const
     plan.turnOff = settings.chkTurnoff->isChecked();
     plan.exitAfter = settings.chkExit->isChecked();
     plan.openFolder = settings.chkOpenDir->isChecked();
+    const PreferenceValues general = settings.GeneralValues();
+    plan.simultaneous = SimultaneousRuns(general.simultaneous, SplitCommandLine(options));
+    // Tasks converted before (by an earlier batch, or before a restart)
+    // keep their rows, their status and their files.
+    if (general.skipConverted) {
+        for (int row = 0; row < plan.tasks.size(); ++row) {
+            if (plan.tasks.at(row).Status == QStringLiteral("Complete"))
+                plan.passOver.insert(row);
+        }
+    }
     return plan;
 }
 
