@@ -8,6 +8,7 @@
 #include "core/tasks/TaskRecord.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/PictureButton.h"
+#include "gui/widgets/RunningProgressDelegate.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
 
@@ -16,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -97,6 +100,10 @@ private slots:
     void endOfBatchActions();
     void clockEstimatesRemainingTime();
     void closingWindowStopsBatch();
+    void severalRowsAtOnce();
+    void runningRowDrawsItsBar();
+    void skipConvertedTasks_data();
+    void skipConvertedTasks();
 };
 
 void TestBatch::startRefusedWithoutFolderOrTasks()
@@ -612,6 +619,123 @@ void TestBatch::closingWindowStopsBatch()
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     QCOMPARE(w.batchEncoderRuns().size(), 1);
     QVERIFY(w.desktop.messages.isEmpty());
+}
+
+// Two conversions at once: both rows run together, each with its own bar
+// in its Status cell and its own status, the label names the first and
+// counts the other, and the total reaches 100 % with the last of them.
+void TestBatch::severalRowsAtOnce()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    w.form->SettingForm->cmbSimultaneous->setCurrentIndex(2);
+    // Each run reports half its clip, then all of it, and takes a moment
+    // before it ends ("hold"), long enough to be seen at its end.
+    SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n", "time=10.00 bitrate=1k\n"});
+    w.dir.write(QStringLiteral("hold.time"), "1.5");
+    w.addTask(w.dir.path() + QStringLiteral("a hold.avi"), QStringLiteral("00:00:10"));
+    w.addTask(w.dir.path() + QStringLiteral("b hold.avi"), QStringLiteral("00:00:10"));
+    w.addTask(w.dir.path() + QStringLiteral("c hold.avi"), QStringLiteral("00:00:10"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
+
+    QCOMPARE(w.status(0), QStringLiteral("Converting"));
+    QCOMPARE(w.status(1), QStringLiteral("Converting"));
+    QCOMPARE(w.status(2), QStringLiteral("OK"));
+    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("a hold.avi (+1)"));
+    QTreeWidget* list = w.form->ltvTask;
+    QVERIFY(qobject_cast<RunningProgressDelegate*>(list->itemDelegateForColumn(3)));
+    const auto bar = [list](int row) { return list->topLevelItem(row)->data(3, RunningProgressRole); };
+    QVERIFY(bar(0).isValid() && bar(1).isValid());
+    QVERIFY(!bar(2).isValid());
+    // Both at their end, still running: the total counts them both.
+    QTRY_VERIFY(bar(0) == QVariant(100) && bar(1) == QVariant(100));
+    QCOMPARE(w.form->pgbTotal->value(), 67);
+    QCOMPARE(w.form->pgbCurrent->value(), 100);
+    QCOMPARE(w.status(0), QStringLiteral("Converting"));
+
+    QTRY_COMPARE(w.status(2), QStringLiteral("Converting"));
+    QTRY_VERIFY(w.isIdle());
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(w.status(row), QStringLiteral("Complete"));
+        QVERIFY(!bar(row).isValid());
+    }
+    QCOMPARE(w.form->pgbTotal->value(), 100);
+    QCOMPARE(w.form->labTotalProgress->text(), QStringLiteral("100%"));
+    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("c hold.avi"));
+    QCOMPARE(w.batchEncoderRuns().size(), 3);
+    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
+}
+
+// The bar is the view's drawing of the number the row holds.
+void TestBatch::runningRowDrawsItsBar()
+{
+    WindowFixture w;
+    w.openForBatch();
+    w.addTask(w.dir.path() + QStringLiteral("clip.avi"));
+    QTreeWidget* list = w.form->ltvTask;
+    QAbstractItemDelegate* delegate = list->itemDelegateForColumn(3);
+    QVERIFY(delegate);
+    const QModelIndex status = list->model()->index(0, 3);
+    const auto draw = [&](const QVariant& percent) {
+        list->topLevelItem(0)->setData(3, RunningProgressRole, percent);
+        QImage image(120, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.rect = image.rect();
+        delegate->paint(&painter, option, status);
+        return image;
+    };
+    const QImage plain = draw(QVariant());
+    const QImage empty = draw(0);
+    const QImage half = draw(50);
+    const QImage full = draw(100);
+    QVERIFY(empty != plain);
+    QVERIFY(half != empty);
+    QVERIFY(full != half);
+}
+
+// With "Skip files already converted" Start passes over the tasks that are
+// "Complete": they keep their rows and statuses and count in no total.
+void TestBatch::skipConvertedTasks_data()
+{
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("total");
+
+    // 5 s of each 10 s task; with the first passed over, 5 of 10 s.
+    QTest::addRow("off: every task again") << false << 2 << 75;
+    QTest::addRow("on: the complete one passed over") << true << 1 << 50;
+}
+
+void TestBatch::skipConvertedTasks()
+{
+    QFETCH(bool, skip);
+    QFETCH(int, runs);
+    QFETCH(int, total);
+
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    QVERIFY(!w.form->SettingForm->chkSkipConverted->isChecked());
+    w.form->SettingForm->chkSkipConverted->setChecked(skip);
+    SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
+    w.addTask(w.dir.path() + QStringLiteral("done.avi"), QStringLiteral("00:00:10"));
+    w.addTask(w.dir.path() + QStringLiteral("new.avi"), QStringLiteral("00:00:10"));
+    w.form->Tasks->setStatus(0, QStringLiteral("Complete"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_VERIFY(w.isIdle());
+
+    QCOMPARE(w.batchEncoderRuns().size(), runs);
+    QCOMPARE(w.batchEncoderRuns().last().value(2), w.dir.path() + QStringLiteral("new.avi"));
+    QCOMPARE(w.rows(), 2);
+    QCOMPARE(w.status(0), QStringLiteral("Complete"));
+    QCOMPARE(w.status(1), QStringLiteral("Complete"));
+    QCOMPARE(w.form->pgbTotal->value(), total);
+    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 }
 
 QTEST_MAIN(TestBatch)

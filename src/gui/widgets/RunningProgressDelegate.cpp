@@ -23,7 +23,9 @@ void RunningProgressDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
     QStyleOptionProgressBar bar;
-    bar.initFrom(widget);
+    bar.direction = option.direction;
+    bar.fontMetrics = option.fontMetrics;
+    bar.palette = option.palette;
     bar.state = option.state | QStyle::State_Horizontal;
     bar.rect = option.rect.adjusted(1, 1, -1, -1);
     bar.minimum = 0;

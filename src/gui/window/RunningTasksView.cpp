@@ -24,8 +24,7 @@ RunningTasksView::RunningTasksView(BatchEngine& engine, const TaskQueue& tasks, 
         setProgress(index, 0);
         showRunningFiles();
     });
-    connect(&engine, &BatchEngine::taskProgress, this,
-            [this](int index, int percent) { setProgress(index, percent); });
+    connect(&engine, &BatchEngine::taskProgress, this, [this](int index, int percent) { setProgress(index, percent); });
     connect(&engine, &BatchEngine::statusChanged, this, [this](int index, const QString& status) {
         // A run that is held keeps its bar; any other status ends it.
         if (status != QStringLiteral("Converting") && status != QStringLiteral("Paused"))
