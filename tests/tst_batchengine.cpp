@@ -630,6 +630,9 @@ void TestBatchEngine::severalAtOnce()
         QVERIFY(QFile(path).open(QIODevice::WriteOnly));
         tasks << Task(path, QStringLiteral("00:00:10"));
     }
+    // Long enough for every run of a wave to have started before the first
+    // of them ends, even on a loaded machine.
+    rig.dir.write(QStringLiteral("hold.time"), "1");
     BatchPlan plan = rig.plan(tasks);
     plan.simultaneous = simultaneous;
     int mostInFlight = 0;
@@ -724,6 +727,8 @@ void TestBatchEngine::pauseWithSeveralRunning()
     // Both encoders are held, and neither writes a word meanwhile.
     for (qint64 pid : pids)
         QTRY_COMPARE(ProcessState(pid), 'T');
+    // What they wrote before the pause took hold may still be on its way.
+    QTest::qWait(200);
     const QMap<int, QByteArray> heldAt = rig.encoderOutput;
     QTest::qWait(300);
     QCOMPARE(rig.encoderOutput, heldAt);
