@@ -629,7 +629,9 @@ void TestBatch::severalRowsAtOnce()
     WindowFixture w;
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
-    w.form->SettingForm->cmbSimultaneous->setCurrentIndex(2);
+    PreferenceValues general = w.form->SettingForm->GeneralValues();
+    general.simultaneous = 2;
+    w.form->SettingForm->SetGeneralValues(general);
     // Each run reports half its clip, then all of it, and takes a moment
     // before it ends ("hold"), long enough to be seen at its end.
     SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n", "time=10.00 bitrate=1k\n"});

@@ -187,7 +187,8 @@ PreferenceValues TSettingForm::GeneralValues() const
     values.autoExit = chkExit->isChecked();
     values.autoTurnOff = chkTurnoff->isChecked();
     values.overwrite = rdbOverWrite->isChecked();
-    values.simultaneous = cmbSimultaneous->currentIndex();
+    // No item chosen is the default, one at a time.
+    values.simultaneous = cmbSimultaneous->currentIndex() < 0 ? 1 : cmbSimultaneous->currentIndex();
     values.skipConverted = chkSkipConverted->isChecked();
     return values;
 }
