@@ -207,6 +207,7 @@ private slots:
     void setReachesEncoder_data();
     void setReachesEncoder();
     void jsonEventsInOrder();
+    void totalProgressOfEqualClips();
     void overwriteOrRename_data();
     void overwriteOrRename();
     void stopSignal_data();
@@ -237,6 +238,11 @@ void TestBatchProgram::initTestCase()
     bad.write(QByteArray(8192, '\x5a'));
     bad.close();
     QVERIFY(TestMedia::MakeClip(media(QStringLiteral("long.avi")), 20));
+    // Three files of one length, whose lengths only their runs tell.
+    QVERIFY(QDir().mkpath(media(QStringLiteral("equal"))));
+    QVERIFY(TestMedia::MakeClip(media(QStringLiteral("equal/a.avi")), 4));
+    QVERIFY(QFile::copy(media(QStringLiteral("equal/a.avi")), media(QStringLiteral("equal/b.avi"))));
+    QVERIFY(QFile::copy(media(QStringLiteral("equal/a.avi")), media(QStringLiteral("equal/c.avi"))));
     QFile note(media(QStringLiteral("no videos/note.mkv")));
     QVERIFY(note.open(QIODevice::WriteOnly));
     note.close();
@@ -493,6 +499,45 @@ void TestBatchProgram::jsonEventsInOrder()
     QCOMPARE(last.value(QStringLiteral("converted")).toInt(), 2);
     QCOMPARE(last.value(QStringLiteral("failed")).toInt(), 0);
     QCOMPARE(last.value(QStringLiteral("tasks")).toInt(), 2);
+}
+
+// The lengths of the files come from their own runs, one after another; the
+// total must neither run ahead of the batch nor go back when a length
+// becomes known.
+void TestBatchProgram::totalProgressOfEqualClips()
+{
+    BatchDir batch;
+    const Run run = batch.run({QStringLiteral("--json"), media(QStringLiteral("equal"))});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> events = JsonEvents(run);
+    QVERIFY(!events.isEmpty());
+
+    int total = 0;
+    int finished = 0;
+    for (const QJsonObject& event : events) {
+        const QString name = event.value(QStringLiteral("event")).toString();
+        if (name != QStringLiteral("progress") && name != QStringLiteral("task-finished"))
+            continue;
+        const QString where = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+        QVERIFY2(event.contains(QStringLiteral("totalPercent")) && event.contains(QStringLiteral("remaining")),
+                 qPrintable(where));
+        const int percent = event.value(QStringLiteral("totalPercent")).toInt();
+        const qint64 remaining = event.value(QStringLiteral("remaining")).toInteger();
+        QVERIFY2(percent >= total, qPrintable(where));
+        total = percent;
+        if (name == QStringLiteral("task-finished")) {
+            ++finished;
+            if (finished == 1)
+                QVERIFY2(qAbs(percent - 33) <= 10, qPrintable(where));
+            if (finished == 3) {
+                QCOMPARE(percent, 100);
+                QCOMPARE(remaining, 0);
+            }
+        }
+        if (finished < 3)
+            QVERIFY2(percent < 100, qPrintable(where));
+    }
+    QCOMPARE(finished, 3);
 }
 
 void TestBatchProgram::overwriteOrRename_data()
