@@ -601,6 +601,8 @@ void TestBatchProgram::stopSignal_data()
 
     QTest::addRow("Ctrl-C") << int(SIGINT) << 130;
     QTest::addRow("SIGTERM") << int(SIGTERM) << 143;
+    // A dropped ssh session.
+    QTest::addRow("SIGHUP") << int(SIGHUP) << 129;
 }
 
 void TestBatchProgram::stopSignal()
