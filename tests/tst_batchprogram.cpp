@@ -550,9 +550,10 @@ void TestBatchProgram::logFolderEdges()
     QCOMPARE(logFiles.size(), inputs.size());
     if (how == QStringLiteral("same name")) {
         QVERIFY2(run.err.isEmpty(), run.err.constData());
-        QCOMPARE(FilesIn(logs), (QStringList{QStringLiteral("good one.avi.log"), QStringLiteral("good one.avi_2.log")}));
-        QCOMPARE(logFiles, (QStringList{logs + QStringLiteral("good one.avi.log"),
-                                        logs + QStringLiteral("good one.avi_2.log")}));
+        QCOMPARE(FilesIn(logs),
+                 (QStringList{QStringLiteral("good one.avi.log"), QStringLiteral("good one.avi_2.log")}));
+        QCOMPARE(logFiles,
+                 (QStringList{logs + QStringLiteral("good one.avi.log"), logs + QStringLiteral("good one.avi_2.log")}));
         // Each log is its own input's, neither written over by the other.
         const QByteArray one = batch.dir.read(QStringLiteral("logs/good one.avi.log"));
         const QByteArray two = batch.dir.read(QStringLiteral("logs/good one.avi_2.log"));
