@@ -238,7 +238,12 @@ void BatchEngine::updateProgress(const QByteArray& chunk)
     if (m_plan.lengthsFromOutput)
         m_totalPercent = estimatedTotalPercent(m_taskIndex);
     else if (m_batchTotal != 0)
-        m_totalPercent = ClampPercent((m_batchDone + m_taskPosition) / m_batchTotal * 100);
+        // A run may report a little past its task's length (the last audio
+        // frame); counting that would put the total ahead of where the next
+        // task starts it again.
+        m_totalPercent =
+            ClampPercent((m_batchDone + (m_clipLength > 0 ? qMin(m_taskPosition, m_clipLength) : m_taskPosition)) /
+                         m_batchTotal * 100);
     emit progress(m_currentPercent, m_totalPercent);
 }
 
