@@ -58,7 +58,7 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_totalPercent = 0;
     m_remainingSeconds = 0;
     m_pausedMs = 0;
-    m_pauseClock.invalidate();
+    m_pausedAtMs = -1;
     m_endDuringPause.reset();
     m_clock.start();
 
@@ -105,7 +105,7 @@ bool BatchEngine::pause()
     if (m_state != BatchState::Running || !m_encoder.pause())
         return false;
     m_state = BatchState::Paused;
-    m_pauseClock.start();
+    m_pausedAtMs = m_clock.elapsed();
     emit statusChanged(m_taskIndex, StatusPaused);
     return true;
 }
@@ -134,8 +134,8 @@ void BatchEngine::takeUpEndDuringPause()
 
 void BatchEngine::leavePause(BatchState next)
 {
-    m_pausedMs += m_pauseClock.elapsed();
-    m_pauseClock.invalidate();
+    m_pausedMs += m_clock.elapsed() - m_pausedAtMs;
+    m_pausedAtMs = -1;
     m_state = next;
 }
 
@@ -157,8 +157,11 @@ ClockReading BatchEngine::clock()
 {
     if (!m_clock.isValid())
         return clockAt(0, m_totalPercent);
-    const qint64 pausedMs = m_pausedMs + (m_pauseClock.isValid() ? m_pauseClock.elapsed() : 0);
-    return clockAt((m_clock.elapsed() - pausedMs) / 1000, m_totalPercent);
+    // One clock only: during a pause the reading is the one of the moment
+    // it began, so it cannot move by a second between two readings, as two
+    // clocks read one after the other could at a second's turn.
+    const qint64 now = m_pausedAtMs >= 0 ? m_pausedAtMs : m_clock.elapsed();
+    return clockAt((now - m_pausedMs) / 1000, m_totalPercent);
 }
 
 ClockReading BatchEngine::clockAt(qint64 elapsedSeconds, int totalPercent)

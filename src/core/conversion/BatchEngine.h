@@ -167,10 +167,11 @@ private:
     quint64 m_run = 0;
     QElapsedTimer m_clock;
     qint64 m_remainingSeconds = 0;
-    // The time spent in pauses, which the clock leaves out, and how long the
-    // current pause has lasted.
+    // The time spent in ended pauses, which the clock leaves out.
     qint64 m_pausedMs = 0;
-    QElapsedTimer m_pauseClock;
+    // The batch clock's reading when the current pause began; -1 when not
+    // paused.
+    qint64 m_pausedAtMs = -1;
     // The end of a run that arrived during a pause, kept for resume().
     struct PendingEnd {
         int exitCode;
