@@ -130,5 +130,6 @@ QString BatchUsage()
                           "  --version            show the version\n"
                           "\n"
                           "Exit status: 0 every file converted, 1 some files failed, 2 a usage or profile\n"
-                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM).\n");
+                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM, 129 by\n"
+                          "SIGHUP, as when the terminal or the ssh session goes away).\n");
 }
