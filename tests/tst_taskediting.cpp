@@ -303,9 +303,9 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
     QCOMPARE(outputGrid(form),
              (QStringList{QStringLiteral("B.mp4"), QStringLiteral("00:00:02"), QStringLiteral("00:00:15.5")}));
 
-    // Keys move the selection without refreshing the grid.
+    // Keys move the selection, and the grid follows it.
     QTest::keyClick(form.ltvTask, Qt::Key_Home);
-    QCOMPARE(outputGrid(form).constFirst(), QStringLiteral("B.mp4"));
+    QCOMPARE(outputGrid(form).constFirst(), QStringLiteral("A.mp4"));
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, viewport->height() - 10));
     QCOMPARE(rowNames(form, true), QString());

@@ -1,6 +1,7 @@
 // The task queue on its own: what it holds and what it announces after each
 // operation, its path index through removals, swaps, renames and clears, and
 // operations on rows that do not exist.
+#include "core/tasks/RemovalUndo.h"
 #include "core/tasks/TaskQueue.h"
 
 #include <QtTest>
@@ -37,6 +38,8 @@ public:
     {
         QObject::connect(&queue, &TaskQueue::appended, &m_context,
                          [this](int row) { m_heard << QStringLiteral("appended %1").arg(row); });
+        QObject::connect(&queue, &TaskQueue::inserted, &m_context,
+                         [this](int row) { m_heard << QStringLiteral("inserted %1").arg(row); });
         QObject::connect(&queue, &TaskQueue::changed, &m_context,
                          [this](int row) { m_heard << QStringLiteral("changed %1").arg(row); });
         QObject::connect(&queue, &TaskQueue::removed, &m_context,
@@ -120,6 +123,39 @@ void TestTaskQueue::operations_data()
         q.clear();
         q.append(task(kPaths[1]));
     }) << QStringList{"b.avi OK"} << QStringList{"cleared", "appended 0"};
+    QTest::addRow("undo puts removed tasks back at their rows")
+        << QueueOperation([](TaskQueue& q) {
+               RemovalUndo undo(q);
+               q.setStatus(2, "Failed");
+               undo.removeRows({2, 0, 7});
+               undo.undo();
+           })
+        << QStringList{"a.avi OK", "b.avi OK", "c.avi Failed"}
+        << QStringList{"changed 2", "removed 2", "removed 0", "inserted 0", "inserted 2"};
+    QTest::addRow("undo a clear, behind a task added since")
+        << QueueOperation([](TaskQueue& q) {
+               RemovalUndo undo(q);
+               undo.removeAll();
+               q.append(task(kPaths[3], "Stop"));
+               undo.undo();
+           })
+        << QStringList{"a.avi OK", "b.avi OK", "c.avi OK", "d.avi Stop"}
+        << QStringList{"cleared", "appended 0", "inserted 0", "inserted 1", "inserted 2"};
+    QTest::addRow("undo passes over a path listed again") << QueueOperation([](TaskQueue& q) {
+        RemovalUndo undo(q);
+        undo.removeRows({1});
+        q.append(task(kPaths[1], "Stop"));
+        undo.undo();
+    }) << QStringList{"a.avi OK", "c.avi OK", "b.avi Stop"}
+                                                          << QStringList{"removed 1", "appended 2"};
+    QTest::addRow("undo once only, the last removal") << QueueOperation([](TaskQueue& q) {
+        RemovalUndo undo(q);
+        undo.removeRows({0});
+        undo.removeRows({1});
+        undo.removeRows({});
+        undo.undo();
+        undo.undo();
+    }) << QStringList{"b.avi OK", "c.avi OK"} << QStringList{"removed 0", "removed 1", "inserted 1"};
     QTest::addRow("rows that do not exist") << QueueOperation([](TaskQueue& q) {
         q.setStatus(3, "Stop");
         q.setStatus(-1, "Stop");

@@ -103,6 +103,46 @@ void TaskQueue::removeRows(QList<int> rows)
         removeAt(row);
 }
 
+QList<TakenTask> TaskQueue::takeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<TakenTask> taken;
+    for (const int row : rows) {
+        if (isRow(row))
+            taken.append({row, m_tasks.at(row), m_logs.at(row)});
+    }
+    for (auto it = taken.crbegin(); it != taken.crend(); ++it)
+        removeAt(it->row);
+    return taken;
+}
+
+QList<TakenTask> TaskQueue::takeAll()
+{
+    QList<TakenTask> taken;
+    taken.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        taken.append({row, m_tasks.at(row), m_logs.at(row)});
+    clear();
+    return taken;
+}
+
+void TaskQueue::putBack(const QList<TakenTask>& taken)
+{
+    for (const TakenTask& task : taken)
+        insert(qBound(0, task.row, count()), task.task, task.log);
+}
+
+void TaskQueue::insert(int row, const ltvItemData& task, const QByteArray& log)
+{
+    ltvItemData stored;
+    CopyTaskFields(task, -2, stored);
+    m_tasks.insert(row, stored);
+    m_logs.insert(row, log);
+    ++m_paths[task.FileName];
+    emit inserted(row);
+}
+
 void TaskQueue::clear()
 {
     if (m_tasks.isEmpty())

@@ -12,6 +12,14 @@
 // encoder says why it failed.
 constexpr qsizetype TaskLogLimit = 256 * 1024;
 
+// A task taken out of the queue with everything that moves with it, and
+// the row it held, so that it can be put back where it was.
+struct TakenTask {
+    int row = 0;
+    ltvItemData task;
+    QByteArray log;
+};
+
 // The tasks in list order, one record per row, and the one place they live.
 // Every change is announced, so that a view (the task list) and anyone else
 // who follows the tasks can keep up without reading them back. Operations
@@ -57,9 +65,18 @@ public:
     // first so that each announced row is still the row the listener knows.
     void removeRows(QList<int> rows);
     void clear();
+    // As removeRows() and clear(), handing back what was removed, in row order.
+    QList<TakenTask> takeRows(QList<int> rows);
+    QList<TakenTask> takeAll();
+    // Puts taken tasks back, each at the row it held (or at the end when the
+    // queue has grown shorter since), in row order, so that a taking is
+    // undone exactly.
+    void putBack(const QList<TakenTask>& taken);
 
 signals:
     void appended(int row);
+    // A task was put in at `row`; the tasks from there on moved down by one.
+    void inserted(int row);
     // Some fields of the task at `row` changed, or another task took its place.
     void changed(int row);
     void removed(int row);
@@ -70,6 +87,7 @@ signals:
 private:
     bool isRow(int row) const { return row >= 0 && row < count(); }
     void forgetPath(const QString& path);
+    void insert(int row, const ltvItemData& task, const QByteArray& log);
 
     QList<ltvItemData> m_tasks;
     // Beside the records rather than in them: a record is the row's texts,

@@ -29,6 +29,7 @@ TaskListBinding::TaskListBinding(TaskQueue& queue, QTreeWidget* list) : QObject(
     for (int row = 0; row < m_queue.count(); ++row)
         insertRow(row);
     connect(&m_queue, &TaskQueue::appended, this, &TaskListBinding::insertRow);
+    connect(&m_queue, &TaskQueue::inserted, this, &TaskListBinding::insertRow);
     connect(&m_queue, &TaskQueue::changed, this, &TaskListBinding::showRow);
     connect(&m_queue, &TaskQueue::removed, this, &TaskListBinding::removeRow);
     connect(&m_queue, &TaskQueue::cleared, this, &TaskListBinding::clearRows);

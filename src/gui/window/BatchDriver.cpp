@@ -16,6 +16,7 @@
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -155,6 +156,9 @@ void BatchDriver::SetBusyState(bool busy)
                                    m_form.sbtnDelete,  m_form.sbtnClear,  m_form.sbtnOptions, m_form.ltvTask};
     for (QWidget* control : commands)
         control->setEnabled(!busy);
+    // Their keys must not reach around the disabled buttons.
+    for (QAction* command : {m_form.tbtnAddFile, m_form.tbtnAddDir, m_form.tbtnSetting})
+        command->setEnabled(!busy);
     m_form.imgStart->setVisible(!busy);
     m_form.imgStop->setVisible(busy);
     // The hidden Stop command answers only while there is a batch to stop.

@@ -9,6 +9,7 @@
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/QueueFile.h"
 #include "core/tasks/QueueKeeper.h"
+#include "core/tasks/RemovalUndo.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/artwork/Artwork.h"
 #include "gui/dialogs/ProfileReport.h"
@@ -128,7 +129,16 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
         move(screen->availableGeometry().center() - rect().center());
     buildLayout();
     Tasks = new TaskQueue(this);
+    Removals = new RemovalUndo(*Tasks, this);
     new TaskListBinding(*Tasks, ltvTask);
+    // The welcome panel covers the list; a task behind it, restored from the
+    // last run or brought back by Undo, would be converted unseen.
+    connect(Tasks, &TaskQueue::appended, panbg, &QWidget::hide);
+    connect(Tasks, &TaskQueue::inserted, panbg, &QWidget::hide);
+    // The output grid shows the task selected first, however the selection
+    // came about: a click, the arrow, Home, End and Page keys, or the program.
+    connect(ltvTask->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMainForm::ltvTaskSelectionChanged);
     Driver = new BatchDriver(*this);
     FormCreate(programFilePath, arguments);
     // After FormCreate, which finds the encoder that checks each file before
@@ -342,10 +352,13 @@ void TMainForm::buildProfilePanel()
     TrackBar->setRange(0, 0);
     sbtnPlay = newCommandButton(QStringLiteral("sbtnPlay"), QString(), panPreview, QRect(16, 184, 28, 28));
     sbtnPlay->setToolTip(QStringLiteral("Play"));
+    sbtnPlay->setAccessibleName(sbtnPlay->toolTip());
     sbtnPause = newCommandButton(QStringLiteral("sbtnPause"), QString(), panPreview, QRect(48, 184, 28, 28));
     sbtnPause->setToolTip(QStringLiteral("Pause / Resume"));
+    sbtnPause->setAccessibleName(sbtnPause->toolTip());
     sbtnStop = newCommandButton(QStringLiteral("sbtnStop"), QString(), panPreview, QRect(80, 184, 28, 28));
     sbtnStop->setToolTip(QStringLiteral("Stop"));
+    sbtnStop->setAccessibleName(sbtnStop->toolTip());
     imgPreviewTime = newLabel(QString(), panPreview, QRect(160, 186, 86, 24), QStringLiteral("imgPreviewTime"));
     imgPreviewTime->setScaledContents(true);
     labPreviewTime =
@@ -452,9 +465,11 @@ void TMainForm::buildBottomPanel()
     imgPause = new PictureButton(QStringLiteral("imgPause"), pauseFrames, panBottomLeft);
     imgPause->setGeometry(QRect(QPoint(572, 16), Artwork::PauseFrameSize));
     imgPause->setToolTip(QStringLiteral("Pause (Ctrl+P)"));
+    imgPause->setAccessibleName(QStringLiteral("Pause"));
     imgResume = new PictureButton(QStringLiteral("imgResume"), resumeFrames, panBottomLeft);
     imgResume->setGeometry(imgPause->geometry());
     imgResume->setToolTip(QStringLiteral("Resume (Ctrl+P)"));
+    imgResume->setAccessibleName(QStringLiteral("Resume"));
     imgResume->hide();
 
     panBottomRight = newPanel(QStringLiteral("panBottomRight"), panBottom, QRect(637, 0, 175, 90));
@@ -471,8 +486,10 @@ void TMainForm::buildBottomPanel()
     }
     imgStart = new PictureButton(QStringLiteral("imgStart"), startFrames, Panel1);
     imgStart->setGeometry(16, 16, 133, 65);
+    imgStart->setAccessibleName(QStringLiteral("Start"));
     imgStop = new PictureButton(QStringLiteral("imgStop"), stopFrames, Panel1);
     imgStop->setGeometry(16, 16, 133, 65);
+    imgStop->setAccessibleName(QStringLiteral("Stop"));
     imgStop->hide();
 }
 
@@ -490,12 +507,19 @@ void TMainForm::buildCommands()
     tbtnStart = newCommand(QStringLiteral("tbtnStart"), QStringLiteral("Start"), Toolbar1);
     tbtnStop = newCommand(QStringLiteral("tbtnStop"), QStringLiteral("Stop"), Toolbar1);
     tbtnPause = newCommand(QStringLiteral("tbtnPause"), QStringLiteral("Pause"), Toolbar1);
-    tbtnPause->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    // The hidden tool bar cannot take a shortcut; the window takes it.
-    addAction(tbtnPause);
     tbtnSetting = newCommand(QStringLiteral("tbtnSetting"), QStringLiteral("Settings"), Toolbar1);
     tbtnAbout = newCommand(QStringLiteral("tbtnAbout"), QStringLiteral("About"), Toolbar1);
     tbtnHelp = newCommand(QStringLiteral("tbtnHelp"), QStringLiteral("Help"), Toolbar1);
+    tbtnUndo = newCommand(QStringLiteral("tbtnUndo"), QStringLiteral("Undo"), Toolbar1);
+    tbtnPause->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    tbtnHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    tbtnAddFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    tbtnAddDir->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    tbtnStart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    tbtnUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // The hidden tool bar cannot take a shortcut; the window takes them.
+    for (QAction* command : {tbtnPause, tbtnHelp, tbtnAddFile, tbtnAddDir, tbtnStart, tbtnUndo})
+        addAction(command);
     SetListCommandsEnabled(false);
     tbtnStop->setEnabled(false);
     tbtnPause->setEnabled(false);
@@ -516,6 +540,11 @@ void TMainForm::buildCommands()
     mnuRemove->setObjectName(QStringLiteral("mnuRemove"));
     mnuClear = ppmTask->addAction(QStringLiteral("Clear"));
     mnuClear->setObjectName(QStringLiteral("mnuClear"));
+    mnuUndo = ppmTask->addAction(QStringLiteral("Undo"));
+    mnuUndo->setObjectName(QStringLiteral("mnuUndo"));
+    mnuUndo->setShortcut(tbtnUndo->shortcut());
+    // Shown in the menu only; the window's own command answers the keys.
+    mnuUndo->setShortcutContext(Qt::WidgetShortcut);
 
     timerTime = new QTimer(this);
     timerTime->setObjectName(QStringLiteral("timerTime"));
@@ -546,6 +575,8 @@ void TMainForm::buildCommands()
     connect(tbtnClear, &QAction::triggered, this, &TMainForm::tbtnClearClick);
     connect(sbtnClear, &QToolButton::clicked, this, &TMainForm::tbtnClearClick);
     connect(mnuClear, &QAction::triggered, this, &TMainForm::tbtnClearClick);
+    connect(tbtnUndo, &QAction::triggered, this, &TMainForm::tbtnUndoClick);
+    connect(mnuUndo, &QAction::triggered, this, &TMainForm::tbtnUndoClick);
     connect(tbtnUp, &QAction::triggered, this, &TMainForm::tbtnUpClick);
     connect(sbtnUp, &QToolButton::clicked, this, &TMainForm::tbtnUpClick);
     connect(tbtnDown, &QAction::triggered, this, &TMainForm::tbtnDownClick);
@@ -756,9 +787,20 @@ void TMainForm::tbtnDownClick()
     MoveTasksDown(*this);
 }
 
+void TMainForm::tbtnUndoClick()
+{
+    UndoRemoval(*this);
+}
+
 void TMainForm::ltvTaskClick()
 {
     ShowTaskInOutputGrid(*this);
+}
+
+void TMainForm::ltvTaskSelectionChanged()
+{
+    if (!MovingTasks)
+        ShowTaskInOutputGrid(*this);
 }
 
 void TMainForm::ltvTaskDblClick()

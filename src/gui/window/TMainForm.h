@@ -33,6 +33,7 @@ class BatchDriver;
 class PreviewPlayer;
 class TaskQueue;
 class QueueKeeper;
+class RemovalUndo;
 
 // The main window: it builds and names the widgets and wires each command
 // to the code of its subsystem. Public members carry the component names so
@@ -68,11 +69,20 @@ public:
     QString LastSourceStart;
     QString LastSourceEnd;
 
+    // The row of the task the output grid shows and edits, -1 for none. It
+    // follows its task when Move Up or Move Down moves it.
+    int OutputGridRow = -1;
+    // Set while Move Up or Move Down moves the selection along with the
+    // tasks: the grid keeps its task then.
+    bool MovingTasks = false;
+
     // The tasks, in list order; ltvTask shows them.
     TaskQueue* Tasks = nullptr;
     // Keeps the tasks on disk beside the preferences, so that they come
     // back at the next start.
     QueueKeeper* QueueStore = nullptr;
+    // Remove and Clear go through it, so that the last of them can be undone.
+    RemovalUndo* Removals = nullptr;
 
     // The batch conversion and the preview, each in its own subsystem.
     BatchDriver* Driver = nullptr;
@@ -165,6 +175,7 @@ public:
     QAction* mnuAddDirs = nullptr;
     QAction* mnuRemove = nullptr;
     QAction* mnuClear = nullptr;
+    QAction* mnuUndo = nullptr;
     QTimer* timerTime = nullptr;
     QMediaPlayer* FilterGraph = nullptr;
     QAudioOutput* AudioOutput = nullptr; // made by the preview at its first file
@@ -181,6 +192,7 @@ public:
     QAction* tbtnSetting = nullptr;
     QAction* tbtnAbout = nullptr;
     QAction* tbtnHelp = nullptr;
+    QAction* tbtnUndo = nullptr; // Ctrl+Z: brings back what the last Remove or Clear took
 
     ParameterGrids grids() const { return {vleVideo, vleAudio, vleAdvanced}; }
     // SetGridValue: 0 vleOutput, 1 vleVideo, 2 vleAudio, 3 vleAdvanced; other numbers do nothing.
@@ -208,7 +220,9 @@ public slots:
     void tbtnClearClick();
     void tbtnUpClick();
     void tbtnDownClick();
+    void tbtnUndoClick();
     void ltvTaskClick();
+    void ltvTaskSelectionChanged();
     void ltvTaskDblClick();
     void ppmTaskPopup(const QPoint& position);
     void mnuShowLogClick();

@@ -3,12 +3,14 @@
 #include "core/platform/NumberText.h"
 #include "core/platform/PathRules.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/RemovalUndo.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
 #include "gui/dialogs/TLogForm.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/ValueListEditor.h"
+#include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
 
@@ -55,6 +57,7 @@ bool anySelected(const QTreeWidget* list)
 
 void clearOutputGrid(TMainForm& form)
 {
+    form.OutputGridRow = -1;
     form.SetGridValue(0, kNewFileName, QString());
     form.SetGridValue(0, kStartTime, QString());
     form.SetGridValue(0, kEndTime, QString());
@@ -65,8 +68,14 @@ void clearOutputGrid(TMainForm& form)
 void exchangeTasks(TMainForm& form, int selectedRow, int otherRow)
 {
     form.Tasks->swap(selectedRow, otherRow);
+    if (form.OutputGridRow == selectedRow)
+        form.OutputGridRow = otherRow;
+    else if (form.OutputGridRow == otherRow)
+        form.OutputGridRow = selectedRow;
+    form.MovingTasks = true;
     setSelected(form.ltvTask, otherRow, true);
     setSelected(form.ltvTask, selectedRow, false);
+    form.MovingTasks = false;
 }
 
 // Closes the output grid's in-place editor. What was typed into it is
@@ -98,7 +107,7 @@ void RemoveSelectedTasks(TMainForm& form)
         if (isSelected(form.ltvTask, row))
             selected.append(row);
     }
-    form.Tasks->removeRows(selected);
+    form.Removals->removeRows(selected);
     clearOutputGrid(form);
     if (form.Tasks->isEmpty())
         form.SetListCommandsEnabled(false);
@@ -109,9 +118,18 @@ void ClearTasks(TMainForm& form)
     // Files of a folder still being added would otherwise keep arriving in
     // the list the user has just emptied.
     TaskAddQueue::of(form).clear();
-    form.Tasks->clear();
+    form.Removals->removeAll();
     clearOutputGrid(form);
     form.SetListCommandsEnabled(false);
+}
+
+void UndoRemoval(TMainForm& form)
+{
+    if (form.Driver->IsBusy() || !form.Removals->canUndo())
+        return;
+    form.Removals->undo();
+    if (!form.Tasks->isEmpty())
+        form.SetListCommandsEnabled(true);
 }
 
 void MoveTasksUp(TMainForm& form)
@@ -141,6 +159,7 @@ void ShowTaskInOutputGrid(TMainForm& form)
         clearOutputGrid(form);
         return;
     }
+    form.OutputGridRow = row;
     const ltvItemData task = form.Tasks->at(row);
     // The name is shown with the extension of the profile chosen now, which
     // is the one the conversion will use.
@@ -151,8 +170,10 @@ void ShowTaskInOutputGrid(TMainForm& form)
 
 void ValidateOutputGrid(TMainForm& form)
 {
-    const int row = firstSelectedRow(form.ltvTask);
-    if (row < 0)
+    // The task the grid shows, which the user is editing; the selection may
+    // have moved on since it was shown.
+    const int row = form.OutputGridRow;
+    if (row < 0 || row >= form.Tasks->count())
         return;
     ltvItemData task = form.Tasks->at(row);
 
@@ -213,6 +234,7 @@ void UpdatePopupMenu(TMainForm& form)
     form.mnuShowLog->setEnabled(form.Tasks->hasLog(firstSelectedRow(form.ltvTask)));
     form.mnuRemove->setEnabled(selection);
     form.mnuClear->setEnabled(!form.Tasks->isEmpty());
+    form.mnuUndo->setEnabled(form.Removals->canUndo());
     form.mnuAddFiles->setEnabled(true);
     form.mnuAddDirs->setEnabled(true);
 }
