@@ -22,7 +22,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdlib>
 
@@ -185,10 +185,10 @@ StartUp Start(const QString& programFile, const QStringList& files)
     form.show();
     result.shownMs = clock.elapsed();
 
-    QTreeWidget* list = form.ltvTask;
+    QTreeView* list = form.ltvTask;
     TaskAddQueue& queue = TaskAddQueue::of(form);
     const auto noteAllIn = [&] {
-        if (result.allInMs < 0 && list->topLevelItemCount() >= files.size())
+        if (result.allInMs < 0 && list->model()->rowCount() >= files.size())
             result.allInMs = clock.elapsed();
     };
     const auto finishIfDone = [&] {
@@ -197,7 +197,7 @@ StartUp Start(const QString& programFile, const QStringList& files)
             QuitSoon();
         }
     };
-    if (list->topLevelItemCount() >= files.size())
+    if (list->model()->rowCount() >= files.size())
         result.allInMs = result.constructedMs;
     QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &form, noteAllIn);
     QObject::connect(&queue, &TaskAddQueue::drained, &form, [&] {

@@ -2,6 +2,7 @@
 // follows the selection however it moved, Undo after Remove and Clear,
 // the welcome panel over a restored list, Escape on the viewing dialogs,
 // the picture buttons as real buttons, the shortcuts and the focus mark.
+#include "TaskListRows.h"
 #include "WindowFixture.h"
 
 #include "core/tasks/QueueFile.h"
@@ -24,7 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -36,9 +37,9 @@ template <typename T> T* child(const WindowFixture& w, const char* name)
     return w.form->findChild<T*>(QString::fromLatin1(name));
 }
 
-QTreeWidget* taskList(const WindowFixture& w)
+QTreeView* taskList(const WindowFixture& w)
 {
-    return child<QTreeWidget>(w, "ltvTask");
+    return child<QTreeView>(w, "ltvTask");
 }
 
 // Every text of every task, each row as one line, its log after a bar.
@@ -69,10 +70,9 @@ bool typeIntoGrid(ValueListEditor* grid, const QString& key, const QString& text
     return QTest::qWaitFor([grid] { return !grid->indexWidget(grid->currentIndex()); });
 }
 
-void clickRow(QTreeWidget* list, int row)
+void clickRow(QTreeView* list, int row)
 {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(list->topLevelItem(row)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowRect(list, row).center());
 }
 
 // A window with the tasks A to D, as files of the program directory, and
@@ -98,6 +98,7 @@ private slots:
     void undoBringsBackRemovedRows_data();
     void undoBringsBackRemovedRows();
     void undoWaitsForTheBatch();
+    void gridKeepsItsTaskThroughUndo();
     void restoredListIsNotHidden();
     void escapeClosesViewersOnly_data();
     void escapeClosesViewersOnly();
@@ -137,14 +138,14 @@ void TestKeyboard::gridFollowsSelection()
     QFETCH(int, to);
     WindowFixture w;
     openWithFourTasks(w);
-    QTreeWidget* list = taskList(w);
+    QTreeView* list = taskList(w);
     auto* grid = child<ValueListEditor>(w, "vleOutput");
     clickRow(list, from);
     QCOMPARE(grid->Values(kNewFilename), QFileInfo(w.text(from, 0)).baseName() + QStringLiteral(".mp4"));
     const QStringList before = snapshot(*w.form->Tasks);
 
     if (key == 0) {
-        list->setCurrentItem(list->topLevelItem(to));
+        MakeRowCurrent(list, to);
     } else {
         list->setFocus();
         QTest::keyClick(list, Qt::Key(key));
@@ -187,16 +188,16 @@ void TestKeyboard::undoBringsBackRemovedRows()
     clipped.ClipStart = QStringLiteral("00:00:01");
     clipped.ClipLength = QStringLiteral("00:00:06");
     clipped.OutputName = QStringLiteral("renamed");
-    tasks.update(1, -2, clipped);
+    tasks.replace(1, clipped);
     tasks.appendLog(3, "Conversion failed!\n");
-    tasks.setStatus(3, QStringLiteral("Failed"));
-    tasks.setStatus(2, QStringLiteral("Complete"));
+    tasks.setStatus(3, TaskStatus::Failed);
+    tasks.setStatus(2, TaskStatus::Complete);
     const QStringList before = snapshot(tasks);
     const QString failedTip = w.statusTip(3);
 
-    QTreeWidget* list = taskList(w);
+    QTreeView* list = taskList(w);
     for (const int row : selected)
-        list->topLevelItem(row)->setSelected(true);
+        SelectRow(list, row, true);
     if (command == QStringLiteral("Backspace"))
         QTest::keyClick(list, Qt::Key_Backspace);
     else if (command == QStringLiteral("Delete"))
@@ -237,7 +238,7 @@ void TestKeyboard::undoWaitsForTheBatch()
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"));
     w.addTask(w.dir.path() + QStringLiteral("gone.avi"));
-    taskList(w)->topLevelItem(1)->setSelected(true);
+    SelectRow(taskList(w), 1, true);
     QVERIFY(w.trigger(child<QAction>(w, "tbtnRemove")));
     QVERIFY(w.trigger(child<QAction>(w, "tbtnStart")));
     QTRY_VERIFY(!w.batchEncoderRuns().isEmpty());
@@ -251,6 +252,26 @@ void TestKeyboard::undoWaitsForTheBatch()
     QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.captions(),
              (QStringList{w.dir.path() + QStringLiteral("slow.avi"), w.dir.path() + QStringLiteral("gone.avi")}));
+}
+
+void TestKeyboard::gridKeepsItsTaskThroughUndo()
+{
+    WindowFixture w;
+    openWithFourTasks(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTreeView* list = taskList(w);
+    SelectRow(list, 0, true);
+    QVERIFY(w.trigger(child<QAction>(w, "tbtnRemove")));
+    clickRow(list, 1); // C, below the row where A was
+    auto* grid = child<ValueListEditor>(w, "vleOutput");
+    QCOMPARE(grid->Values(kNewFilename), QStringLiteral("C.mp4"));
+
+    // A comes back above C while the grid shows C; the edit still goes to C.
+    QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.rows(), 4);
+    QVERIFY(typeIntoGrid(grid, kNewFilename, QStringLiteral("edited.mp4")));
+    QCOMPARE(w.form->Tasks->at(2).OutputName, QStringLiteral("edited"));
+    QCOMPARE(w.form->Tasks->at(1).OutputName, QStringLiteral("B"));
 }
 
 void TestKeyboard::restoredListIsNotHidden()
@@ -290,7 +311,7 @@ void TestKeyboard::escapeClosesViewersOnly()
     w.open();
     w.addTask(w.dir.path() + QStringLiteral("a.avi"));
     w.form->Tasks->appendLog(0, "encoder output\n");
-    taskList(w)->topLevelItem(0)->setSelected(true);
+    SelectRow(taskList(w), 0, true);
 
     QDialog* shown = nullptr;
     if (dialog == QStringLiteral("TAboutForm")) {

@@ -7,17 +7,17 @@
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
+#include "core/profiles/ProfileErrorText.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
-#include "gui/dialogs/TSettingForm.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,10 +26,9 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -182,17 +181,11 @@ bool BatchDriver::BuildOptions(QString* options)
         BuildOptionString(path, shownValue, *options);
         return true;
     } catch (const ProfileError& error) {
-        Desktop::current().message(
-            &m_form, Desktop::Icon::Warning, QStringLiteral("Profile"),
-            QStringLiteral("The profile \"%1\" cannot be used: its parameter \"%2\" is broken.\n%3\n"
-                           "No file was converted.")
-                .arg(QDir::toNativeSeparators(error.profilePath()), error.parameter(), error.problem()),
-            QMessageBox::Ok);
+        Desktop::current().message(&m_form, Desktop::Icon::Warning, QStringLiteral("Profile"),
+                                   ProfileErrorText(error, ProfileErrorMoment::Converting), QMessageBox::Ok);
     } catch (const IniFileError& error) {
         Desktop::current().message(&m_form, Desktop::Icon::Warning, QStringLiteral("Profile"),
-                                   QStringLiteral("The profile \"%1\" cannot be used: %2\nNo file was converted.")
-                                       .arg(QDir::toNativeSeparators(error.path()), error.reason()),
-                                   QMessageBox::Ok);
+                                   ProfileErrorText(error, ProfileErrorMoment::Converting), QMessageBox::Ok);
     }
     return false;
 }
@@ -208,22 +201,13 @@ void BatchDriver::SetUpBatch()
     m_form.timerTime->start();
 }
 
-BatchPlan BatchDriver::MakePlan(const QString& options) const
+BatchPlan BatchDriver::MakePlan(const QString& options)
 {
-    BatchPlan plan;
-    plan.tasks = m_form.Tasks->tasks();
-    plan.encoderPath = m_form.EncoderPath;
-    plan.options = options;
-    plan.outputFolder = m_form.edtOutputdir->text();
-    plan.profileExt = m_form.ProfileExt;
     // The settings dialog cannot be opened during a batch, so its choices
-    // stand from here to the end.
-    const TSettingForm& settings = *m_form.SettingForm;
-    plan.overwrite = !settings.rdbRename->isChecked();
-    plan.turnOff = settings.chkTurnoff->isChecked();
-    plan.exitAfter = settings.chkExit->isChecked();
-    plan.openFolder = settings.chkOpenDir->isChecked();
-    return plan;
+    // stand from here to the end; those for the end of the batch stay here.
+    const PreferenceValues preferences = m_form.Prefs->values();
+    m_endChoices = preferences;
+    return MakeBatchPlan(m_form.Tasks->tasks(), m_form.EncoderPath, {options, m_form.ProfileExt}, preferences);
 }
 
 void BatchDriver::ShowProgress(int currentPercent, int totalPercent)
@@ -255,12 +239,12 @@ void BatchDriver::BatchFinished(const BatchOutcome& outcome)
 
 void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
 {
-    if (outcome.turnOff || outcome.exitAfter) {
+    if (m_endChoices.autoTurnOff || m_endChoices.autoExit) {
         // The window goes idle before it closes, so that closing finds no
         // batch to interrupt; the run state stays 1 until the program ends.
         m_spent = true;
         SetBusyState(false);
-        if (outcome.turnOff)
+        if (m_endChoices.autoTurnOff)
             Desktop::current().powerOff();
         m_form.close();
         return;
@@ -278,7 +262,7 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
                                    QMessageBox::Ok);
     }
     // The folder is opened as the user typed it, after the message.
-    if (outcome.openFolder)
+    if (m_endChoices.autoOpenDir)
         Desktop::current().openUrl(QUrl::fromLocalFile(outcome.outputFolder));
     ShowSettingsPanel();
     SetBusyState(false);
@@ -290,7 +274,7 @@ void BatchDriver::ShowSettingsPanel()
     m_form.panBottomCenter->show();
 }
 
-void BatchDriver::SetStatus(int row, const QString& status)
+void BatchDriver::SetStatus(int row, TaskStatus status)
 {
     m_form.Tasks->setStatus(row, status);
 }

@@ -45,13 +45,13 @@ private:
     void ShowPauseState();
     bool BuildOptions(QString* options);
     void SetUpBatch();
-    BatchPlan MakePlan(const QString& options) const;
+    BatchPlan MakePlan(const QString& options);
     void ShowProgress(int currentPercent, int totalPercent);
     void ShowReading(const ClockReading& reading);
     void BatchFinished(const BatchOutcome& outcome);
     void EndOfBatch(const BatchOutcome& outcome);
     void ShowSettingsPanel();
-    void SetStatus(int row, const QString& status);
+    void SetStatus(int row, TaskStatus status);
 
     TMainForm& m_form;
     BatchEngine m_engine;
@@ -59,4 +59,7 @@ private:
     // Set when the end of a batch has closed the window: the run state
     // stays 1 and no batch starts again.
     bool m_spent = false;
+    // What the user wants done once the batch has run to its end, as the
+    // settings stood when it started.
+    PreferenceValues m_endChoices;
 };

@@ -1,9 +1,9 @@
 #include "gui/window/Preferences.h"
 
 #include "core/storage/PreferenceValues.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/dialogs/FileReport.h"
-#include "gui/dialogs/TSettingForm.h"
 #include "gui/window/TMainForm.h"
 
 #include <QComboBox>
@@ -27,6 +27,24 @@ void ApplyMainPreferences(TMainForm& form, const TNewInifile& ini)
 }
 
 } // namespace
+
+void LoadGeneralPreferences(Preferences& preferences, const QString& preferencesFile,
+                            const QString& defaultOutputFolder, int profileCount)
+{
+    try {
+        TNewInifile ini(preferencesFile);
+        preferences.load(ini, defaultOutputFolder, profileCount);
+        ini.FreeAfterReading();
+    } catch (const IniFileError&) {
+        PreferenceValues untouched = preferences.values();
+        untouched.synMode = -1;
+        untouched.autoOpenDir = false;
+        untouched.autoExit = false;
+        untouched.autoTurnOff = false;
+        untouched.overwrite = true;
+        preferences.setValues(untouched);
+    }
+}
 
 QString ReadVersionText(const QString& preferencesFile)
 {
@@ -57,9 +75,9 @@ void LoadMainPreferences(TMainForm& form)
 
 void SaveMainPreferences(TMainForm& form)
 {
-    PreferenceValues values = form.SettingForm->GeneralValues();
-    // The dialog's folder is only its working copy, refreshed when it is
-    // shown; the folder in use is the one in the main window.
+    // The folder and the profile in use are the main window's; the
+    // dialog's folder is only its working copy, refreshed when it is shown.
+    PreferenceValues values = form.Prefs->values();
     values.outputPath = form.edtOutputdir->text();
     values.profile = form.cmbProfile->currentIndex();
     try {

@@ -5,6 +5,7 @@
 #include "core/product/ProgramInfo.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/QueueFile.h"
@@ -56,7 +57,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -128,13 +129,13 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     buildLayout();
+    Prefs = new Preferences(this);
     Tasks = new TaskQueue(this);
     Removals = new RemovalUndo(*Tasks, this);
     new TaskListBinding(*Tasks, ltvTask);
     // The welcome panel covers the list; a task behind it, restored from the
     // last run or brought back by Undo, would be converted unseen.
-    connect(Tasks, &TaskQueue::appended, panbg, &QWidget::hide);
-    connect(Tasks, &TaskQueue::inserted, panbg, &QWidget::hide);
+    connect(Tasks, &TaskQueue::rowsInserted, panbg, &QWidget::hide);
     // The output grid shows the task selected first, however the selection
     // came about: a click, the arrow, Home, End and Page keys, or the program.
     connect(ltvTask->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -153,8 +154,17 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     QStringList profileNames;
     for (int i = 0; i < cmbProfile->count(); ++i)
         profileNames.append(cmbProfile->itemText(i));
+    LoadGeneralPreferences(*Prefs, PreferencesFile, DefaultOutputFolder, int(profileNames.size()));
     SettingForm = new TSettingForm(this, {DefaultOutputFolder, PreferencesFile, ProfileFolder, UserProfileFolder,
-                                          profileNames, [this] { return edtOutputdir->text(); }});
+                                          profileNames, [this] { return edtOutputdir->text(); }, Prefs});
+    // The folder and the profile in use are the window's, kept in the
+    // preferences as they change.
+    connect(edtOutputdir, &QLineEdit::textChanged, Prefs,
+            [this](const QString& folder) { Prefs->set(&PreferenceValues::outputPath, folder); });
+    connect(cmbProfile, qOverload<int>(&QComboBox::currentIndexChanged), Prefs,
+            [this](int profile) { Prefs->set(&PreferenceValues::profile, profile); });
+    Prefs->set(&PreferenceValues::outputPath, edtOutputdir->text());
+    Prefs->set(&PreferenceValues::profile, cmbProfile->currentIndex());
     connect(SettingForm, &TSettingForm::OutputFolderChosen, edtOutputdir, &QLineEdit::setText);
     connect(SettingForm, &TSettingForm::ProfileSaved, this, [this](const QString& profileName) {
         // Only the same profile reloads: choosing another one in the dialog
@@ -264,18 +274,11 @@ void TMainForm::buildTaskArea()
     SpeedButton2 = newCommandButton(QStringLiteral("SpeedButton2"), QStringLiteral("Help"), panSmallToolbar,
                                     QRect(464, 3, 70, 24));
 
-    ltvTask = new QTreeWidget(panMain);
+    // Its model, the task queue with its four captions, comes with the queue.
+    ltvTask = new QTreeView(panMain);
     ltvTask->setObjectName(QStringLiteral("ltvTask"));
     ltvTask->setGeometry(8, 32, 536, 362);
-    ltvTask->setColumnCount(11);
-    ltvTask->setHeaderLabels(
-        {QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"), QStringLiteral("Status")});
-    // Before the hiding: switching the stretch off afterwards would count
-    // the hidden columns in the header's width and give the list a needless
-    // horizontal scroll bar.
     ltvTask->header()->setStretchLastSection(false);
-    for (int column = 4; column < 11; ++column)
-        ltvTask->setColumnHidden(column, true);
     ltvTask->setRootIsDecorated(false);
     ltvTask->setItemsExpandable(false);
     ltvTask->setUniformRowHeights(true);
@@ -595,8 +598,8 @@ void TMainForm::buildCommands()
     connect(sbtnPause, &QToolButton::clicked, this, &TMainForm::sbtnPauseClick);
     connect(sbtnStop, &QToolButton::clicked, this, &TMainForm::sbtnStopClick);
 
-    connect(ltvTask, &QTreeWidget::itemClicked, this, &TMainForm::ltvTaskClick);
-    connect(ltvTask, &QTreeWidget::itemDoubleClicked, this, &TMainForm::ltvTaskDblClick);
+    connect(ltvTask, &QTreeView::clicked, this, &TMainForm::ltvTaskClick);
+    connect(ltvTask, &QTreeView::doubleClicked, this, &TMainForm::ltvTaskDblClick);
     connect(ltvTask, &QWidget::customContextMenuRequested, this, &TMainForm::ppmTaskPopup);
     ltvTask->installEventFilter(this);
     ltvTask->viewport()->installEventFilter(this);
@@ -729,7 +732,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         ltvTaskResize();
     } else if (watched == ltvTask->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // A click on empty space selects nothing and still refreshes the output grid.
-        if (!ltvTask->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        if (!ltvTask->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
             QTimer::singleShot(0, this, &TMainForm::ltvTaskClick);
     } else if ((watched == panBottomRight || watched == Image3) && event->type() == QEvent::MouseMove) {
         imgStart->ResetHover();
@@ -805,7 +808,7 @@ void TMainForm::ltvTaskSelectionChanged()
 
 void TMainForm::ltvTaskDblClick()
 {
-    if (!ltvTask->selectedItems().isEmpty())
+    if (ltvTask->selectionModel()->hasSelection())
         Preview->PreviewSelectedTask();
 }
 

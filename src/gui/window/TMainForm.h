@@ -2,6 +2,7 @@
 
 #include "gui/widgets/ParameterGrids.h"
 
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 class QVideoWidget;
 class ValueListEditor;
 class GroupHeader;
@@ -34,6 +35,7 @@ class PreviewPlayer;
 class TaskQueue;
 class QueueKeeper;
 class RemovalUndo;
+class Preferences;
 
 // The main window: it builds and names the widgets and wires each command
 // to the code of its subsystem. Public members carry the component names so
@@ -69,12 +71,16 @@ public:
     QString LastSourceStart;
     QString LastSourceEnd;
 
-    // The row of the task the output grid shows and edits, -1 for none. It
-    // follows its task when Move Up or Move Down moves it.
-    int OutputGridRow = -1;
+    // The task the output grid shows and edits, in Tasks; invalid for none.
+    // It follows its task wherever rows move, come back or go.
+    QPersistentModelIndex OutputGridTask;
     // Set while Move Up or Move Down moves the selection along with the
     // tasks: the grid keeps its task then.
     bool MovingTasks = false;
+
+    // The preferences in use: the settings dialog edits them, the batch
+    // reads them, closing the window saves them.
+    Preferences* Prefs = nullptr;
 
     // The tasks, in list order; ltvTask shows them.
     TaskQueue* Tasks = nullptr;
@@ -102,7 +108,7 @@ public:
     QFrame* panRight = nullptr;
     QFrame* Panel2 = nullptr;
     QFrame* Panel3 = nullptr;
-    QTreeWidget* ltvTask = nullptr;
+    QTreeView* ltvTask = nullptr;
     QFrame* panbg = nullptr;
     QLabel* imgWelcome = nullptr;
     QLabel* labProgramName = nullptr;
