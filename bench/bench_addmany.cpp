@@ -12,6 +12,8 @@
 // Usage: bench_addmany [clips] [rounds] [files of the large folder]
 #include "BenchSupport.h"
 
+#include "core/platform/AppPaths.h"
+#include "core/tasks/QueueFile.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/window/TMainForm.h"
@@ -64,6 +66,14 @@ Rows Check(const TMainForm& form, const QStringList& expected)
     return rows;
 }
 
+// Every round starts from an empty list: the window keeps its tasks for the
+// next start, and a round that found the last round's rows restored would
+// pass over every file it is given.
+void ForgetSavedTasks(const QString& programFile)
+{
+    QFile::remove(QueueFilePathFor(LocateAppPaths(programFile).preferencesFile));
+}
+
 struct Adding {
     qint64 allInMs = -1; // -1: never within the limit
     double pingMs = 0;
@@ -76,6 +86,7 @@ struct Adding {
 Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString& folder, const QStringList& expected,
               bool heartbeat)
 {
+    ForgetSavedTasks(programFile);
     TMainForm form(programFile);
     form.show();
     TaskAddQueue& queue = TaskAddQueue::of(form);
@@ -112,6 +123,7 @@ Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString&
 // The large folder dropped on an idle window, with both meters running.
 Adding Drop(const QString& programFile, const QString& folder, const QStringList& expected)
 {
+    ForgetSavedTasks(programFile);
     TMainForm form(programFile);
     form.show();
     TaskAddQueue& queue = TaskAddQueue::of(form);
@@ -177,6 +189,7 @@ StartUp Start(const QString& programFile, const QStringList& files)
     StallMeter meter;
     QElapsedTimer clock;
     PaintWatch paint(clock);
+    ForgetSavedTasks(programFile);
     clock.start();
     TMainForm form(programFile, files);
     result.constructedMs = clock.elapsed();
