@@ -384,6 +384,7 @@ void TestKeyboard::buttonsHaveNames()
         {"imgPause", QStringLiteral("Pause")}, {"imgResume", QStringLiteral("Resume")},
         {"sbtnPlay", QStringLiteral("Play")},  {"sbtnPause", QStringLiteral("Pause / Resume")},
         {"sbtnStop", QStringLiteral("Stop")},  {"sbtnClear", QStringLiteral("Clear")},
+        {"btnVideo", QStringLiteral("Video")},
     };
     for (const auto& [name, expected] : names) {
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(child<QWidget>(w, name));

@@ -109,6 +109,7 @@ void TSettingForm::buildGeneralTab()
     sbtnBrowse->setObjectName(QStringLiteral("sbtnBrowse"));
     sbtnBrowse->setGeometry(338, 19, 26, 24);
     sbtnBrowse->setToolTip(QStringLiteral("Browse"));
+    sbtnBrowse->setAccessibleName(sbtnBrowse->toolTip());
     sbtnBrowse->setIcon(Artwork::Glyph(QStringLiteral("folder")));
 
     auto* synLabel = new QLabel(QStringLiteral("Synchronization Mode:"), tabGeneral);
