@@ -206,7 +206,7 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
     ltvTask->header()->setPalette(headerPalette);
 
     VersionText = ReadVersionText(PreferencesFile);
-    SetUpProgramInformation(*this);
+    HelpFile = SetUpProgramInformation(this, labProgramName, ProgramDirectory, VersionText);
 
     InputExtensions = ::InputExtensions();
     InputMask = ::InputMask();
@@ -246,7 +246,10 @@ void TMainForm::buildLayout()
     buildProfilePanel();
     buildBottomPanel();
     buildCommands();
-    DressMainWindow(*this);
+    DressMainWindow({panMain,     imgWelcome,  imgLogo,    Image3,       imgPreviewTime, sbtnDelete,
+                     sbtnClear,   sbtnUp,      sbtnDown,   SpeedButton1, SpeedButton2,   sbtnAddFile,
+                     sbtnAddDir,  sbtnOptions, sbtnPlay,   sbtnPause,    sbtnStop,       bbtnSetting,
+                     bbtnBrowser, bbtnOpen,    cmbProfile, edtOutputdir});
 }
 
 void TMainForm::buildTaskArea()
@@ -660,12 +663,13 @@ void TMainForm::FormShow()
 
 void TMainForm::LoadPreferences()
 {
-    ::LoadMainPreferences(*this);
+    ::LoadMainPreferences(this, {PreferencesFile, DefaultOutputFolder, edtOutputdir, cmbProfile},
+                          [this] { cmbProfileChange(); });
 }
 
 void TMainForm::SavePreferences()
 {
-    ::SaveMainPreferences(*this);
+    ::SaveMainPreferences(this, *Prefs, {PreferencesFile, DefaultOutputFolder, edtOutputdir, cmbProfile});
 }
 
 void TMainForm::cmbProfileChange()
