@@ -140,8 +140,46 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     // came about: a click, the arrow, Home, End and Page keys, or the program.
     connect(ltvTask->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TMainForm::ltvTaskSelectionChanged);
-    Driver = new BatchDriver(*this);
     FormCreate(programFilePath, arguments);
+    // After FormCreate, which finds the encoder and the profiles.
+    Driver = new BatchDriver({this,
+                              Tasks,
+                              Prefs,
+                              EncoderPath,
+                              ProfileFolder,
+                              UserProfileFolder,
+                              &ProfileExt,
+                              grids(),
+                              cmbProfile,
+                              edtOutputdir,
+                              ltvTask,
+                              FilterGraph,
+                              sbtnAddFile,
+                              sbtnAddDir,
+                              sbtnUp,
+                              sbtnDown,
+                              sbtnDelete,
+                              sbtnClear,
+                              sbtnOptions,
+                              tbtnAddFile,
+                              tbtnAddDir,
+                              tbtnSetting,
+                              tbtnStop,
+                              tbtnPause,
+                              imgStart,
+                              imgStop,
+                              imgPause,
+                              imgResume,
+                              panBottomCenter,
+                              panBottomLeft,
+                              labConvertingFile,
+                              labElapsed,
+                              labRemaining,
+                              pgbCurrent,
+                              pgbTotal,
+                              labCurProgress,
+                              labTotalProgress,
+                              timerTime});
     // After FormCreate, which finds the encoder that checks each file before
     // the preview plays it.
     Preview =
