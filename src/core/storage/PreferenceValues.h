@@ -17,6 +17,18 @@ struct PreferenceValues {
     bool overwrite = true; // false: an existing output file gets an indexed name
 };
 
+inline bool operator==(const PreferenceValues& a, const PreferenceValues& b)
+{
+    return a.outputPath == b.outputPath && a.profile == b.profile && a.synMode == b.synMode &&
+           a.autoOpenDir == b.autoOpenDir && a.autoExit == b.autoExit && a.autoTurnOff == b.autoTurnOff &&
+           a.overwrite == b.overwrite;
+}
+
+inline bool operator!=(const PreferenceValues& a, const PreferenceValues& b)
+{
+    return !(a == b);
+}
+
 // "Main" holds what the user chose; "Default" holds what Load Default puts
 // back, is only ever read, and keeps no profile.
 enum class PreferenceSection { Main, Default };
