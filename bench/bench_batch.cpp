@@ -39,6 +39,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace Bench;
 
@@ -423,10 +424,12 @@ int main(int argc, char** argv)
     QList<qint64> programMs;
     QList<double> pings;
     bool allComplete = beating.complete == clipCount;
+    int late = beating.ms < 0 ? 1 : 0;
     for (const BatchRun& batch : batches) {
         programMs << (batch.ms < 0 ? RunLimitMs : batch.ms);
         pings << batch.pingMs;
         allComplete = allComplete && batch.complete == clipCount;
+        late += batch.ms < 0 ? 1 : 0;
     }
     const qint64 program = Best(programMs);
     const qint64 direct = Best(directMs);
@@ -460,8 +463,10 @@ int main(int argc, char** argv)
          beating.heartbeatMs <= StallGoalMs,
          QStringLiteral("extra round: ping %1, batch %2")
              .arg(MsText(beating.pingMs), beating.ms < 0 ? QStringLiteral("never over") : SecondsText(beating.ms)));
-    Line(QStringLiteral("every task Complete, every round"),
-         allComplete ? QStringLiteral("yes") : QStringLiteral("NO"));
+    Line(QStringLiteral("every task Complete, every round"), allComplete ? QStringLiteral("yes") : QStringLiteral("NO"),
+         QStringLiteral("yes"), allComplete);
+    Line(QStringLiteral("batches over within the time limit"), QString::number(batches.size() + 1 - late),
+         QStringLiteral("all"), late == 0, QStringLiteral("limit %1 s a batch").arg(RunLimitMs / 1000));
 
     std::printf("\nmaking %d clips of %d s (1280x720, MPEG-4 + MP3)...\n", atOnceCount, atOnceSeconds);
     QStringList bigClips;
@@ -473,9 +478,19 @@ int main(int argc, char** argv)
         }
     }
     const QString clipText = QStringLiteral("%1 s (1280x720)").arg(atOnceSeconds);
-    const bool videoMet = CompareAtOnce(*form, programDirectory, root, ParallelVideoProfile, bigClips, clipText, rounds,
-                                        VideoToSequentialGoal);
-    const bool audioMet = CompareAtOnce(*form, programDirectory, root, ParallelAudioProfile, bigClips, clipText, rounds,
-                                        AudioToSequentialGoal);
-    return videoMet && audioMet ? 0 : 1;
+    // A comparison that returns false without a missed goal of its own had a
+    // side that could not run.
+    bool ran = true;
+    for (const auto& [profile, goal] : {std::pair{ParallelVideoProfile, VideoToSequentialGoal},
+                                        std::pair{ParallelAudioProfile, AudioToSequentialGoal}}) {
+        const int missedBefore = MissedGoals();
+        if (!CompareAtOnce(*form, programDirectory, root, profile, bigClips, clipText, rounds, goal) &&
+            MissedGoals() == missedBefore)
+            ran = false;
+    }
+    // A side that could not run leaves no figure to judge; that counts as a
+    // missed goal all the same.
+    Line(QStringLiteral("several at once: every side ran"), ran ? QStringLiteral("yes") : QStringLiteral("NO"),
+         QStringLiteral("yes"), ran);
+    return Verdict();
 }

@@ -1,6 +1,7 @@
 // The batch conversion driver on the real main window: progress from the
 // encoder's output, statuses, stop, failures, the end-of-batch actions, the
 // clock, and one batch of real clips through the real encoder adapter.
+#include "TaskListRows.h"
 #include "TestMedia.h"
 #include "WindowFixture.h"
 
@@ -25,9 +26,10 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -239,10 +241,11 @@ void TestBatch::realBatchThroughAdapter()
     ltvItemData task = w.form->Tasks->at(0);
     task.ClipStart = QStringLiteral("00:00:00.5");
     task.ClipLength = QStringLiteral("00:00:00.4");
-    w.form->Tasks->update(0, 8, task);
-    w.form->Tasks->update(0, 7, task);
+    w.form->Tasks->replace(0, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
+    QList<int> totals;
+    connect(w.form->pgbTotal, &QProgressBar::valueChanged, this, [&totals](int value) { totals << value; });
     QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("Complete"), ConversionTimeoutMs);
     QTRY_VERIFY(w.isIdle());
@@ -269,9 +272,10 @@ void TestBatch::realBatchThroughAdapter()
     QVERIFY(qAbs(TestMedia::ProbeDuration(secondOutput) - 2.0) < 0.3);
     // Progress is read from the third chunk of a run on, and a conversion
     // this short may end within two reads (a busy machine, a sanitizer
-    // build), so what the bars show here depends on how the output was cut;
-    // progressFollowsChunks checks the bars on chunks cut on purpose.
-    QVERIFY(w.form->pgbTotal->value() >= 0 && w.form->pgbTotal->value() <= 100);
+    // build), so how many values the total bar shows depends on how the
+    // output was cut (progressFollowsChunks checks the bars on chunks cut
+    // on purpose); whatever they were, the total never went back.
+    QVERIFY2(std::is_sorted(totals.begin(), totals.end()), qPrintable(QDebug::toString(totals)));
     QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("second.avi"));
 }
 
@@ -342,9 +346,9 @@ void TestBatch::startTwiceAndWhileWindingUp()
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The Coversion is canceled.")});
 
     // Once idle, Start runs a new batch from the first task.
-    ltvItemData task;
+    ltvItemData task = w.form->Tasks->at(0);
     task.FileName = w.dir.path() + QStringLiteral("quick.avi");
-    w.form->Tasks->update(0, -1, task);
+    w.form->Tasks->replace(0, task);
     QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
@@ -469,9 +473,9 @@ void TestBatch::outputsNeverCollide()
         QVERIFY(QFile(w.dir.path() + input).open(QIODevice::WriteOnly));
         const int row = w.addTask(w.dir.path() + input, QStringLiteral("00:00:10"));
         if (commandLineRows) {
-            ltvItemData task;
+            ltvItemData task = w.form->Tasks->at(row);
             task.OutputExt.clear();
-            w.form->Tasks->update(row, 4, task);
+            w.form->Tasks->replace(row, task);
         }
     }
     for (const QString& name : existing)
@@ -554,7 +558,7 @@ void TestBatch::endOfBatchActions()
     form.Tasks->append(task);
 
     QVERIFY(WindowFixture::click(form.imgStart));
-    QTRY_COMPARE(form.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));
+    QTRY_COMPARE(CellText(form.ltvTask, 0, 3), QStringLiteral("Complete"));
     QTRY_VERIFY(!form.Driver->IsBusy());
     events.replaceInStrings(QStringLiteral("OUTPUT"), typed);
     QCOMPARE(desktop.events, events);
@@ -645,9 +649,9 @@ void TestBatch::severalRowsAtOnce()
     QCOMPARE(w.status(1), QStringLiteral("Converting"));
     QCOMPARE(w.status(2), QStringLiteral("OK"));
     QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("a hold.avi (+1)"));
-    QTreeWidget* list = w.form->ltvTask;
+    QTreeView* list = w.form->ltvTask;
     QVERIFY(qobject_cast<RunningProgressDelegate*>(list->itemDelegateForColumn(3)));
-    const auto bar = [list](int row) { return list->topLevelItem(row)->data(3, RunningProgressRole); };
+    const auto bar = [list](int row) { return list->model()->index(row, 3).data(RunningProgressRole); };
     QVERIFY(bar(0).isValid() && bar(1).isValid());
     QVERIFY(!bar(2).isValid());
     // Both at their end, still running: the total counts them both.
@@ -675,12 +679,12 @@ void TestBatch::runningRowDrawsItsBar()
     WindowFixture w;
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"));
-    QTreeWidget* list = w.form->ltvTask;
+    QTreeView* list = w.form->ltvTask;
     QAbstractItemDelegate* delegate = list->itemDelegateForColumn(3);
     QVERIFY(delegate);
     const QModelIndex status = list->model()->index(0, 3);
-    const auto draw = [&](const QVariant& percent) {
-        list->topLevelItem(0)->setData(3, RunningProgressRole, percent);
+    const auto draw = [&](int percent) {
+        w.form->Tasks->setProgress(0, percent);
         QImage image(120, 20, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -691,7 +695,7 @@ void TestBatch::runningRowDrawsItsBar()
         delegate->paint(&painter, option, status);
         return image;
     };
-    const QImage plain = draw(QVariant());
+    const QImage plain = draw(-1);
     const QImage empty = draw(0);
     const QImage half = draw(50);
     const QImage full = draw(100);
@@ -727,7 +731,7 @@ void TestBatch::skipConvertedTasks()
     SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
     w.addTask(w.dir.path() + QStringLiteral("done.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("new.avi"), QStringLiteral("00:00:10"));
-    w.form->Tasks->setStatus(0, QStringLiteral("Complete"));
+    w.form->Tasks->setStatus(0, TaskStatus::Complete);
     QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_VERIFY(w.isIdle());
 

@@ -159,5 +159,6 @@ QString BatchUsage()
                           "\n"
                           "Exit status: 0 every file converted (or passed over by --skip-existing), 1 some\n"
                           "files failed, 2 a usage or profile error (nothing converted), 130 stopped by\n"
-                          "Ctrl-C (143 by SIGTERM).\n");
+                          "Ctrl-C (143 by SIGTERM, 129 by SIGHUP, as when the terminal or the ssh\n"
+                          "session goes away).\n");
 }

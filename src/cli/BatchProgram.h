@@ -5,8 +5,8 @@
 #include "cli/LogFolder.h"
 #include "cli/StopSignals.h"
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/profiles/OptionSynthesis.h"
-#include "core/tasks/ProbeParse.h"
 #include "core/tasks/TaskQueue.h"
 
 #include <QList>
@@ -80,7 +80,7 @@ private:
 
     void beginConversion(const QStringList& files);
     void startBatch();
-    void taskFinished(int index, const QString& status);
+    void taskFinished(int index, TaskStatus status);
     void batchFinished(const BatchOutcome& outcome);
     void stopRequested(int exitStatus);
 

@@ -1,10 +1,11 @@
 #include "core/conversion/BatchEngine.h"
-#include "core/tasks/ProbeParse.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/tasks/TimeText.h"
 
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
 #include "core/conversion/ProgressParse.h"
+#include "core/conversion/SimultaneousRuns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,12 +14,6 @@
 #include <utility>
 
 namespace {
-
-const QString StatusConverting = QStringLiteral("Converting");
-const QString StatusComplete = QStringLiteral("Complete");
-const QString StatusStop = QStringLiteral("Stop");
-const QString StatusFailed = QStringLiteral("Failed");
-const QString StatusPaused = QStringLiteral("Paused");
 
 // One key for all the ways of naming a file in one folder: the folder as the
 // file system resolves it (links, "..") and the file's name.
@@ -30,6 +25,28 @@ QString OutputKey(const QString& path)
 }
 
 } // namespace
+
+BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderPath, const ProfileSwitches& profile,
+                        const PreferenceValues& preferences)
+{
+    BatchPlan plan;
+    plan.tasks = tasks;
+    plan.encoderPath = encoderPath;
+    plan.options = profile.options;
+    plan.profileExt = profile.profileExt;
+    plan.outputFolder = preferences.outputPath;
+    plan.overwrite = preferences.overwrite;
+    plan.simultaneous = SimultaneousRuns(preferences.simultaneous, SplitCommandLine(profile.options));
+    // Tasks converted before (by an earlier batch, or before a restart)
+    // keep their rows, their status and their files.
+    if (preferences.skipConverted) {
+        for (int row = 0; row < plan.tasks.size(); ++row) {
+            if (plan.tasks.at(row).Status == TaskStatusText(TaskStatus::Complete))
+                plan.passOver.insert(row);
+        }
+    }
+    return plan;
+}
 
 BatchEngine::BatchEngine(QObject* parent) : QObject(parent)
 {
@@ -89,7 +106,7 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_totalPercent = 0;
     m_remainingSeconds = 0;
     m_pausedMs = 0;
-    m_pauseClock.invalidate();
+    m_pausedAtMs = -1;
     m_clock.start();
     for (const auto& slot : m_slots) {
         slot->inFlight = false;
@@ -100,8 +117,16 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_inputs.clear();
     m_inputIdentities.clear();
     m_outputs.clear();
+    m_lengths.clear();
+    m_sizes.clear();
+    m_ended.clear();
     for (qsizetype i = 0; i < m_plan.tasks.size(); ++i) {
         const ltvItemData& task = m_plan.tasks.at(i);
+        if (m_plan.lengthsFromOutput) {
+            m_lengths << task.ClipLengthSec;
+            m_sizes << QFileInfo(task.FileName).size();
+            m_ended << false;
+        }
         // A task passed over is still an input that no output may replace.
         m_inputs.insert(QDir::cleanPath(task.FileName));
         if (const std::optional<FileIdentity> identity = IdentityOf(task.FileName))
@@ -160,11 +185,11 @@ bool BatchEngine::pause()
     if (paused.isEmpty())
         return false;
     m_state = BatchState::Paused;
-    m_pauseClock.start();
+    m_pausedAtMs = m_clock.elapsed();
     std::sort(paused.begin(), paused.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
     for (Slot* slot : std::as_const(paused)) {
         slot->paused = true;
-        emit statusChanged(slot->taskIndex, StatusPaused);
+        emit statusChanged(slot->taskIndex, TaskStatus::Paused);
     }
     return true;
 }
@@ -183,7 +208,7 @@ bool BatchEngine::resume()
     for (Slot* slot : std::as_const(paused)) {
         slot->paused = false;
         slot->encoder->resume();
-        emit statusChanged(slot->taskIndex, StatusConverting);
+        emit statusChanged(slot->taskIndex, TaskStatus::Converting);
     }
     takeUpEndsDuringPause();
     return true;
@@ -206,14 +231,14 @@ void BatchEngine::takeUpEndsDuringPause()
 
 void BatchEngine::leavePause(BatchState next)
 {
-    m_pausedMs += m_pauseClock.elapsed();
-    m_pauseClock.invalidate();
+    m_pausedMs += m_clock.elapsed() - m_pausedAtMs;
+    m_pausedAtMs = -1;
     m_state = next;
 }
 
 qint64 BatchEngine::pausedMs() const
 {
-    return m_pausedMs + (m_pauseClock.isValid() ? m_pauseClock.elapsed() : 0);
+    return m_pausedMs + (m_pausedAtMs >= 0 ? m_clock.elapsed() - m_pausedAtMs : 0);
 }
 
 void BatchEngine::abandon()
@@ -236,14 +261,18 @@ void BatchEngine::abandon()
     }
     std::sort(abandoned.begin(), abandoned.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
     for (const Slot* slot : std::as_const(abandoned))
-        emit statusChanged(slot->taskIndex, StatusStop);
+        emit statusChanged(slot->taskIndex, TaskStatus::Stop);
 }
 
 ClockReading BatchEngine::clock()
 {
     if (!m_clock.isValid())
         return clockAt(0, m_totalPercent);
-    return clockAt((m_clock.elapsed() - pausedMs()) / 1000, m_totalPercent);
+    // One clock only: during a pause the reading is the one of the moment
+    // it began, so it cannot move by a second between two readings, as two
+    // clocks read one after the other could at a second's turn.
+    const qint64 now = m_pausedAtMs >= 0 ? m_pausedAtMs : m_clock.elapsed();
+    return clockAt((now - m_pausedMs) / 1000, m_totalPercent);
 }
 
 ClockReading BatchEngine::clockAt(qint64 elapsedSeconds, int totalPercent)
@@ -322,7 +351,7 @@ void BatchEngine::runTask(Slot& slot)
     emit taskStarted(index, task.FileName, output);
     if (!slot.inFlight)
         return;
-    emit statusChanged(index, StatusConverting);
+    emit statusChanged(index, TaskStatus::Converting);
     // A receiver may have stopped or abandoned the batch before the run.
     if (m_state == BatchState::StopRequested && slot.inFlight)
         stopTask(slot);
@@ -367,6 +396,8 @@ void BatchEngine::readLength(Slot& slot, const QByteArray& chunk)
     // The unknown length counted as -1 in the batch's total until now.
     m_batchTotal += seconds - slot.clipLength;
     slot.clipLength = seconds;
+    if (m_plan.lengthsFromOutput)
+        m_lengths[slot.taskIndex] = seconds;
     slot.header.clear();
 }
 
@@ -378,13 +409,17 @@ void BatchEngine::updateProgress(Slot& slot, const QByteArray& chunk)
         slot.position = seconds;
     if (slot.clipLength != 0)
         slot.percent = ClampPercent(slot.position / slot.clipLength * 100);
-    if (m_batchTotal != 0) {
+    if (m_plan.lengthsFromOutput) {
+        m_totalPercent = estimatedTotalPercent();
+    } else if (m_batchTotal != 0) {
         // The work done: the finished tasks whole, and how far each running
-        // one has come.
+        // one has come. A run may report a little past its task's length
+        // (the last audio frame); counting that would put the total ahead of
+        // where the next task starts it again.
         double done = m_batchDone;
         for (const auto& other : m_slots) {
             if (other->inFlight)
-                done += other->position;
+                done += other->clipLength > 0 ? qMin(other->position, other->clipLength) : other->position;
         }
         m_totalPercent = ClampPercent(done / m_batchTotal * 100);
     }
@@ -409,13 +444,21 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
     // An encoder that ends in failure has written no usable file; the task
     // says so and the batch goes on with the next one. The other runs are
     // none of its business.
-    if (exitCode != 0 || crashed) {
+    const bool failed = exitCode != 0 || crashed;
+    if (!failed)
+        m_batchDone += slot.clipLength;
+    // A task that ended, well or not, is behind the batch: the total said
+    // with its end counts it whole.
+    if (m_plan.lengthsFromOutput) {
+        m_ended[slot.taskIndex] = true;
+        m_totalPercent = estimatedTotalPercent();
+    }
+    if (failed) {
         ++m_failedCount;
-        if (!finishTask(slot, StatusFailed))
+        if (!finishTask(slot, TaskStatus::Failed))
             return;
     } else {
-        m_batchDone += slot.clipLength;
-        if (!finishTask(slot, StatusComplete))
+        if (!finishTask(slot, TaskStatus::Complete))
             return;
     }
     if (!carriesOn())
@@ -438,17 +481,17 @@ void BatchEngine::launchFailed(Slot& slot)
     // The tasks not yet started are not tried: the next run would meet the
     // same encoder. The runs already going are left to end.
     m_launchFailed = true;
-    if (finishTask(slot, StatusFailed))
+    if (finishTask(slot, TaskStatus::Failed))
         endIfDone();
 }
 
 void BatchEngine::stopTask(Slot& slot)
 {
-    if (finishTask(slot, StatusStop))
+    if (finishTask(slot, TaskStatus::Stop))
         endIfDone();
 }
 
-bool BatchEngine::finishTask(Slot& slot, const QString& status)
+bool BatchEngine::finishTask(Slot& slot, TaskStatus status)
 {
     slot.inFlight = false;
     emit statusChanged(slot.taskIndex, status);
@@ -480,8 +523,68 @@ void BatchEngine::endIfDone()
 void BatchEngine::endBatch(BatchEnd end)
 {
     m_state = BatchState::Idle;
-    emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder, m_plan.turnOff,
-                        m_plan.exitAfter, m_plan.openFolder});
+    emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder});
+}
+
+double BatchEngine::estimatedLength(int index, double secondsPerByte, double meanLength) const
+{
+    if (m_lengths.at(index) > 0)
+        return m_lengths.at(index);
+    if (secondsPerByte > 0 && m_sizes.at(index) > 0)
+        return double(m_sizes.at(index)) * secondsPerByte;
+    return meanLength;
+}
+
+int BatchEngine::estimatedTotalPercent() const
+{
+    // The tasks passed over are no part of the batch's work.
+    const int count = int(m_lengths.size());
+    bool allEnded = true;
+    for (int i = 0; i < count; ++i) {
+        if (!m_ended.at(i) && !m_plan.passOver.contains(i))
+            allEnded = false;
+    }
+    if (allEnded)
+        return 100;
+    // The pace of the files whose length is known, in seconds of video per
+    // byte of file, sizes the others; a file of no known size gets the mean.
+    double knownSeconds = 0;
+    double knownBytes = 0;
+    int known = 0;
+    for (int i = 0; i < count; ++i) {
+        if (m_lengths.at(i) <= 0 || m_plan.passOver.contains(i))
+            continue;
+        knownSeconds += m_lengths.at(i);
+        ++known;
+        if (m_sizes.at(i) > 0)
+            knownBytes += double(m_sizes.at(i));
+    }
+    if (known == 0)
+        return m_totalPercent;
+    const double secondsPerByte = knownBytes > 0 ? knownSeconds / knownBytes : 0;
+    const double meanLength = knownSeconds / known;
+    QList<double> positions(count, -1);
+    for (const auto& slot : m_slots) {
+        if (slot->inFlight)
+            positions[slot->taskIndex] = slot->position;
+    }
+    double done = 0;
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        if (m_plan.passOver.contains(i))
+            continue;
+        const double length = estimatedLength(i, secondsPerByte, meanLength);
+        total += length;
+        if (m_ended.at(i))
+            done += length;
+        else if (positions.at(i) >= 0)
+            done += qMin(positions.at(i), length);
+    }
+    if (total <= 0)
+        return m_totalPercent;
+    // Whole points only, and never 100 while a task is left to end.
+    const int percent = qMin(int(done / total * 100), 99);
+    return qMax(m_totalPercent, percent);
 }
 
 bool BatchEngine::isTaken(const QString& path) const

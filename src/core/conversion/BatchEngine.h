@@ -2,7 +2,9 @@
 
 #include "core/conversion/EncoderProcess.h"
 #include "core/platform/FileIdentity.h"
+#include "core/storage/PreferenceValues.h"
 #include "core/tasks/TaskRecord.h"
+#include "core/tasks/TaskStatus.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,8 +18,8 @@
 #include <vector>
 
 // Everything one batch needs, taken when it starts: the tasks in list
-// order, the encoder, the switches of the profile, where the outputs go,
-// and what the user wants done when the batch has run to its end.
+// order, the encoder, the switches of the profile and where the outputs go.
+// What is done once the batch has run to its end is for whoever started it.
 struct BatchPlan {
     QList<ltvItemData> tasks;
     QString encoderPath;
@@ -30,17 +32,33 @@ struct BatchPlan {
     QString profileExt;
     bool overwrite = true;
     // Tasks whose length is not known (no probe was run for them) take it
-    // from the "Duration" their own run prints before its progress.
+    // from the "Duration" their own run prints before its progress. Until
+    // a task's own run names it, its length is estimated from the lengths
+    // known so far, in proportion to the file sizes, so that the total
+    // progress and the time left mean something from the first file on;
+    // the total never goes back and reads 100 only once the last task has
+    // ended.
     bool lengthsFromOutput = false;
-    bool turnOff = false;
-    bool exitAfter = false;
-    bool openFolder = false;
     // How many tasks run at once, each with an encoder of its own.
     int simultaneous = 1;
     // The tasks, by index, that the batch passes over: they keep their
     // status, count nowhere and nothing is reported about them.
     QSet<int> passOver;
 };
+
+// What a batch takes from the profile chosen: its switches and its output type.
+struct ProfileSwitches {
+    QString options;
+    QString profileExt;
+};
+
+// The one way a batch is planned, in the window and in framewright-batch
+// alike: the tasks as they stand, the profile's switches, and from the
+// preferences the output folder, whether an existing output is
+// overwritten, how many conversions run at once and whether the tasks
+// converted before are passed over.
+BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderPath, const ProfileSwitches& profile,
+                        const PreferenceValues& preferences);
 
 // Numbered 0, 1, 2 as the main window's run state; a paused batch is 3.
 enum class BatchState { Idle, Running, StopRequested, Paused };
@@ -51,16 +69,12 @@ enum class BatchEnd {
     LaunchFailed, // the encoder could not be run; the tasks after it were not tried
 };
 
-// How a batch ended, with the end-of-batch choices of its plan, so that the
-// receiver can act on them without keeping the plan itself.
+// How a batch ended, and where its outputs went.
 struct BatchOutcome {
     BatchEnd end = BatchEnd::Completed;
     int failedCount = 0; // tasks marked "Failed"
     int taskCount = 0;
     QString outputFolder;
-    bool turnOff = false;
-    bool exitAfter = false;
-    bool openFolder = false;
 };
 
 struct ClockReading {
@@ -142,13 +156,15 @@ public:
     ClockReading clock();
     // The same estimate for a given elapsed time and total percentage.
     ClockReading clockAt(qint64 elapsedSeconds, int totalPercent);
+    // The total progress last reported, 0 to 100.
+    int totalPercent() const { return m_totalPercent; }
 
     // The tasks running now, the one that started first first.
     QList<RunningTask> running() const;
 
 signals:
     void taskStarted(int index, const QString& fileName, const QString& outputPath);
-    void statusChanged(int index, const QString& status);
+    void statusChanged(int index, TaskStatus status);
     // The current bar (the task that started first among those running)
     // and the total, both 0 to 100.
     void progress(int currentPercent, int totalPercent);
@@ -157,7 +173,7 @@ signals:
     void taskProgress(int index, int percent, int totalPercent);
     // Every chunk of a running encoder's output, as it was read.
     void encoderOutput(int index, const QByteArray& chunk);
-    void taskFinished(int index, const QString& status);
+    void taskFinished(int index, TaskStatus status);
     void batchFinished(const BatchOutcome& outcome);
 
 private:
@@ -212,7 +228,7 @@ private:
     void stopTask(Slot& slot);
     // Reports the end of the slot's task; false when a receiver of the
     // report abandoned the batch.
-    bool finishTask(Slot& slot, const QString& status);
+    bool finishTask(Slot& slot, TaskStatus status);
     // True while the batch goes on; a stop that a receiver asked for
     // between two runs ends it here once no run is left.
     bool carriesOn();
@@ -227,10 +243,11 @@ private:
     quint64 m_run = 0;
     QElapsedTimer m_clock;
     qint64 m_remainingSeconds = 0;
-    // The time spent in pauses, which the clock leaves out, and how long the
-    // current pause has lasted.
+    // The time spent in ended pauses, which the clock leaves out.
     qint64 m_pausedMs = 0;
-    QElapsedTimer m_pauseClock;
+    // The batch clock's reading when the current pause began; -1 when not
+    // paused.
+    qint64 m_pausedAtMs = -1;
 
     // Every input of the batch, by its path as QDir::cleanPath gives it and
     // by its identity: no output may be written over one of them.
@@ -251,4 +268,16 @@ private:
     // The lengths of the tasks that have run to a good end.
     double m_batchDone = 0;
     int m_totalPercent = 0;
+
+    // With lengths from the output: each task's length once its run named
+    // it (negative before), its input's size, for the estimates, and
+    // whether it has ended.
+    QList<double> m_lengths;
+    QList<qint64> m_sizes;
+    QList<bool> m_ended;
+    // The total for lengths from the output, with the ended tasks whole and
+    // the running ones at their positions. Never less than the last total,
+    // and below 100 while a task is left.
+    int estimatedTotalPercent() const;
+    double estimatedLength(int index, double secondsPerByte, double meanLength) const;
 };

@@ -21,6 +21,18 @@ struct PreferenceValues {
     bool skipConverted = false;
 };
 
+inline bool operator==(const PreferenceValues& a, const PreferenceValues& b)
+{
+    return a.outputPath == b.outputPath && a.profile == b.profile && a.synMode == b.synMode &&
+           a.autoOpenDir == b.autoOpenDir && a.autoExit == b.autoExit && a.autoTurnOff == b.autoTurnOff &&
+           a.overwrite == b.overwrite && a.simultaneous == b.simultaneous && a.skipConverted == b.skipConverted;
+}
+
+inline bool operator!=(const PreferenceValues& a, const PreferenceValues& b)
+{
+    return !(a == b);
+}
+
 // The most conversions at once a stored value may ask for; a larger one,
 // like a negative one, reads as 1.
 inline constexpr int MaxSimultaneous = 256;

@@ -1,6 +1,7 @@
 #include "core/tasks/QueueFile.h"
 
 #include "core/storage/TNewInifile.h"
+#include "core/tasks/TaskStatus.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,16 +14,6 @@ const QByteArray Header = "[Framewright queue]";
 const QByteArray VersionLine = "Version=1";
 constexpr char CountKey[] = "Count";
 constexpr char TaskSectionPrefix[] = "[Task ";
-
-// The keys of a task's texts, in the order of TaskField: the caption (-1),
-// then sub-items 0 to 9.
-const char* const FieldKeys[TaskSubItemCount + 1] = {"FileName",   "Duration",  "VideoSize",   "Status",
-                                                     "OutputName", "OutputExt", "SourceStart", "SourceEnd",
-                                                     "ClipLength", "ClipStart", "ClipEnd"};
-
-const QString StatusConverting = QStringLiteral("Converting");
-const QString StatusPaused = QStringLiteral("Paused");
-const QString StatusStop = QStringLiteral("Stop");
 
 // Backslash, and every control character as \n, \r, \t or \xHH: a text
 // then stays on its own line whatever it holds.
@@ -138,10 +129,10 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
         ltvItemData record;
         for (int field = 0; field <= TaskSubItemCount; ++field) {
             QString text;
-            if (!SplitLine(lines.at(first + 1 + field), &key, &value) || key != FieldKeys[field] ||
+            if (!SplitLine(lines.at(first + 1 + field), &key, &value) || key != TaskFieldKey(field - 1) ||
                 !Unescape(value, &text)) {
                 *problem = QStringLiteral("the line \"%1\" of task %2 is damaged")
-                               .arg(QString::fromLatin1(FieldKeys[field]))
+                               .arg(QString::fromLatin1(TaskFieldKey(field - 1)))
                                .arg(task + 1);
                 return {};
             }
@@ -178,7 +169,8 @@ void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks)
     for (int task = 0; task < tasks.size(); ++task) {
         content += TaskSectionPrefix + QByteArray::number(task + 1) + "]\n";
         for (int field = 0; field <= TaskSubItemCount; ++field)
-            content += FieldKeys[field] + QByteArray(1, '=') + Escape(TaskField(tasks.at(task), field - 1)) + '\n';
+            content +=
+                TaskFieldKey(field - 1) + QByteArray(1, '=') + Escape(TaskField(tasks.at(task), field - 1)) + '\n';
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -213,8 +205,10 @@ QueueReading ReadQueueFile(const QString& path, const std::function<bool(const Q
         const bool exists = inputExists ? inputExists(task.FileName) : QFileInfo::exists(task.FileName);
         if (!exists)
             continue;
-        if (task.Status == StatusConverting || task.Status == StatusPaused)
-            SetTaskField(task, 2, StatusStop);
+        // A run cut short by the end of the program stopped there.
+        const std::optional<TaskStatus> status = TaskStatusFromText(task.Status);
+        if (status == TaskStatus::Converting || status == TaskStatus::Paused)
+            SetTaskField(task, 2, TaskStatusText(TaskStatus::Stop));
         reading.tasks.append(task);
     }
     return reading;

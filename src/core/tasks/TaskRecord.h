@@ -28,6 +28,9 @@ struct ltvItemData {
 
 constexpr int TaskSubItemCount = 10;
 
+// The key of field `index` (-1 the caption, 0 to 9 the sub-items), as the
+// queue file and the task list's roles name it; null for any other index.
+const char* TaskFieldKey(int index);
 // The text of sub-item `index` (0 to 9); -1 is the caption.
 QString TaskField(const ltvItemData& rec, int index);
 // Sets the text of sub-item `index` (or the caption for -1) and, for a time

@@ -6,32 +6,26 @@
 #include "gui/widgets/RunningProgressDelegate.h"
 
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 
-namespace {
-
-// Column 0 is the caption; the status, sub-item 2, is in column 3.
-constexpr int StatusColumn = 3;
-
-} // namespace
-
-RunningTasksView::RunningTasksView(BatchEngine& engine, const TaskQueue& tasks, QTreeWidget* list,
-                                   QLabel* convertingFile, QObject* parent)
-    : QObject(parent), m_engine(engine), m_tasks(tasks), m_list(list), m_convertingFile(convertingFile)
+RunningTasksView::RunningTasksView(BatchEngine& engine, TaskQueue& tasks, QTreeView* list, QLabel* convertingFile,
+                                   QObject* parent)
+    : QObject(parent), m_engine(engine), m_tasks(tasks), m_convertingFile(convertingFile)
 {
-    m_list->setItemDelegateForColumn(StatusColumn, new RunningProgressDelegate(m_list));
+    list->setItemDelegateForColumn(TaskQueue::StatusColumn, new RunningProgressDelegate(list));
     connect(&engine, &BatchEngine::taskStarted, this, [this](int index) {
-        setProgress(index, 0);
+        m_tasks.setProgress(index, 0);
         showRunningFiles();
     });
-    connect(&engine, &BatchEngine::taskProgress, this, [this](int index, int percent) { setProgress(index, percent); });
-    connect(&engine, &BatchEngine::statusChanged, this, [this](int index, const QString& status) {
+    connect(&engine, &BatchEngine::taskProgress, this,
+            [this](int index, int percent) { m_tasks.setProgress(index, percent); });
+    connect(&engine, &BatchEngine::statusChanged, this, [this](int index, TaskStatus status) {
         // A run that is held keeps its bar; any other status ends it.
-        if (status != QStringLiteral("Converting") && status != QStringLiteral("Paused"))
-            setProgress(index, QVariant());
+        if (status != TaskStatus::Converting && status != TaskStatus::Paused)
+            m_tasks.setProgress(index, -1);
     });
     connect(&engine, &BatchEngine::taskFinished, this, [this](int index) {
-        setProgress(index, QVariant());
+        m_tasks.setProgress(index, -1);
         showRunningFiles();
     });
     connect(&engine, &BatchEngine::batchFinished, this, &RunningTasksView::clearAll);
@@ -49,14 +43,8 @@ void RunningTasksView::showRunningFiles()
     m_convertingFile->setText(text);
 }
 
-void RunningTasksView::setProgress(int row, const QVariant& percent)
-{
-    if (QTreeWidgetItem* item = m_list->topLevelItem(row))
-        item->setData(StatusColumn, RunningProgressRole, percent);
-}
-
 void RunningTasksView::clearAll()
 {
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
-        m_list->topLevelItem(row)->setData(StatusColumn, RunningProgressRole, QVariant());
+    for (int row = 0; row < m_tasks.count(); ++row)
+        m_tasks.setProgress(row, -1);
 }
