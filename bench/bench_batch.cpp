@@ -7,12 +7,18 @@
 // also go through the headless batch program, and through the adapter by
 // itself (which confines ffmpeg), against the same direct runs.
 //
-// Usage: bench_batch [clips] [seconds per clip] [rounds]
+// A second part converts longer, bigger clips several at once: through
+// framewright-batch with --jobs auto, against the same ffmpeg command lines
+// run directly one after another and the same number at a time (xargs -P),
+// for the H.264 and the MP3 profiles.
+//
+// Usage: bench_batch [clips] [seconds per clip] [rounds] [clips at once] [seconds per clip at once]
 #include "BenchSupport.h"
 
 #include "RunPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
+#include "core/conversion/SimultaneousRuns.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/tasks/TaskQueue.h"
@@ -33,6 +39,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace Bench;
 
@@ -45,6 +52,13 @@ constexpr double RatioGoal = 1.02;
 constexpr double HeadlessRatioGoal = 1.01;
 constexpr double ConfinedRatioGoal = 1.01;
 constexpr double StallGoalMs = 50.0;
+// Several at once with "Auto": no slower than the same lines run that many
+// at a time by hand, and clearly faster than one after another.
+const QString ParallelVideoProfile = QStringLiteral("MP4 Video (H.264 + AAC)");
+const QString ParallelAudioProfile = QStringLiteral("MP3 Audio Only");
+constexpr double ParallelToBareGoal = 1.03;
+constexpr double VideoToSequentialGoal = 0.95;
+constexpr double AudioToSequentialGoal = 0.65;
 
 struct BatchRun {
     qint64 ms = -1; // -1: not over within the limit
@@ -156,6 +170,158 @@ QString ConfinementLine(const QString& adapter, const CommandLine& line)
     return QString::fromUtf8(process.readAll()).section(u'\n', 0, 0);
 }
 
+// The ffmpeg command lines the adapter makes of the program's lines for
+// these clips with these switches, writing straight into the outputs.
+QList<QStringList> DirectLines(const QStringList& clips, const QString& options, const QString& profileExt,
+                               const QString& outputFolder)
+{
+    const std::string workingFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+    QList<QStringList> lines;
+    for (int i = 0; i < clips.size(); ++i) {
+        ltvItemData task;
+        task.FileName = clips.at(i);
+        const QString output =
+            BuildOutputPath(outputFolder, task, profileExt, i, true, [](const QString&) { return FileKind::Nothing; });
+        std::vector<std::string> arguments;
+        for (const QString& argument : ConvertCommand(task.FileName, options, output).arguments)
+            arguments.push_back(QFile::encodeName(argument).toStdString());
+        const wmaspi::RunPlan plan = wmaspi::PlanRun(
+            arguments, 0, {[](const std::string&, const std::string&) { return false; }, workingFolder});
+        QStringList line;
+        for (const std::string& argument : plan.ffmpegArguments)
+            line << QFile::decodeName(QByteArray::fromStdString(argument));
+        line.last() = QFile::decodeName(
+            QByteArray::fromStdString(wmaspi::FileUrl(QFile::encodeName(output).toStdString(), workingFolder)));
+        lines << line;
+    }
+    return lines;
+}
+
+QString ShellQuoted(const QString& text)
+{
+    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
+}
+
+// Runs the ffmpeg lines through xargs, `jobs` of them at a time (one after
+// another for 1): each line is a small script of its own in `scriptFolder`,
+// and xargs starts the next as soon as one has ended. The time it took, or
+// -1 when a line failed.
+qint64 RunThroughXargs(const QList<QStringList>& lines, int jobs, const QString& scriptFolder)
+{
+    QDir().mkpath(scriptFolder);
+    QByteArray names;
+    for (int i = 0; i < lines.size(); ++i) {
+        QStringList words{QStringLiteral("exec ffmpeg")};
+        for (const QString& argument : lines.at(i))
+            words << ShellQuoted(argument);
+        const QString script = scriptFolder + QStringLiteral("line%1.sh").arg(i + 1);
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly) || file.write((words.join(u' ') + u'\n').toUtf8()) < 0)
+            return -1;
+        names += QFile::encodeName(script) + '\0';
+    }
+    QProcess xargs;
+    xargs.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    xargs.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-n"), QStringLiteral("1"),
+                                          QStringLiteral("-P"), QString::number(jobs), QStringLiteral("sh")});
+    xargs.write(names);
+    xargs.closeWriteChannel();
+    if (!xargs.waitForFinished(-1))
+        return -1;
+    const qint64 ms = clock.elapsed();
+    const QByteArray said = xargs.readAll();
+    if (xargs.exitStatus() != QProcess::NormalExit || xargs.exitCode() != 0) {
+        std::fprintf(stderr, "xargs -P %d failed: %s\n", jobs, said.constData());
+        return -1;
+    }
+    return ms;
+}
+
+// One profile converted several at once: framewright-batch --jobs auto
+// against the bare lines one after another and N at a time, the sides
+// taking turns. False when a goal was missed or a side failed.
+bool CompareAtOnce(TMainForm& form, const QString& programDirectory, const QString& root, const QString& profile,
+                   const QStringList& clips, const QString& clipText, int rounds, double toSequentialGoal)
+{
+    form.cmbProfile->setCurrentIndex(form.cmbProfile->findText(profile));
+    form.cmbProfileChange();
+    const ParameterGrids grids = form.grids();
+    QString options;
+    BuildOptionString(
+        ProfilePathOf(form.ProfileFolder, profile),
+        [grids](int grid, const QString& name) {
+            const ValueListEditor* editor = grids.grid(grid);
+            return editor ? editor->Values(name) : QString();
+        },
+        options);
+    const int jobs = AutoSimultaneousRuns(UsableCores(), SplitCommandLine(options));
+    const QString slug = form.ProfileExt.mid(1);
+    const QString programOut = root + QStringLiteral("at-once-program-") + slug + u'/';
+    const QString bareOut = root + QStringLiteral("at-once-bare-") + slug + u'/';
+    QDir().mkpath(programOut);
+    const QList<QStringList> lines = DirectLines(clips, options, form.ProfileExt, bareOut);
+    QDir().mkpath(bareOut);
+    const QStringList programArguments = QStringList{QStringLiteral("--profile"),   profile,
+                                                     QStringLiteral("--output"),    programOut,
+                                                     QStringLiteral("--overwrite"), QStringLiteral("--jobs"),
+                                                     QStringLiteral("auto")} +
+                                         clips;
+
+    // Warm caches first; then the three sides take turns.
+    if (RunThroughXargs(lines.mid(0, 1), 1, root + QStringLiteral("scripts-warm/")) < 0)
+        return false;
+    QList<qint64> programMs;
+    QList<qint64> sequentialMs;
+    QList<qint64> bareMs;
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 3; ++side) {
+            const int turn = (round + side) % 3;
+            if (turn == 0) {
+                QElapsedTimer clock;
+                clock.start();
+                if (!Run(programDirectory + QStringLiteral("framewright-batch"), programArguments)) {
+                    std::fprintf(stderr, "framewright-batch --jobs auto failed\n");
+                    return false;
+                }
+                programMs << clock.elapsed();
+            } else if (turn == 1) {
+                sequentialMs << RunThroughXargs(lines, 1, root + QStringLiteral("scripts-") + slug + u'/');
+            } else {
+                bareMs << RunThroughXargs(lines, jobs, root + QStringLiteral("scripts-") + slug + u'/');
+            }
+            if (sequentialMs.contains(-1) || bareMs.contains(-1))
+                return false;
+        }
+    }
+    const qint64 program = Best(programMs);
+    const qint64 sequential = Best(sequentialMs);
+    const qint64 bare = Best(bareMs);
+    const double toBare = double(program) / double(bare);
+    const double toSequential = double(program) / double(sequential);
+    Heading(QStringLiteral("%1 clips of %2, profile \"%3\", Auto = %4 at once on %5 cores, best of %6 rounds")
+                .arg(clips.size())
+                .arg(clipText, profile)
+                .arg(jobs)
+                .arg(UsableCores())
+                .arg(rounds));
+    Line(QStringLiteral("the profile's switches"), QString(), {}, true, options.trimmed());
+    Line(QStringLiteral("framewright-batch --jobs auto"), SecondsText(program), {}, true,
+         Texts(InSeconds(programMs), 3));
+    Line(QStringLiteral("ffmpeg directly, one after another"), SecondsText(sequential), {}, true,
+         Texts(InSeconds(sequentialMs), 3));
+    Line(QStringLiteral("ffmpeg directly, %1 at a time (xargs -P)").arg(jobs), SecondsText(bare), {}, true,
+         Texts(InSeconds(bareMs), 3));
+    const bool metBare = toBare <= ParallelToBareGoal;
+    const bool metSequential = toSequential <= toSequentialGoal;
+    Line(QStringLiteral("ratio program/%1 at a time").arg(jobs), QString::number(toBare, 'f', 3),
+         QStringLiteral("<= %1").arg(ParallelToBareGoal), metBare);
+    Line(QStringLiteral("ratio program/one after another"), QString::number(toSequential, 'f', 3),
+         QStringLiteral("<= %1").arg(toSequentialGoal), metSequential);
+    return metBare && metSequential;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,6 +333,8 @@ int main(int argc, char** argv)
     const int clipCount = std::max(1, argc > 1 ? std::atoi(argv[1]) : 4);
     const int clipSeconds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+    const int atOnceCount = std::max(1, argc > 4 ? std::atoi(argv[4]) : 4);
+    const int atOnceSeconds = std::max(1, argc > 5 ? std::atoi(argv[5]) : 10);
 
     SilentDesktop desktop;
     QTemporaryDir temp;
@@ -299,5 +467,30 @@ int main(int argc, char** argv)
          QStringLiteral("yes"), allComplete);
     Line(QStringLiteral("batches over within the time limit"), QString::number(batches.size() + 1 - late),
          QStringLiteral("all"), late == 0, QStringLiteral("limit %1 s a batch").arg(RunLimitMs / 1000));
+
+    std::printf("\nmaking %d clips of %d s (1280x720, MPEG-4 + MP3)...\n", atOnceCount, atOnceSeconds);
+    QStringList bigClips;
+    for (int i = 0; i < atOnceCount; ++i) {
+        bigClips << media + QStringLiteral("big%1.avi").arg(i + 1);
+        if (!MakeClip(bigClips.last(), atOnceSeconds, QStringLiteral("1280x720"), i)) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(bigClips.last()));
+            return 1;
+        }
+    }
+    const QString clipText = QStringLiteral("%1 s (1280x720)").arg(atOnceSeconds);
+    // A comparison that returns false without a missed goal of its own had a
+    // side that could not run.
+    bool ran = true;
+    for (const auto& [profile, goal] : {std::pair{ParallelVideoProfile, VideoToSequentialGoal},
+                                        std::pair{ParallelAudioProfile, AudioToSequentialGoal}}) {
+        const int missedBefore = MissedGoals();
+        if (!CompareAtOnce(*form, programDirectory, root, profile, bigClips, clipText, rounds, goal) &&
+            MissedGoals() == missedBefore)
+            ran = false;
+    }
+    // A side that could not run leaves no figure to judge; that counts as a
+    // missed goal all the same.
+    Line(QStringLiteral("several at once: every side ran"), ran ? QStringLiteral("yes") : QStringLiteral("NO"),
+         QStringLiteral("yes"), ran);
     return Verdict();
 }

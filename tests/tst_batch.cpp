@@ -9,6 +9,7 @@
 #include "core/tasks/TaskRecord.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/PictureButton.h"
+#include "gui/widgets/RunningProgressDelegate.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
 
@@ -17,8 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -99,6 +102,10 @@ private slots:
     void endOfBatchActions();
     void clockEstimatesRemainingTime();
     void closingWindowStopsBatch();
+    void severalRowsAtOnce();
+    void runningRowDrawsItsBar();
+    void skipConvertedTasks_data();
+    void skipConvertedTasks();
 };
 
 void TestBatch::startRefusedWithoutFolderOrTasks()
@@ -228,11 +235,12 @@ void TestBatch::realBatchThroughAdapter()
     QVERIFY(w.addFiles({media + QStringLiteral("first clip.avi"), media + QStringLiteral("second.avi")}));
     QCOMPARE(w.form->Tasks->count(), 2);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
-    // The first task is cut to 1 s from 0.5 s on; the probes are not part of
+    // The first task is cut to 0.4 s from 0.5 s on, a length that whole
+    // seconds would have turned into none at all; the probes are not part of
     // the batch's record.
     ltvItemData task = w.form->Tasks->at(0);
     task.ClipStart = QStringLiteral("00:00:00.5");
-    task.ClipLength = QStringLiteral("00:00:01");
+    task.ClipLength = QStringLiteral("00:00:00.4");
     w.form->Tasks->replace(0, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
@@ -253,14 +261,14 @@ void TestBatch::realBatchThroughAdapter()
     QCOMPARE(runs[0].last(), firstOutput);
     QVERIFY(runs[0].contains(QStringLiteral("mpeg4")));
     QCOMPARE(runs[0].mid(runs[0].size() - 5, 4), (QStringList{QStringLiteral("-ss"), QStringLiteral("00:00:00.5"),
-                                                              QStringLiteral("-t"), QStringLiteral("1")}));
+                                                              QStringLiteral("-t"), QStringLiteral("0.4")}));
     // The clip switches belong to the first task alone.
     QCOMPARE(runs[1].last(), secondOutput);
     QVERIFY(!runs[1].contains(QStringLiteral("-ss")));
     QVERIFY(!runs[1].contains(QStringLiteral("-t")));
     QCOMPARE(runs[1].mid(3, runs[1].size() - 4), runs[0].mid(3, runs[0].size() - 8));
 
-    QVERIFY(qAbs(TestMedia::ProbeDuration(firstOutput) - 1.0) < 0.3);
+    QVERIFY(qAbs(TestMedia::ProbeDuration(firstOutput) - 0.4) < 0.2);
     QVERIFY(qAbs(TestMedia::ProbeDuration(secondOutput) - 2.0) < 0.3);
     // Progress is read from the third chunk of a run on, and a conversion
     // this short may end within two reads (a busy machine, a sanitizer
@@ -615,6 +623,125 @@ void TestBatch::closingWindowStopsBatch()
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     QCOMPARE(w.batchEncoderRuns().size(), 1);
     QVERIFY(w.desktop.messages.isEmpty());
+}
+
+// Two conversions at once: both rows run together, each with its own bar
+// in its Status cell and its own status, the label names the first and
+// counts the other, and the total reaches 100 % with the last of them.
+void TestBatch::severalRowsAtOnce()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    PreferenceValues general = w.form->SettingForm->GeneralValues();
+    general.simultaneous = 2;
+    w.form->SettingForm->SetGeneralValues(general);
+    // Each run reports half its clip, then all of it, and takes a moment
+    // before it ends ("hold"), long enough to be seen at its end.
+    SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n", "time=10.00 bitrate=1k\n"});
+    w.dir.write(QStringLiteral("hold.time"), "1.5");
+    w.addTask(w.dir.path() + QStringLiteral("a hold.avi"), QStringLiteral("00:00:10"));
+    w.addTask(w.dir.path() + QStringLiteral("b hold.avi"), QStringLiteral("00:00:10"));
+    w.addTask(w.dir.path() + QStringLiteral("c hold.avi"), QStringLiteral("00:00:10"));
+    QVERIFY(w.trigger(w.form->tbtnStart));
+
+    QCOMPARE(w.status(0), QStringLiteral("Converting"));
+    QCOMPARE(w.status(1), QStringLiteral("Converting"));
+    QCOMPARE(w.status(2), QStringLiteral("OK"));
+    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("a hold.avi (+1)"));
+    QTreeView* list = w.form->ltvTask;
+    QVERIFY(qobject_cast<RunningProgressDelegate*>(list->itemDelegateForColumn(3)));
+    const auto bar = [list](int row) { return list->model()->index(row, 3).data(RunningProgressRole); };
+    QVERIFY(bar(0).isValid() && bar(1).isValid());
+    QVERIFY(!bar(2).isValid());
+    // Both at their end, still running: the total counts them both.
+    QTRY_VERIFY(bar(0) == QVariant(100) && bar(1) == QVariant(100));
+    QCOMPARE(w.form->pgbTotal->value(), 67);
+    QCOMPARE(w.form->pgbCurrent->value(), 100);
+    QCOMPARE(w.status(0), QStringLiteral("Converting"));
+
+    QTRY_COMPARE(w.status(2), QStringLiteral("Converting"));
+    QTRY_VERIFY(w.isIdle());
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(w.status(row), QStringLiteral("Complete"));
+        QVERIFY(!bar(row).isValid());
+    }
+    QCOMPARE(w.form->pgbTotal->value(), 100);
+    QCOMPARE(w.form->labTotalProgress->text(), QStringLiteral("100%"));
+    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("c hold.avi"));
+    QCOMPARE(w.batchEncoderRuns().size(), 3);
+    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
+}
+
+// The bar is the view's drawing of the number the row holds.
+void TestBatch::runningRowDrawsItsBar()
+{
+    WindowFixture w;
+    w.openForBatch();
+    w.addTask(w.dir.path() + QStringLiteral("clip.avi"));
+    QTreeView* list = w.form->ltvTask;
+    QAbstractItemDelegate* delegate = list->itemDelegateForColumn(3);
+    QVERIFY(delegate);
+    const QModelIndex status = list->model()->index(0, 3);
+    const auto draw = [&](int percent) {
+        w.form->Tasks->setProgress(0, percent);
+        QImage image(120, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.rect = image.rect();
+        delegate->paint(&painter, option, status);
+        return image;
+    };
+    const QImage plain = draw(-1);
+    const QImage empty = draw(0);
+    const QImage half = draw(50);
+    const QImage full = draw(100);
+    QVERIFY(empty != plain);
+    QVERIFY(half != empty);
+    QVERIFY(full != half);
+}
+
+// With "Skip files already converted" Start passes over the tasks that are
+// "Complete": they keep their rows and statuses and count in no total.
+void TestBatch::skipConvertedTasks_data()
+{
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("total");
+
+    // 5 s of each 10 s task; with the first passed over, 5 of 10 s.
+    QTest::addRow("off: every task again") << false << 2 << 75;
+    QTest::addRow("on: the complete one passed over") << true << 1 << 50;
+}
+
+void TestBatch::skipConvertedTasks()
+{
+    QFETCH(bool, skip);
+    QFETCH(int, runs);
+    QFETCH(int, total);
+
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    QVERIFY(!w.form->SettingForm->chkSkipConverted->isChecked());
+    w.form->SettingForm->chkSkipConverted->setChecked(skip);
+    SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
+    w.addTask(w.dir.path() + QStringLiteral("done.avi"), QStringLiteral("00:00:10"));
+    w.addTask(w.dir.path() + QStringLiteral("new.avi"), QStringLiteral("00:00:10"));
+    w.form->Tasks->setStatus(0, TaskStatus::Complete);
+    QVERIFY(w.trigger(w.form->tbtnStart));
+    QTRY_VERIFY(w.isIdle());
+
+    QCOMPARE(w.batchEncoderRuns().size(), runs);
+    QCOMPARE(w.batchEncoderRuns().last().value(2), w.dir.path() + QStringLiteral("new.avi"));
+    QCOMPARE(w.rows(), 2);
+    QCOMPARE(w.status(0), QStringLiteral("Complete"));
+    QCOMPARE(w.status(1), QStringLiteral("Complete"));
+    QCOMPARE(w.form->pgbTotal->value(), total);
+    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 }
 
 QTEST_MAIN(TestBatch)

@@ -5,6 +5,7 @@
 
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/EncoderProcess.h"
+#include "core/conversion/SimultaneousRuns.h"
 #include "core/tasks/TaskRecord.h"
 
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -33,6 +36,19 @@ QByteArray Fixture(const QString& name)
 bool ProcessExists(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// The state letter of a process as /proc shows it ('T' for stopped); 0 for
+// a process that is gone.
+char ProcessState(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    // The name in parentheses may hold blanks; the state follows it.
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && end + 2 < stat.size() ? stat.at(end + 2) : 0;
 }
 
 // A task as adding a probed file leaves it; `clipLength` empty means the
@@ -160,6 +176,30 @@ struct Rig {
         return result;
     }
 
+    // The process ids of the encoder runs so far, in the order they began,
+    // and how many runs there were at most at one time.
+    QList<qint64> encoderPids() const
+    {
+        QList<qint64> pids;
+        for (const QString& line : QString::fromUtf8(dir.read(QStringLiteral("spans.log"))).split(u'\n')) {
+            if (line.contains(QStringLiteral(" start ")))
+                pids << line.section(u' ', 0, 0).toLongLong();
+        }
+        return pids;
+    }
+    int mostRunsAtOnce() const
+    {
+        int now = 0;
+        int most = 0;
+        for (const QString& line : QString::fromUtf8(dir.read(QStringLiteral("spans.log"))).split(u'\n')) {
+            if (line.contains(QStringLiteral(" start ")))
+                most = std::max(most, ++now);
+            else if (line.endsWith(QStringLiteral(" end")))
+                --now;
+        }
+        return most;
+    }
+
     QStringList eventsStartingWith(const QStringList& kinds) const
     {
         QStringList picked;
@@ -193,6 +233,14 @@ private slots:
     void outputsNeverCollide_data();
     void outputsNeverCollide();
     void clockKeepsLastEstimate();
+    void severalAtOnce_data();
+    void severalAtOnce();
+    void stopWithSeveralRunning();
+    void pauseWithSeveralRunning();
+    void passingOver_data();
+    void passingOver();
+    void automaticCount_data();
+    void automaticCount();
 };
 
 void TestBatchEngine::eventsInOrder()
@@ -252,7 +300,7 @@ void TestBatchEngine::eventsInOrder()
     const QList<QStringList> runs = rig.runs();
     QCOMPARE(runs.size(), 3);
     QCOMPARE(runs[0], (QStringList{"-y", "-i", rig.input(QStringLiteral("a.avi")), "-c:v", "mpeg4", "-ss", "00:00:01.5",
-                                   "-t", "12", out + QStringLiteral("a.avi")}));
+                                   "-t", "12.5", out + QStringLiteral("a.avi")}));
     QCOMPARE(runs[1], (QStringList{"-y", "-i", rig.input(QStringLiteral("b.avi")), "-c:v", "mpeg4",
                                    out + QStringLiteral("b.avi")}));
     QCOMPARE(runs[2].last(), out + QStringLiteral("c.avi"));
@@ -538,6 +586,243 @@ void TestBatchEngine::clockKeepsLastEstimate()
     QCOMPARE(reading.remainingSeconds, qint64(0));
     rig.engine.stop();
     QTRY_VERIFY(rig.outcome.has_value());
+}
+
+// Each case: how many tasks run at once, the inputs (relative to the
+// program directory; "hold" runs take a moment, "bad" ones fail), and the
+// status each task ends with. Same names from several folders all start at
+// the same time and must still get outputs of their own.
+void TestBatchEngine::severalAtOnce_data()
+{
+    QTest::addColumn<int>("simultaneous");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("statuses");
+
+    const QStringList five{"a/hold.avi", "b/hold.avi", "c/hold.avi", "d/hold.avi", "e/hold.avi"};
+    const QStringList allComplete(5, QStringLiteral("Complete"));
+    QTest::addRow("two at once") << 2 << five << allComplete;
+    QTest::addRow("three at once") << 3 << five << allComplete;
+    QTest::addRow("more at once than tasks") << 8 << five.mid(0, 3) << allComplete.mid(0, 3);
+    QTest::addRow("a failure amid successes, two at once")
+        << 2 << QStringList{"a/hold.avi", "b/bad hold.avi", "c/hold.avi", "d/hold.avi"}
+        << QStringList{"Complete", "Failed", "Complete", "Complete"};
+    QTest::addRow("a failure amid successes, three at once")
+        << 3 << QStringList{"a/hold.avi", "b/hold.avi", "c/bad.avi", "d/hold.avi", "e/bad hold.avi"}
+        << QStringList{"Complete", "Complete", "Failed", "Complete", "Failed"};
+}
+
+void TestBatchEngine::severalAtOnce()
+{
+    QFETCH(int, simultaneous);
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, statuses);
+
+    Rig rig;
+    QList<ltvItemData> tasks;
+    for (const QString& input : inputs) {
+        const QString path = rig.input(input);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        tasks << Task(path, QStringLiteral("00:00:10"));
+    }
+    // Long enough for every run of a wave to have started before the first
+    // of them ends, even on a loaded machine.
+    rig.dir.write(QStringLiteral("hold.time"), "1");
+    BatchPlan plan = rig.plan(tasks);
+    plan.simultaneous = simultaneous;
+    int mostInFlight = 0;
+    int inFlight = 0;
+    rig.onEvent = [&](const QString& event) {
+        if (event.startsWith(QStringLiteral("started ")))
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+        else if (event.startsWith(QStringLiteral("finished ")))
+            --inFlight;
+    };
+    QVERIFY(rig.engine.start(plan));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 20000);
+    QVERIFY(!rig.engine.isBusy());
+
+    const int expectedAtOnce = std::min(simultaneous, int(inputs.size()));
+    // The engine kept that many going, and so did the system.
+    QCOMPARE(mostInFlight, expectedAtOnce);
+    QCOMPARE(rig.mostRunsAtOnce(), expectedAtOnce);
+    QCOMPARE(rig.runs().size(), inputs.size());
+    // Every task in its own order: started, converting, its end; and the
+    // end of the batch once, last, with the failures counted.
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QStringList own =
+            rig.events.filter(QRegularExpression(QStringLiteral("^(started|status|finished) %1 ").arg(i)));
+        QCOMPARE(own.size(), 4);
+        QVERIFY(own[0].startsWith(QStringLiteral("started %1 ").arg(i)));
+        QCOMPARE(own.mid(1), (QStringList{QStringLiteral("status %1 Converting").arg(i),
+                                          QStringLiteral("status %1 %2").arg(i).arg(statuses[i]),
+                                          QStringLiteral("finished %1 %2").arg(i).arg(statuses[i])}));
+    }
+    QCOMPARE(rig.events.filter(QRegularExpression(QStringLiteral("^batch "))).size(), 1);
+    QCOMPARE(
+        rig.events.last(),
+        QStringLiteral("batch Completed %1 of %2").arg(statuses.count(QStringLiteral("Failed"))).arg(inputs.size()));
+    // No two tasks were given the same output.
+    QStringList given;
+    for (const QStringList& run : rig.runs())
+        given << run.last();
+    QCOMPARE(QSet<QString>(given.begin(), given.end()).size(), inputs.size());
+    QCOMPARE(QSet<QString>(rig.outputs.begin(), rig.outputs.end()).size(), inputs.size());
+}
+
+void TestBatchEngine::stopWithSeveralRunning()
+{
+    Rig rig;
+    BatchPlan plan = rig.plan({Task(rig.input(QStringLiteral("slow1.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("slow2.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("slow3.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("after1.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("after2.avi")), QStringLiteral("00:00:10"))});
+    plan.simultaneous = 3;
+    QVERIFY(rig.engine.start(plan));
+    QTRY_VERIFY(rig.encoderOutput.value(0).contains("time=") && rig.encoderOutput.value(1).contains("time=") &&
+                rig.encoderOutput.value(2).contains("time="));
+    QCOMPARE(rig.engine.running().size(), 3);
+    const QList<qint64> pids = rig.encoderPids();
+    QCOMPARE(pids.size(), 3);
+
+    rig.engine.stop();
+    QCOMPARE(rig.engine.state(), BatchState::StopRequested);
+    QTRY_VERIFY(rig.outcome.has_value());
+    // Each running task reads "Stop"; the two not started are untouched.
+    QStringList ends = rig.eventsStartingWith({QStringLiteral("finished")});
+    ends.sort();
+    QCOMPARE(ends, (QStringList{"finished 0 Stop", "finished 1 Stop", "finished 2 Stop"}));
+    QCOMPARE(rig.events.filter(QRegularExpression(QStringLiteral("^(started|status|finished) [34] "))), QStringList());
+    QCOMPARE(rig.events.filter(QRegularExpression(QStringLiteral("^batch "))),
+             QStringList{QStringLiteral("batch Stopped 0 of 5")});
+    QCOMPARE(rig.events.last(), QStringLiteral("batch Stopped 0 of 5"));
+    QCOMPARE(rig.runs().size(), 3);
+    for (qint64 pid : pids)
+        QTRY_VERIFY(!ProcessExists(pid));
+    QVERIFY(!rig.engine.isBusy());
+}
+
+void TestBatchEngine::pauseWithSeveralRunning()
+{
+    Rig rig;
+    BatchPlan plan = rig.plan({Task(rig.input(QStringLiteral("slow1.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("slow2.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("next.avi")), QStringLiteral("00:00:10"))});
+    plan.simultaneous = 2;
+    QVERIFY(rig.engine.start(plan));
+    QTRY_VERIFY(rig.encoderOutput.value(0).contains("time=") && rig.encoderOutput.value(1).contains("time="));
+    const QList<qint64> pids = rig.encoderPids();
+    QCOMPARE(pids.size(), 2);
+
+    rig.events.clear();
+    QVERIFY(rig.engine.pause());
+    QCOMPARE(rig.engine.state(), BatchState::Paused);
+    QCOMPARE(rig.events, (QStringList{"status 0 Paused", "status 1 Paused"}));
+    // Both encoders are held, and neither writes a word meanwhile.
+    for (qint64 pid : pids)
+        QTRY_COMPARE(ProcessState(pid), 'T');
+    // What they wrote before the pause took hold may still be on its way.
+    QTest::qWait(200);
+    const QMap<int, QByteArray> heldAt = rig.encoderOutput;
+    QTest::qWait(300);
+    QCOMPARE(rig.encoderOutput, heldAt);
+    QVERIFY(!rig.engine.pause());
+
+    QVERIFY(rig.engine.resume());
+    QCOMPARE(rig.events.mid(2), (QStringList{"status 0 Converting", "status 1 Converting"}));
+    for (qint64 pid : pids)
+        QTRY_VERIFY(ProcessState(pid) != 'T');
+    QTRY_VERIFY(rig.encoderOutput.value(0).size() > heldAt.value(0).size() &&
+                rig.encoderOutput.value(1).size() > heldAt.value(1).size());
+
+    // Stopped while paused: both runs end as "Stop", the third never starts.
+    QVERIFY(rig.engine.pause());
+    rig.engine.stop();
+    QTRY_VERIFY(rig.outcome.has_value());
+    QStringList ends = rig.eventsStartingWith({QStringLiteral("finished")});
+    ends.sort();
+    QCOMPARE(ends, (QStringList{"finished 0 Stop", "finished 1 Stop"}));
+    QCOMPARE(rig.events.last(), QStringLiteral("batch Stopped 0 of 3"));
+    QCOMPARE(rig.runs().size(), 2);
+}
+
+// Each case: the tasks passed over, and the progress and ends reported.
+// A task passed over keeps its status, counts in no total and is never run.
+void TestBatchEngine::passingOver_data()
+{
+    QTest::addColumn<QList<int>>("passOver");
+    QTest::addColumn<QStringList>("events");
+
+    // 5 of the 10 s of the two tasks that run; the middle one is not there.
+    QTest::addRow("the middle one") << QList<int>{1}
+                                    << QStringList{"progress 50 25", "finished 0 Complete", "progress 0 25",
+                                                   "progress 50 75", "finished 2 Complete", "batch Completed 0 of 3"};
+    QTest::addRow("the last one") << QList<int>{2}
+                                  << QStringList{"progress 50 25", "finished 0 Complete", "progress 0 25",
+                                                 "progress 50 75", "finished 1 Complete", "batch Completed 0 of 3"};
+    QTest::addRow("all of them") << QList<int>{0, 1, 2} << QStringList{"batch Completed 0 of 3"};
+}
+
+void TestBatchEngine::passingOver()
+{
+    QFETCH(QList<int>, passOver);
+    QFETCH(QStringList, events);
+
+    Rig rig;
+    rig.setChunks({"banner\n", "input\n", "time=5.00 x\n"});
+    BatchPlan plan = rig.plan({Task(rig.input(QStringLiteral("a.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("b.avi")), QStringLiteral("00:00:10")),
+                               Task(rig.input(QStringLiteral("c.avi")), QStringLiteral("00:00:10"))});
+    plan.passOver = QSet<int>(passOver.begin(), passOver.end());
+    QVERIFY(rig.engine.start(plan));
+    // Even a batch with nothing to do ends after Start has returned.
+    QVERIFY(!rig.outcome.has_value());
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.eventsStartingWith({QStringLiteral("progress"), QStringLiteral("finished"), QStringLiteral("batch")}),
+             events);
+    for (int index : passOver)
+        QCOMPARE(rig.events.filter(QRegularExpression(QStringLiteral("^(started|status|finished) %1 ").arg(index))),
+                 QStringList());
+    QCOMPARE(rig.runs().size(), 3 - passOver.size());
+}
+
+// Each case: the cores, the profile's switches, and how many runs "Auto"
+// keeps going at once.
+void TestBatchEngine::automaticCount_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<int>("runs");
+
+    const QString h264 = QStringLiteral(" -c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 128k -preset medium");
+    const QString h265 = QStringLiteral(" -c:v libx265 -c:a aac");
+    const QString mpeg4 = QStringLiteral(" -c:v mpeg4 -c:a libmp3lame");
+    const QString mp3 = QStringLiteral(" -vn -c:a libmp3lame -b:a 128k");
+    QTest::addRow("one core") << 1 << h264 << 1;
+    QTest::addRow("H.264 on 2 cores") << 2 << h264 << 2;
+    QTest::addRow("H.264 on 8 cores") << 8 << h264 << 2;
+    QTest::addRow("H.264 on 16 cores") << 16 << h264 << 4;
+    QTest::addRow("H.265 on 12 cores") << 12 << h265 << 3;
+    QTest::addRow("MPEG-4 on 8 cores") << 8 << mpeg4 << 8;
+    QTest::addRow("MP3 on 2 cores") << 2 << mp3 << 2;
+    QTest::addRow("MP3 on 16 cores") << 16 << mp3 << 16;
+    // Without video the video encoder never runs, whatever it is.
+    QTest::addRow("H.264 with video off") << 16 << h264 + QStringLiteral(" -vn") << 16;
+    // The last choice of encoder is the one ffmpeg uses.
+    QTest::addRow("encoder chosen twice") << 16 << QStringLiteral(" -c:v libx264 -c:v mpeg4") << 16;
+    QTest::addRow("no switches") << 4 << QString() << 4;
+}
+
+void TestBatchEngine::automaticCount()
+{
+    QFETCH(int, cores);
+    QFETCH(QString, options);
+    QFETCH(int, runs);
+    QCOMPARE(AutoSimultaneousRuns(cores, SplitCommandLine(options)), runs);
+    // A number chosen by the user stands as it is.
+    QCOMPARE(SimultaneousRuns(3, SplitCommandLine(options)), 3);
+    QVERIFY(SimultaneousRuns(0, SplitCommandLine(options)) >= 1);
 }
 
 QTEST_GUILESS_MAIN(TestBatchEngine)

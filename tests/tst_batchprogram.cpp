@@ -82,6 +82,24 @@ QStringList FilesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+QList<QJsonObject> JsonEvents(const Run& run);
+
+// The events of a JSON report without the progress, each with its task's
+// index where it has one.
+QStringList EventOrder(const Run& run)
+{
+    QStringList order;
+    for (const QJsonObject& event : JsonEvents(run)) {
+        QString entry = event.value(QStringLiteral("event")).toString();
+        if (entry == QStringLiteral("progress"))
+            continue;
+        if (event.contains(QStringLiteral("index")))
+            entry += u' ' + QString::number(event.value(QStringLiteral("index")).toInt());
+        order << entry;
+    }
+    return order;
+}
+
 QList<QJsonObject> JsonEvents(const Run& run)
 {
     QList<QJsonObject> events;
@@ -110,11 +128,12 @@ struct BatchDir {
         QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         dir.installAdapter();
         QFile::rename(dir.encoderPath(), dir.path() + QStringLiteral("real-encoder"));
-        dir.installFakeEncoder(
-            "#!/bin/sh\n"
-            "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done >> \"$(dirname \"$0\")/runs.log\"\n"
-            "printf '%s\\n' '----' >> \"$(dirname \"$0\")/runs.log\"\n"
-            "exec \"$(dirname \"$0\")/real-encoder\" \"$@\"\n");
+        // Each run's record is written at once, so that runs going on at
+        // the same time do not mix their lines.
+        dir.installFakeEncoder("#!/bin/sh\n"
+                               "record=$(printf '%s\\n' \"$@\" '----')\n"
+                               "printf '%s\\n' \"$record\" >> \"$(dirname \"$0\")/runs.log\"\n"
+                               "exec \"$(dirname \"$0\")/real-encoder\" \"$@\"\n");
         dir.write(QStringLiteral("Profiles/Clip AVI.apf"), ClipProfile);
         dir.write(QStringLiteral("Profiles/Small MP4.apf"), SmallProfile);
         QDir().mkpath(outputFolder());
@@ -220,6 +239,7 @@ private slots:
     void noSuccessWithoutItsFile();
     void unreadableSettingsFiles_data();
     void unreadableSettingsFiles();
+    void severalAtOnceThenSkipExisting();
 
 private:
     QString media(const QString& name) const { return m_media.path() + u'/' + name; }
@@ -300,6 +320,10 @@ void TestBatchProgram::refusals_data()
     QTest::addRow("output folder missing")
         << QStringList{QStringLiteral("--output"), media(QStringLiteral("nowhere")), good}
         << QStringLiteral("nowhere/\" does not exist");
+    QTest::addRow("no runs at once") << QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), good}
+                                     << QStringLiteral("--jobs takes \"auto\" or a whole number from 1 to 256");
+    QTest::addRow("runs at once not a number")
+        << QStringList{QStringLiteral("--jobs=2x"), good} << QStringLiteral("not \"2x\"");
     QTest::addRow("empty profile name") << QStringList{QStringLiteral("--profile="), good}
                                         << QStringLiteral("--profile needs a value");
 }
@@ -850,6 +874,55 @@ void TestBatchProgram::unreadableSettingsFiles()
     QCOMPARE(QString::fromUtf8(run.err),
              QStringLiteral("framewright-batch: \"%1\" cannot be read: It is not a regular file.\n").arg(path));
     QVERIFY(batch.conversions().isEmpty());
+}
+
+// Two files converted at once, each logged apart; then a re-run with
+// --skip-existing converts only the file whose output is not there whole.
+void TestBatchProgram::severalAtOnceThenSkipExisting()
+{
+    BatchDir batch;
+    const QStringList inputs{media(QStringLiteral("batch/good one.avi")), media(QStringLiteral("batch/good two.avi"))};
+    const Run first = batch.run(QStringList{QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--json"),
+                                            QStringLiteral("--log-dir"), batch.logFolder()} +
+                                inputs);
+    QCOMPARE(first.exitCode, 0);
+    // Both start before either ends.
+    QCOMPARE(EventOrder(first).mid(0, 3), (QStringList{"batch-started", "task-started 0", "task-started 1"}));
+    QCOMPARE(FilesIn(batch.outputFolder()),
+             (QStringList{QStringLiteral("good one.avi"), QStringLiteral("good two.avi")}));
+    QCOMPARE(batch.conversions().size(), 2);
+    // Each log holds its own file's run and nothing of the other's.
+    const QByteArray logOne = batch.dir.read(QStringLiteral("logs/good one.avi.log"));
+    const QByteArray logTwo = batch.dir.read(QStringLiteral("logs/good two.avi.log"));
+    QVERIFY(logOne.contains("good one.avi") && !logOne.contains("good two.avi"));
+    QVERIFY(logTwo.contains("good two.avi") && !logTwo.contains("good one.avi"));
+
+    // The second output is lost, and an unfinished file of a run that died
+    // lies beside its name: that is no finished conversion.
+    const QString one = batch.outputFolder() + QStringLiteral("good one.avi");
+    const QDateTime oneWritten = QFileInfo(one).lastModified();
+    QVERIFY(QFile::remove(batch.outputFolder() + QStringLiteral("good two.avi")));
+    batch.dir.write(QStringLiteral("out/.good two.partial-4242.avi"), "half a video");
+    const Run second = batch.run(QStringList{QStringLiteral("--skip-existing"), QStringLiteral("--jobs"),
+                                             QStringLiteral("auto"), QStringLiteral("--json")} +
+                                 inputs);
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(EventOrder(second),
+             (QStringList{"batch-started", "task-skipped 0", "task-started 1", "task-finished 1", "batch-finished"}));
+    const QList<QJsonObject> events = JsonEvents(second);
+    QCOMPARE(events.at(1).value(QStringLiteral("output")).toString(), one);
+    QCOMPARE(events.last().value(QStringLiteral("converted")).toInt(), 1);
+    QCOMPARE(events.last().value(QStringLiteral("skipped")).toInt(), 1);
+    QCOMPARE(batch.conversions().size(), 3);
+    QCOMPARE(QFileInfo(one).lastModified(), oneWritten);
+
+    // Everything there: nothing converted, and that is a success.
+    const Run third = batch.run(QStringList{QStringLiteral("--skip-existing")} + inputs);
+    QCOMPARE(third.exitCode, 0);
+    QCOMPARE(batch.conversions().size(), 3);
+    const QStringList lines = third.outLines();
+    QVERIFY2(lines.last().contains(QStringLiteral(": 0 of 2 files converted, 2 skipped.")),
+             qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestBatchProgram)

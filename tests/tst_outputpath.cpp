@@ -1,5 +1,6 @@
 #include "core/conversion/OutputPath.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -35,6 +36,8 @@ private slots:
     void kindsOnDisk();
     void clipSwitches_data();
     void clipSwitches();
+    void finishedOutput_data();
+    void finishedOutput();
 };
 
 void TestOutputPath::outputPath_data()
@@ -307,14 +310,19 @@ void TestOutputPath::clipSwitches_data()
 
     QTest::addRow("whole source") << "00:00:00.0" << 0.0 << 0.0 << 60.0 << 60.0 << "";
     QTest::addRow("start as stored") << "00:00:10" << 10.0 << 0.0 << 60.0 << 60.0 << " -ss 00:00:10";
-    QTest::addRow("length tie down") << "00:00:00.0" << 0.0 << 0.0 << 12.5 << 60.0 << " -t 12";
-    QTest::addRow("length tie up") << "00:00:00.0" << 0.0 << 0.0 << 13.5 << 60.0 << " -t 14";
-    QTest::addRow("length below half") << "00:00:00.0" << 0.0 << 0.0 << 0.4 << 60.0 << " -t 0";
+    // The length goes to the encoder to the tenth the time texts show.
+    QTest::addRow("length with tenths") << "00:00:00.0" << 0.0 << 0.0 << 7.5 << 60.0 << " -t 7.5";
+    QTest::addRow("length below one second") << "00:00:00.0" << 0.0 << 0.0 << 0.4 << 60.0 << " -t 0.4";
+    QTest::addRow("whole length") << "00:00:00.0" << 0.0 << 0.0 << 12.0 << 60.0 << " -t 12";
     QTest::addRow("start then length") << "00:00:10.5" << 10.5 << 0.0 << 40.0 << 60.0 << " -ss 00:00:10.5 -t 40";
     QTest::addRow("exact comparison") << "00:00:00.0" << 0.0 << 0.0 << 60.0000001 << 60.0 << " -t 60";
-    QTest::addRow("rounded to tenths") << "00:00:00" << 0.0 << 0.0 << 83.5 << 83.45 << " -t 84";
+    // Hundredths round to tenths as a time text rounds them, ties to even.
+    QTest::addRow("hundredths, tie down") << "00:00:00" << 0.0 << 0.0 << 83.25 << 83.45 << " -t 83.2";
+    QTest::addRow("hundredths, tie up") << "00:00:00" << 0.0 << 0.0 << 83.75 << 83.45 << " -t 83.8";
+    QTest::addRow("rounds up to a whole second") << "00:00:00" << 0.0 << 0.0 << 9.96 << 60.0 << " -t 10";
     QTest::addRow("probe found nothing") << "00:00:00.0" << 0.0 << 0.0 << -1.0 << -1.0 << "";
     QTest::addRow("negative length") << "00:00:00.0" << 0.0 << 0.0 << -1.0 << 60.0 << " -t -1";
+    QTest::addRow("negative with tenths") << "00:00:00.0" << 0.0 << 0.0 << -0.5 << 60.0 << " -t -0.5";
 }
 
 void TestOutputPath::clipSwitches()
@@ -333,6 +341,63 @@ void TestOutputPath::clipSwitches()
     task.ClipLengthSec = clipLengthSec;
     task.DurationSec = durationSec;
     QCOMPARE(ClipSwitches(task), switches);
+}
+
+// Each case: what the folder holds at the task's output name "clip.mp4"
+// (and beside it), and whether that counts as a finished conversion.
+void TestOutputPath::finishedOutput_data()
+{
+    QTest::addColumn<QString>("holding");
+    QTest::addColumn<bool>("finished");
+
+    QTest::addRow("nothing") << "nothing" << false;
+    QTest::addRow("a finished file") << "file" << true;
+    QTest::addRow("an empty file") << "empty" << false;
+    QTest::addRow("only the unfinished temporary") << "temporary" << false;
+    QTest::addRow("a folder") << "folder" << false;
+    QTest::addRow("a link to a finished file") << "link" << true;
+    QTest::addRow("a link to nothing") << "dangling" << false;
+    // Converting into the input's own folder to the input's own type: the
+    // input is not its own output.
+    QTest::addRow("the input itself") << "input" << false;
+}
+
+void TestOutputPath::finishedOutput()
+{
+    QFETCH(QString, holding);
+    QFETCH(bool, finished);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("clip.mp4"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ltvItemData task;
+    task.FileName = dir.filePath(QStringLiteral("in/clip.avi"));
+    task.OutputName = QStringLiteral("clip");
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("in"))));
+    QVERIFY(write(task.FileName, "input"));
+    if (holding == QStringLiteral("file")) {
+        QVERIFY(write(output, "video"));
+    } else if (holding == QStringLiteral("empty")) {
+        QVERIFY(write(output, QByteArray()));
+    } else if (holding == QStringLiteral("temporary")) {
+        QVERIFY(write(dir.filePath(QStringLiteral(".clip.partial-4242.mp4")), "half a video"));
+    } else if (holding == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkpath(output));
+    } else if (holding == QStringLiteral("link")) {
+        QVERIFY(write(dir.filePath(QStringLiteral("elsewhere.mp4")), "video"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere.mp4")), output));
+    } else if (holding == QStringLiteral("dangling")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.mp4")), output));
+    } else if (holding == QStringLiteral("input")) {
+        task.FileName = output;
+        QVERIFY(write(output, "input"));
+    }
+    const QString folder = dir.path();
+    QCOMPARE(FinishedOutputOf(folder, task, QStringLiteral(".mp4")), finished ? output : QString());
 }
 
 QTEST_GUILESS_MAIN(TestOutputPath)

@@ -3,6 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
+#include "core/conversion/SimultaneousRuns.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/window/TMainForm.h"
 
@@ -29,6 +30,7 @@ private slots:
     void okStoresAndDisablesTheMainWindowWhileShown();
     void loadDefaultAsksFirst();
     void browseAndOpen();
+    void severalAtOnceAndSkipping();
 
 private:
     static QByteArray mainSection(const QString& outputPath, int profile)
@@ -67,6 +69,9 @@ void TestPreferences::firstRunWritesTheMainSection()
         QVERIFY(!dialog->chkTurnoff->isChecked());
         QVERIFY(dialog->rdbOverWrite->isChecked());
         QVERIFY(!dialog->rdbRename->isChecked());
+        QCOMPARE(dialog->cmbSimultaneous->currentText(), QStringLiteral("1"));
+        QCOMPARE(dialog->cmbSimultaneous->itemText(0), QStringLiteral("Auto"));
+        QVERIFY(!dialog->chkSkipConverted->isChecked());
         form.close();
     }
     QCOMPARE(dir.read(QStringLiteral("Preferences.ini")), mainSection(dir.path(), profile));
@@ -250,6 +255,34 @@ void TestPreferences::browseAndOpen()
     form.edtOutputdir->setText(dir.path());
     form.bbtnOpenClick();
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+}
+
+// The two choices below the overwrite group: read from the file, shown,
+// and stored again when the window closes.
+void TestPreferences::severalAtOnceAndSkipping()
+{
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    dir.write(QStringLiteral("Preferences.ini"), "[Main]\r\nSimultaneous Conversions=0\r\nSkip Converted=1\r\n");
+    {
+        TMainForm form(dir.programFile());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TSettingForm* dialog = form.SettingForm;
+        QCOMPARE(dialog->cmbSimultaneous->currentText(), QStringLiteral("Auto"));
+        QVERIFY(dialog->chkSkipConverted->isChecked());
+        // Up to the machine's cores; a number from a bigger machine stays.
+        QCOMPARE(dialog->cmbSimultaneous->count(), UsableCores() + 1);
+        PreferenceValues values = dialog->GeneralValues();
+        values.simultaneous = UsableCores() + 3;
+        dialog->SetGeneralValues(values);
+        QCOMPARE(dialog->cmbSimultaneous->currentText(), QString::number(UsableCores() + 3));
+        dialog->chkSkipConverted->setChecked(false);
+        form.close();
+    }
+    const QByteArray saved = dir.read(QStringLiteral("Preferences.ini"));
+    QVERIFY(saved.contains("Simultaneous Conversions=" + QByteArray::number(UsableCores() + 3) + "\r\n"));
+    QVERIFY(saved.contains("Skip Converted=0\r\n"));
 }
 
 QTEST_MAIN(TestPreferences)

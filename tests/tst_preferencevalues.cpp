@@ -29,16 +29,25 @@ PreferenceValues values(const QString& outputPath, int profile, int synMode, boo
     return result;
 }
 
+PreferenceValues withRuns(PreferenceValues values, int simultaneous, bool skipConverted)
+{
+    values.simultaneous = simultaneous;
+    values.skipConverted = skipConverted;
+    return values;
+}
+
 QString describe(const PreferenceValues& v)
 {
-    return QStringLiteral("path \"%1\" profile %2 syn %3 open %4 exit %5 off %6 overwrite %7")
+    return QStringLiteral("path \"%1\" profile %2 syn %3 open %4 exit %5 off %6 overwrite %7 at once %8 skip %9")
         .arg(v.outputPath)
         .arg(v.profile)
         .arg(v.synMode)
         .arg(v.autoOpenDir)
         .arg(v.autoExit)
         .arg(v.autoTurnOff)
-        .arg(v.overwrite);
+        .arg(v.overwrite)
+        .arg(v.simultaneous)
+        .arg(v.skipConverted);
 }
 
 } // namespace
@@ -90,6 +99,18 @@ void TestPreferenceValues::read_data()
                                          << values(QStringLiteral("/main/"), 1, 0, true, true, false, true);
     QTest::addRow("Default beside Main") << both << Default << 3
                                          << values(QStringLiteral("/default/"), -1, 0, true, false, false, true);
+    const PreferenceValues plain = values(kProgram, 0, 0, true, false, false, true);
+    QTest::addRow("several at once, skipping")
+        << QByteArray("[Main]\r\nSimultaneous Conversions=3\r\nSkip Converted=1\r\n") << Main << 3
+        << withRuns(plain, 3, true);
+    QTest::addRow("at once: Auto") << QByteArray("[Main]\r\nSimultaneous Conversions=0\r\n") << Main << 3
+                                   << withRuns(plain, 0, false);
+    QTest::addRow("at once: negative") << QByteArray("[Main]\r\nSimultaneous Conversions=-2\r\n") << Main << 3 << plain;
+    QTest::addRow("at once: absurdly many")
+        << QByteArray("[Main]\r\nSimultaneous Conversions=100000\r\n") << Main << 3 << plain;
+    QTest::addRow("at once: no number") << QByteArray(
+                                               "[Main]\r\nSimultaneous Conversions=two\r\nSkip Converted=yes\r\n")
+                                        << Main << 3 << plain;
 }
 
 void TestPreferenceValues::read()
@@ -134,6 +155,15 @@ void TestPreferenceValues::write_data()
         << values(QStringLiteral("/p/"), -1, 2, true, false, false, true)
         << QByteArray("[Main]\r\nOverwrite=1\r\nAuto Turn Off=0\r\nAuto Exit=0\r\nAuto Open Dir=1\r\nSyn Mode=2\r\n"
                       "Output Path=/p/\r\nProfile=2\r\n");
+    // The keys of several conversions at once come only once they are
+    // chosen, and then stay, even when set back.
+    QTest::addRow("first run, several at once, skipping")
+        << QByteArray() << false << withRuns(defaults, 0, true)
+        << QByteArray("[Main]\r\nSkip Converted=1\r\nSimultaneous Conversions=0\r\n") + firstRun.mid(8);
+    QTest::addRow("set back to one at a time")
+        << QByteArray("[Main]\r\nSimultaneous Conversions=4\r\nSkip Converted=1\r\n") << false << defaults
+        << QByteArray("[Main]\r\nOverwrite=1\r\nAuto Turn Off=0\r\nAuto Exit=0\r\nAuto Open Dir=1\r\nSyn Mode=0\r\n"
+                      "Output Path=/p/\r\nSimultaneous Conversions=1\r\nSkip Converted=0\r\n");
 }
 
 void TestPreferenceValues::write()
@@ -161,6 +191,9 @@ void TestPreferenceValues::writtenValuesReadBack_data()
     QTest::addRow("defaults") << values(QStringLiteral("/p/"), 0, 0, true, false, false, true);
     QTest::addRow("every value turned") << values(QStringLiteral("/other folder/"), 2, 2, false, true, true, false);
     QTest::addRow("nothing selected") << values(QString(""), -1, -1, true, false, false, true);
+    QTest::addRow("several at once") << withRuns(values(QStringLiteral("/p/"), 0, 0, true, false, false, true), 6,
+                                                 true);
+    QTest::addRow("Auto at once") << withRuns(values(QStringLiteral("/p/"), 0, 0, true, false, false, true), 0, false);
 }
 
 void TestPreferenceValues::writtenValuesReadBack()

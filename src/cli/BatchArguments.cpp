@@ -13,6 +13,12 @@ const QString kListProfiles = QStringLiteral("list-profiles");
 const QString kShowProfile = QStringLiteral("show-profile");
 const QString kLogDir = QStringLiteral("log-dir");
 const QString kJson = QStringLiteral("json");
+const QString kJobs = QStringLiteral("jobs");
+const QString kSkipExisting = QStringLiteral("skip-existing");
+// More runs at once than any machine has cores for would only share the
+// same cores more thinly; the bound keeps a typing slip from starting
+// thousands of encoders.
+constexpr int MaxJobs = 256;
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 
@@ -47,6 +53,8 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         {kShowProfile, QString(), QStringLiteral("NAME")},
         {kLogDir, QString(), QStringLiteral("DIR")},
         {kJson, QString()},
+        {kJobs, QString(), QStringLiteral("N")},
+        {kSkipExisting, QString()},
         {kHelp, QString()},
         {kVersion, QString()},
     });
@@ -61,6 +69,7 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
     result.version = parser.isSet(kVersion);
     result.json = parser.isSet(kJson);
     result.listProfiles = parser.isSet(kListProfiles);
+    result.skipExisting = parser.isSet(kSkipExisting);
     result.paths = parser.positionalArguments();
     result.settings = parser.values(kSet);
     if (!TakeValue(parser, kProfile, &result.profile, error) ||
@@ -68,6 +77,21 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         !TakeValue(parser, kLogDir, &result.logFolder, error) ||
         !TakeValue(parser, kShowProfile, &result.showProfile, error))
         return false;
+    if (parser.isSet(kJobs)) {
+        const QString jobs = parser.value(kJobs);
+        bool isNumber = false;
+        const int count = jobs.toInt(&isNumber);
+        if (jobs == QStringLiteral("auto")) {
+            result.jobs = 0;
+        } else if (isNumber && count >= 1 && count <= MaxJobs && jobs == QString::number(count)) {
+            result.jobs = count;
+        } else {
+            *error = QStringLiteral("--jobs takes \"auto\" or a whole number from 1 to %1; not \"%2\".")
+                         .arg(MaxJobs)
+                         .arg(jobs);
+            return false;
+        }
+    }
 
     if (parser.isSet(kOverwrite) && parser.isSet(kRename)) {
         *error = QStringLiteral("--overwrite and --rename cannot be given together.");
@@ -121,6 +145,10 @@ QString BatchUsage()
                           "  --set \"ROW=VALUE\"    set a row of the profile's Video, Audio or Advanced\n"
                           "                       grid, as in --set \"Video Size=1280x720\"; a list row\n"
                           "                       takes one of its choices; may be repeated\n"
+                          "  --jobs N|auto        convert N files at once (default 1); \"auto\" picks N\n"
+                          "                       from the cores and the profile's codecs\n"
+                          "  --skip-existing      pass over a file whose output is already there,\n"
+                          "                       finished; a re-run then converts only what is left\n"
                           "  --log-dir DIR        keep each file's encoder output in DIR as NAME.log\n"
                           "  --json               report every event as one JSON object a line\n"
                           "  --list-profiles      list the profiles\n"
@@ -129,7 +157,8 @@ QString BatchUsage()
                           "  --help               show this help\n"
                           "  --version            show the version\n"
                           "\n"
-                          "Exit status: 0 every file converted, 1 some files failed, 2 a usage or profile\n"
-                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM, 129 by\n"
-                          "SIGHUP, as when the terminal or the ssh session goes away).\n");
+                          "Exit status: 0 every file converted (or passed over by --skip-existing), 1 some\n"
+                          "files failed, 2 a usage or profile error (nothing converted), 130 stopped by\n"
+                          "Ctrl-C (143 by SIGTERM, 129 by SIGHUP, as when the terminal or the ssh\n"
+                          "session goes away).\n");
 }

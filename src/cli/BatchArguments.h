@@ -15,6 +15,11 @@ struct BatchArguments {
     // "ROW=VALUE" texts in the order given; a later one for the same row wins.
     QStringList settings;
     QString logFolder;
+    // How many files are converted at once; 0 for "auto", chosen from the
+    // machine's cores and the profile's codecs.
+    int jobs = 1;
+    // Files whose output is already there, finished, are passed over.
+    bool skipExisting = false;
     bool json = false;
     bool listProfiles = false;
     QString showProfile;

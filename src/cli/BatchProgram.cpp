@@ -5,6 +5,7 @@
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/conversion/EncoderProcess.h"
+#include "core/conversion/OutputPath.h"
 #include "core/conversion/ProbedTask.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/PathRules.h"
@@ -60,19 +61,20 @@ BatchProgram::BatchProgram(const QString& programFilePath, const BatchArguments&
     KeepEncoderLogs(m_engine, m_tasks);
     connect(&m_engine, &BatchEngine::taskStarted, this,
             [this](int index, const QString& fileName, const QString& outputPath) {
-                m_outputs.resize(index + 1);
+                if (m_outputs.size() <= index)
+                    m_outputs.resize(index + 1);
                 m_outputs[index] = outputPath;
                 if (m_logs)
                     m_logs->taskStarted(index, fileName);
                 m_report->taskStarted(index, fileName, outputPath);
             });
     connect(&m_engine, &BatchEngine::statusChanged, &m_tasks, &TaskQueue::setStatus);
-    connect(&m_engine, &BatchEngine::encoderOutput, this, [this](int, const QByteArray& chunk) {
+    connect(&m_engine, &BatchEngine::encoderOutput, this, [this](int index, const QByteArray& chunk) {
         if (m_logs)
-            m_logs->write(chunk);
+            m_logs->write(index, chunk);
     });
-    connect(&m_engine, &BatchEngine::progress, this,
-            [this](int current, int total) { m_report->progress(current, total, m_engine.clock()); });
+    connect(&m_engine, &BatchEngine::taskProgress, this,
+            [this](int index, int percent, int total) { m_report->progress(index, percent, total, m_engine.clock()); });
     connect(&m_engine, &BatchEngine::taskFinished, this, &BatchProgram::taskFinished);
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchProgram::batchFinished);
 }
@@ -304,6 +306,7 @@ void BatchProgram::startBatch()
     PreferenceValues preferences;
     preferences.outputPath = m_choice.outputFolder;
     preferences.overwrite = m_choice.overwrite;
+    preferences.simultaneous = m_arguments.jobs;
     BatchPlan plan =
         MakeBatchPlan(m_tasks.tasks(), m_encoderPath, {m_choice.options, m_choice.profileExt}, preferences);
     // The tasks were never probed: each run tells its own length.
@@ -311,6 +314,21 @@ void BatchProgram::startBatch()
     // Nothing of the window's end of a batch: no power-off, no folder to
     // open, nothing to close.
     m_report->batchStarted(int(plan.tasks.size()), m_choice.profileName, m_choice.outputFolder);
+    if (m_arguments.skipExisting) {
+        // A file converted by an earlier run (one that was stopped or died,
+        // or another machine's) is there whole or not at all, so what is
+        // there is done and only the rest is converted.
+        m_skipped = 0;
+        for (int i = 0; i < plan.tasks.size(); ++i) {
+            const ltvItemData& task = plan.tasks.at(i);
+            const QString finished = FinishedOutputOf(plan.outputFolder, task, plan.profileExt);
+            if (finished.isEmpty())
+                continue;
+            plan.passOver.insert(i);
+            ++m_skipped;
+            m_report->taskSkipped(i, task.FileName, finished);
+        }
+    }
     if (m_report->form() == BatchReport::Form::Terminal)
         m_clockTimer.start();
     m_engine.start(plan);
@@ -330,7 +348,7 @@ void BatchProgram::taskFinished(int index, TaskStatus status)
     else if (status == TaskStatus::Failed)
         task.reason = FailureReason(m_tasks.log(index));
     if (m_logs) {
-        task.logFile = m_logs->taskFinished();
+        task.logFile = m_logs->taskFinished(index);
         const QString failure = m_logs->takeFailure();
         if (!failure.isEmpty())
             Print(stderr, QStringLiteral("framewright-batch: ") + failure + u'\n');
@@ -342,7 +360,7 @@ void BatchProgram::batchFinished(const BatchOutcome& outcome)
 {
     m_clockTimer.stop();
     m_report->batchFinished(
-        {outcome.end, outcome.taskCount, m_converted, outcome.failedCount, m_engine.clock().elapsedSeconds});
+        {outcome.end, outcome.taskCount, m_converted, outcome.failedCount, m_engine.clock().elapsedSeconds, m_skipped});
     if (m_stopStatus != 0)
         emit finished(m_stopStatus);
     else
@@ -361,6 +379,6 @@ void BatchProgram::stopRequested(int exitStatus)
         return;
     }
     // Stopped before the first run: nothing was converted.
-    m_report->batchFinished({BatchEnd::Stopped, m_fileCount, 0, 0, 0});
+    m_report->batchFinished({BatchEnd::Stopped, m_fileCount, 0, 0, 0, m_arguments.skipExisting ? 0 : -1});
     emit finished(exitStatus);
 }

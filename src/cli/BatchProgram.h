@@ -103,6 +103,8 @@ private:
     QStringList m_outputs;
     int m_fileCount = 0;
     int m_converted = 0;
+    // Passed over by --skip-existing; -1 without it.
+    int m_skipped = -1;
     bool m_batchStarted = false;
     // The exit status of the stop request being carried out; 0 for none.
     int m_stopStatus = 0;

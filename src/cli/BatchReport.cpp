@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 QString TimeText(qint64 seconds)
@@ -50,10 +52,7 @@ void BatchReport::batchStarted(int taskCount, const QString& profileName, const 
 
 void BatchReport::taskStarted(int index, const QString& input, const QString& output)
 {
-    m_index = index;
-    m_name = FileNamePart(input);
-    m_percent = 0;
-    m_reportedTenth = 0;
+    m_running.insert(index, Running{FileNamePart(input), 0, 0});
     switch (m_form) {
     case Form::Json:
         writeJson(
@@ -61,7 +60,8 @@ void BatchReport::taskStarted(int index, const QString& input, const QString& ou
             {{QStringLiteral("index"), index}, {QStringLiteral("input"), input}, {QStringLiteral("output"), output}});
         break;
     case Form::Lines:
-        writeLine(QStringLiteral("%1 %2 -> %3").arg(taskLabel(index), m_name, QDir::toNativeSeparators(output)));
+        writeLine(
+            QStringLiteral("%1 %2 -> %3").arg(taskLabel(index), FileNamePart(input), QDir::toNativeSeparators(output)));
         break;
     case Form::Terminal:
         redraw();
@@ -69,29 +69,47 @@ void BatchReport::taskStarted(int index, const QString& input, const QString& ou
     }
 }
 
-void BatchReport::progress(int currentPercent, int totalPercent, const ClockReading& clock)
+void BatchReport::taskSkipped(int index, const QString& input, const QString& output)
 {
-    // Between two tasks the engine only sets the current bar back to 0.
-    if (m_name.isEmpty())
+    if (m_form == Form::Json) {
+        writeJson(
+            QStringLiteral("task-skipped"),
+            {{QStringLiteral("index"), index}, {QStringLiteral("input"), input}, {QStringLiteral("output"), output}});
         return;
-    const bool moved = currentPercent != m_percent;
-    m_percent = currentPercent;
+    }
+    if (m_form == Form::Terminal) {
+        std::fputs("\r\x1b[K", m_stream);
+        m_drawn.clear();
+    }
+    writeLine(QStringLiteral("%1 %2 Skipped: %3 is there")
+                  .arg(taskLabel(index), FileNamePart(input), QDir::toNativeSeparators(output)));
+    if (m_form == Form::Terminal)
+        redraw();
+}
+
+void BatchReport::progress(int index, int percent, int totalPercent, const ClockReading& clock)
+{
+    const auto running = m_running.find(index);
+    if (running == m_running.end())
+        return;
+    const bool moved = percent != running->percent;
+    running->percent = percent;
     m_clock = clock;
     switch (m_form) {
     case Form::Json:
         // The encoder reports more often than the percentages move.
         if (moved) {
-            writeJson(QStringLiteral("progress"), {{QStringLiteral("index"), m_index},
-                                                   {QStringLiteral("percent"), currentPercent},
+            writeJson(QStringLiteral("progress"), {{QStringLiteral("index"), index},
+                                                   {QStringLiteral("percent"), percent},
                                                    {QStringLiteral("totalPercent"), totalPercent},
                                                    {QStringLiteral("elapsed"), clock.elapsedSeconds},
                                                    {QStringLiteral("remaining"), clock.remainingSeconds}});
         }
         break;
     case Form::Lines:
-        if (currentPercent / 10 > m_reportedTenth && currentPercent < 100) {
-            m_reportedTenth = currentPercent / 10;
-            writeLine(QStringLiteral("%1 %2 %3%").arg(taskLabel(m_index), m_name).arg(currentPercent));
+        if (percent / 10 > running->reportedTenth && percent < 100) {
+            running->reportedTenth = percent / 10;
+            writeLine(QStringLiteral("%1 %2 %3%").arg(taskLabel(index), running->name).arg(percent));
         }
         break;
     case Form::Terminal:
@@ -103,12 +121,13 @@ void BatchReport::progress(int currentPercent, int totalPercent, const ClockRead
 void BatchReport::tick(const ClockReading& clock)
 {
     m_clock = clock;
-    if (m_form == Form::Terminal && !m_name.isEmpty())
+    if (m_form == Form::Terminal && !m_running.isEmpty())
         redraw();
 }
 
 void BatchReport::taskFinished(const TaskReport& task)
 {
+    m_running.remove(task.index);
     if (m_form == Form::Json) {
         QJsonObject object{{QStringLiteral("index"), task.index},
                            {QStringLiteral("input"), task.input},
@@ -121,7 +140,6 @@ void BatchReport::taskFinished(const TaskReport& task)
         if (!task.logFile.isEmpty())
             object.insert(QStringLiteral("log"), task.logFile);
         writeJson(QStringLiteral("task-finished"), object);
-        m_name.clear();
         return;
     }
     QString line = QStringLiteral("%1 %2 %3").arg(taskLabel(task.index), FileNamePart(task.input), task.status);
@@ -133,17 +151,22 @@ void BatchReport::taskFinished(const TaskReport& task)
         m_drawn.clear();
     }
     writeLine(line);
-    m_name.clear();
+    // The files still running go on being shown.
+    if (m_form == Form::Terminal && !m_running.isEmpty())
+        redraw();
 }
 
 void BatchReport::batchFinished(const BatchCounts& counts)
 {
     if (m_form == Form::Json) {
-        writeJson(QStringLiteral("batch-finished"), {{QStringLiteral("end"), EndName(counts.end)},
-                                                     {QStringLiteral("tasks"), counts.tasks},
-                                                     {QStringLiteral("converted"), counts.converted},
-                                                     {QStringLiteral("failed"), counts.failed},
-                                                     {QStringLiteral("elapsed"), counts.elapsedSeconds}});
+        QJsonObject fields{{QStringLiteral("end"), EndName(counts.end)},
+                           {QStringLiteral("tasks"), counts.tasks},
+                           {QStringLiteral("converted"), counts.converted},
+                           {QStringLiteral("failed"), counts.failed},
+                           {QStringLiteral("elapsed"), counts.elapsedSeconds}};
+        if (counts.skipped >= 0)
+            fields.insert(QStringLiteral("skipped"), counts.skipped);
+        writeJson(QStringLiteral("batch-finished"), fields);
         return;
     }
     QString summary;
@@ -162,9 +185,11 @@ void BatchReport::batchFinished(const BatchCounts& counts)
                    .arg(TimeText(counts.elapsedSeconds))
                    .arg(counts.converted)
                    .arg(Files(counts.tasks));
+    if (counts.skipped > 0)
+        summary += QStringLiteral(", %1 skipped").arg(counts.skipped);
     if (counts.failed > 0)
         summary += QStringLiteral(", %1 failed").arg(counts.failed);
-    const int notRun = counts.tasks - counts.converted - counts.failed;
+    const int notRun = counts.tasks - counts.converted - counts.failed - std::max(counts.skipped, 0);
     if (notRun > 0)
         summary += QStringLiteral(", %1 not converted").arg(notRun);
     writeLine(summary + u'.');
@@ -177,9 +202,14 @@ QString BatchReport::taskLabel(int index) const
 
 void BatchReport::redraw()
 {
-    const QString line = QStringLiteral("%1 %2  %3%  elapsed %4  remaining %5")
-                             .arg(taskLabel(m_index), m_name)
-                             .arg(m_percent, 3)
+    if (m_running.isEmpty())
+        return;
+    const int first = m_running.firstKey();
+    const Running& shown = m_running.first();
+    const QString others = m_running.size() > 1 ? QStringLiteral(" (+%1)").arg(m_running.size() - 1) : QString();
+    const QString line = QStringLiteral("%1 %2%3  %4%  elapsed %5  remaining %6")
+                             .arg(taskLabel(first), shown.name, others)
+                             .arg(shown.percent, 3)
                              .arg(TimeText(m_clock.elapsedSeconds), TimeText(m_clock.remainingSeconds));
     // The encoder reports several times a second, mostly without a change
     // that shows.

@@ -3,6 +3,7 @@
 #include "core/conversion/BatchEngine.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include <cstdio>
@@ -30,12 +31,18 @@ struct BatchCounts {
     int converted = 0;
     int failed = 0;
     qint64 elapsedSeconds = 0;
+    // Passed over because their output was there; -1 when the batch did
+    // not look (no --skip-existing), and the report leaves the count out.
+    int skipped = -1;
 };
 
 // Tells the user, or the program that runs this one, how a batch goes, in
 // one of three forms: on a terminal a line per file that is redrawn in
 // place; elsewhere (a file, a pipe, a job runner's log) plain lines, with
 // progress every tenth of a file; or JSON, one object a line for each event.
+// Several files may be converted at once: every event names its file, and
+// the terminal's line shows the file that started first among those running
+// with the count of the others.
 class BatchReport final
 {
     Q_DISABLE_COPY_MOVE(BatchReport)
@@ -49,7 +56,9 @@ public:
 
     void batchStarted(int taskCount, const QString& profileName, const QString& outputFolder);
     void taskStarted(int index, const QString& input, const QString& output);
-    void progress(int currentPercent, int totalPercent, const ClockReading& clock);
+    // The task was not converted: its finished output was already there.
+    void taskSkipped(int index, const QString& input, const QString& output);
+    void progress(int index, int percent, int totalPercent, const ClockReading& clock);
     // The clock has moved on without news from the encoder: a terminal's
     // line shows the new times.
     void tick(const ClockReading& clock);
@@ -57,6 +66,14 @@ public:
     void batchFinished(const BatchCounts& counts);
 
 private:
+    struct Running {
+        // The file name of the task.
+        QString name;
+        int percent = 0;
+        // The last tenth of the file that plain lines reported.
+        int reportedTenth = 0;
+    };
+
     QString taskLabel(int index) const;
     void redraw();
     void writeLine(const QString& line);
@@ -66,12 +83,8 @@ private:
     Form m_form;
     std::FILE* m_stream;
     int m_taskCount = 0;
-    int m_index = 0;
-    // The file name of the task that runs; empty between two tasks.
-    QString m_name;
-    int m_percent = 0;
-    // The last tenth of the file that plain lines reported.
-    int m_reportedTenth = 0;
+    // The tasks that run, by index, which is the order they started in.
+    QMap<int, Running> m_running;
     ClockReading m_clock;
     // The line a terminal shows now.
     QString m_drawn;

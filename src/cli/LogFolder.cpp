@@ -27,28 +27,28 @@ void LogFolder::taskStarted(int index, const QString& input)
     if (m_names.contains(name))
         name = FileNamePart(input) + QStringLiteral("_%1.log").arg(index + 1);
     m_names.insert(name);
-    m_file.close();
-    m_file.setFileName(m_folder + name);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(m_file.errorString());
+    auto file = std::make_shared<QFile>(m_folder + name);
+    m_files.insert(index, file);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(*file, file->errorString());
 }
 
-void LogFolder::write(const QByteArray& output)
+void LogFolder::write(int index, const QByteArray& output)
 {
-    if (!m_file.isOpen())
+    const std::shared_ptr<QFile> file = m_files.value(index);
+    if (!file || !file->isOpen())
         return;
     // Flushed at once: someone may be following the file.
-    if (m_file.write(output) != output.size() || !m_file.flush()) {
-        fail(m_file.errorString());
-        m_file.close();
+    if (file->write(output) != output.size() || !file->flush()) {
+        fail(*file, file->errorString());
+        file->close();
     }
 }
 
-QString LogFolder::taskFinished()
+QString LogFolder::taskFinished(int index)
 {
-    const QString file = m_file.fileName();
-    m_file.close();
-    return file;
+    const std::shared_ptr<QFile> file = m_files.take(index);
+    return file ? file->fileName() : QString();
 }
 
 QString LogFolder::takeFailure()
@@ -59,9 +59,9 @@ QString LogFolder::takeFailure()
     return m_failure;
 }
 
-void LogFolder::fail(const QString& reason)
+void LogFolder::fail(const QFile& file, const QString& reason)
 {
     if (m_failure.isEmpty())
         m_failure = QStringLiteral("The log \"%1\" cannot be written: %2")
-                        .arg(QDir::toNativeSeparators(m_file.fileName()), reason);
+                        .arg(QDir::toNativeSeparators(file.fileName()), reason);
 }

@@ -5,10 +5,12 @@
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
 #include "core/conversion/ProgressParse.h"
+#include "core/conversion/SimultaneousRuns.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -34,22 +36,60 @@ BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderP
     plan.profileExt = profile.profileExt;
     plan.outputFolder = preferences.outputPath;
     plan.overwrite = preferences.overwrite;
+    plan.simultaneous = SimultaneousRuns(preferences.simultaneous, SplitCommandLine(profile.options));
+    // Tasks converted before (by an earlier batch, or before a restart)
+    // keep their rows, their status and their files.
+    if (preferences.skipConverted) {
+        for (int row = 0; row < plan.tasks.size(); ++row) {
+            if (plan.tasks.at(row).Status == TaskStatusText(TaskStatus::Complete))
+                plan.passOver.insert(row);
+        }
+    }
     return plan;
 }
 
-BatchEngine::BatchEngine(QObject* parent) : QObject(parent), m_encoder(this)
+BatchEngine::BatchEngine(QObject* parent) : QObject(parent)
 {
-    connect(&m_encoder, &EncoderProcess::chunkRead, this, &BatchEngine::readChunk);
+    // The first slot is there from the start: a batch always needs it.
+    addSlot();
+}
+
+BatchEngine::~BatchEngine()
+{
+    // The encoders go before the slots their connections point into.
+    for (const auto& slot : m_slots)
+        delete slot->encoder;
+}
+
+BatchEngine::Slot& BatchEngine::addSlot()
+{
+    auto slot = std::make_unique<Slot>();
+    Slot* const own = slot.get();
+    own->encoder = new EncoderProcess(this);
+    connect(own->encoder, &EncoderProcess::chunkRead, this,
+            [this, own](const QByteArray& chunk) { readChunk(*own, chunk); });
     // The end of a run is handled after the encoder's own bookkeeping has
     // returned, so the next run never starts from inside it. The run's
     // number travels along: by the time it is handled, the batch it
     // belonged to may have been abandoned and another one started.
-    connect(&m_encoder, &EncoderProcess::finished, this, [this](int exitCode, bool crashed) {
+    connect(own->encoder, &EncoderProcess::finished, this, [this, own](int exitCode, bool crashed) {
         QMetaObject::invokeMethod(
-            this, [this, run = m_run, exitCode, crashed] { encoderFinished(run, exitCode, crashed); },
+            this, [this, own, run = own->run, exitCode, crashed] { encoderFinished(*own, run, exitCode, crashed); },
             Qt::QueuedConnection);
     });
-    connect(&m_encoder, &EncoderProcess::failedToStart, this, &BatchEngine::encoderFailedToStart);
+    connect(own->encoder, &EncoderProcess::failedToStart, this, [this, own] {
+        if (m_state != BatchState::Idle && own->inFlight)
+            launchFailed(*own);
+    });
+    m_slots.push_back(std::move(slot));
+    return *own;
+}
+
+bool BatchEngine::isBusy() const
+{
+    if (m_state != BatchState::Idle)
+        return true;
+    return std::any_of(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot->encoder->isRunning(); });
 }
 
 bool BatchEngine::start(const BatchPlan& plan)
@@ -57,35 +97,57 @@ bool BatchEngine::start(const BatchPlan& plan)
     if (isBusy() || plan.tasks.isEmpty())
         return false;
     m_plan = plan;
+    m_plan.simultaneous = std::max(1, plan.simultaneous);
     m_state = BatchState::Running;
     m_failedCount = 0;
+    m_launchFailed = false;
     m_batchDone = 0;
     m_batchTotal = 0;
-    m_currentPercent = 0;
     m_totalPercent = 0;
     m_remainingSeconds = 0;
     m_pausedMs = 0;
     m_pausedAtMs = -1;
-    m_endDuringPause.reset();
     m_clock.start();
+    for (const auto& slot : m_slots) {
+        slot->inFlight = false;
+        slot->paused = false;
+        slot->endDuringPause.reset();
+    }
 
     m_inputs.clear();
     m_inputIdentities.clear();
     m_outputs.clear();
     m_lengths.clear();
     m_sizes.clear();
-    for (const ltvItemData& task : std::as_const(m_plan.tasks)) {
+    m_ended.clear();
+    for (qsizetype i = 0; i < m_plan.tasks.size(); ++i) {
+        const ltvItemData& task = m_plan.tasks.at(i);
         if (m_plan.lengthsFromOutput) {
             m_lengths << task.ClipLengthSec;
             m_sizes << QFileInfo(task.FileName).size();
+            m_ended << false;
         }
-        m_batchTotal += task.ClipLengthSec;
+        // A task passed over is still an input that no output may replace.
         m_inputs.insert(QDir::cleanPath(task.FileName));
         if (const std::optional<FileIdentity> identity = IdentityOf(task.FileName))
             m_inputIdentities.insert(*identity);
+        if (!m_plan.passOver.contains(int(i)))
+            m_batchTotal += task.ClipLengthSec;
     }
-    m_taskIndex = 0;
-    runTask();
+    m_nextTask = 0;
+    advanceNextTask();
+    if (!hasTaskToStart()) {
+        // Nothing to convert: the batch has run to its end, reported as
+        // every end is, after the caller has gone on.
+        QMetaObject::invokeMethod(
+            this, [this] { endIfDone(); }, Qt::QueuedConnection);
+        return true;
+    }
+    for (int i = 0; i < m_plan.simultaneous && hasTaskToStart() && m_state == BatchState::Running; ++i) {
+        if (size_t(i) == m_slots.size())
+            addSlot();
+        runTask(*m_slots[size_t(i)]);
+    }
     return true;
 }
 
@@ -93,10 +155,13 @@ void BatchEngine::stop()
 {
     if (m_state == BatchState::Paused) {
         leavePause(BatchState::StopRequested);
-        // The encoder is resumed and asked to end; a run that had already
+        // The encoders are resumed and asked to end; a run that had already
         // ended before the pause takes the stop path now.
-        m_encoder.stop();
-        takeUpEndDuringPause();
+        for (const auto& slot : m_slots) {
+            slot->paused = false;
+            slot->encoder->stop();
+        }
+        takeUpEndsDuringPause();
         return;
     }
     if (m_state != BatchState::Running)
@@ -104,16 +169,28 @@ void BatchEngine::stop()
     m_state = BatchState::StopRequested;
     // Between two runs nothing is running; the pending end of the last run
     // then takes the stop path.
-    m_encoder.stop();
+    for (const auto& slot : m_slots)
+        slot->encoder->stop();
 }
 
 bool BatchEngine::pause()
 {
-    if (m_state != BatchState::Running || !m_encoder.pause())
+    if (m_state != BatchState::Running)
+        return false;
+    QList<Slot*> paused;
+    for (const auto& slot : m_slots) {
+        if (slot->inFlight && slot->encoder->pause())
+            paused << slot.get();
+    }
+    if (paused.isEmpty())
         return false;
     m_state = BatchState::Paused;
     m_pausedAtMs = m_clock.elapsed();
-    emit statusChanged(m_taskIndex, TaskStatus::Paused);
+    std::sort(paused.begin(), paused.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
+    for (Slot* slot : std::as_const(paused)) {
+        slot->paused = true;
+        emit statusChanged(slot->taskIndex, TaskStatus::Paused);
+    }
     return true;
 }
 
@@ -122,21 +199,34 @@ bool BatchEngine::resume()
     if (m_state != BatchState::Paused)
         return false;
     leavePause(BatchState::Running);
-    m_encoder.resume();
-    emit statusChanged(m_taskIndex, TaskStatus::Converting);
-    takeUpEndDuringPause();
+    QList<Slot*> paused;
+    for (const auto& slot : m_slots) {
+        if (slot->paused)
+            paused << slot.get();
+    }
+    std::sort(paused.begin(), paused.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
+    for (Slot* slot : std::as_const(paused)) {
+        slot->paused = false;
+        slot->encoder->resume();
+        emit statusChanged(slot->taskIndex, TaskStatus::Converting);
+    }
+    takeUpEndsDuringPause();
     return true;
 }
 
-void BatchEngine::takeUpEndDuringPause()
+void BatchEngine::takeUpEndsDuringPause()
 {
-    const std::optional<PendingEnd> end = std::exchange(m_endDuringPause, std::nullopt);
-    if (!end)
-        return;
-    // Handled as the end of a run always is: later, never from inside the
-    // caller's command.
-    QMetaObject::invokeMethod(
-        this, [this, run = m_run, end] { encoderFinished(run, end->exitCode, end->crashed); }, Qt::QueuedConnection);
+    for (const auto& own : m_slots) {
+        Slot* const slot = own.get();
+        const std::optional<Slot::PendingEnd> end = std::exchange(slot->endDuringPause, std::nullopt);
+        if (!end)
+            continue;
+        // Handled as the end of a run always is: later, never from inside
+        // the caller's command.
+        QMetaObject::invokeMethod(
+            this, [this, slot, run = slot->run, end] { encoderFinished(*slot, run, end->exitCode, end->crashed); },
+            Qt::QueuedConnection);
+    }
 }
 
 void BatchEngine::leavePause(BatchState next)
@@ -146,18 +236,32 @@ void BatchEngine::leavePause(BatchState next)
     m_state = next;
 }
 
+qint64 BatchEngine::pausedMs() const
+{
+    return m_pausedMs + (m_pausedAtMs >= 0 ? m_clock.elapsed() - m_pausedAtMs : 0);
+}
+
 void BatchEngine::abandon()
 {
     if (m_state == BatchState::Idle)
         return;
-    m_endDuringPause.reset();
-    // Idle first: whoever hears of the mark may start a new batch at once,
-    // and the encoder asked to end must still be this batch's.
+    // Idle first: whoever hears of the marks may start a new batch at once,
+    // and the encoders asked to end must still be this batch's.
     m_state = BatchState::Idle;
-    // The encoder is asked to end so that it removes its unfinished output;
-    // it is killed if it does not, and nobody waits for it.
-    m_encoder.stop();
-    emit statusChanged(m_taskIndex, TaskStatus::Stop);
+    QList<Slot*> abandoned;
+    for (const auto& slot : m_slots) {
+        slot->endDuringPause.reset();
+        slot->paused = false;
+        // Each encoder is asked to end so that it removes its unfinished
+        // output; it is killed if it does not, and nobody waits for it.
+        slot->encoder->stop();
+        if (slot->inFlight)
+            abandoned << slot.get();
+        slot->inFlight = false;
+    }
+    std::sort(abandoned.begin(), abandoned.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
+    for (const Slot* slot : std::as_const(abandoned))
+        emit statusChanged(slot->taskIndex, TaskStatus::Stop);
 }
 
 ClockReading BatchEngine::clock()
@@ -177,84 +281,249 @@ ClockReading BatchEngine::clockAt(qint64 elapsedSeconds, int totalPercent)
     return {elapsedSeconds, m_remainingSeconds};
 }
 
-void BatchEngine::runTask()
+QList<RunningTask> BatchEngine::running() const
 {
-    const ltvItemData& task = m_plan.tasks.at(m_taskIndex);
-    m_taskPosition = 0;
-    m_chunkCount = 0;
-    m_clipLength = task.ClipLengthSec;
-    m_header.clear();
-    const QString output = BuildOutputPath(m_plan.outputFolder, task, m_plan.profileExt, m_taskIndex, m_plan.overwrite,
+    QList<const Slot*> going;
+    for (const auto& slot : m_slots) {
+        if (slot->inFlight)
+            going << slot.get();
+    }
+    std::sort(going.begin(), going.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
+    QList<RunningTask> tasks;
+    const qint64 paused = pausedMs();
+    for (const Slot* slot : std::as_const(going))
+        tasks << RunningTask{slot->taskIndex, slot->percent,
+                             (slot->clock.elapsed() - (paused - slot->pausedMsAtStart)) / 1000};
+    return tasks;
+}
+
+int BatchEngine::inFlightCount() const
+{
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot->inFlight; }));
+}
+
+const BatchEngine::Slot* BatchEngine::earliestInFlight() const
+{
+    const Slot* earliest = nullptr;
+    for (const auto& slot : m_slots) {
+        if (slot->inFlight && (!earliest || slot->run < earliest->run))
+            earliest = slot.get();
+    }
+    return earliest;
+}
+
+int BatchEngine::currentPercent() const
+{
+    const Slot* earliest = earliestInFlight();
+    return earliest ? earliest->percent : 0;
+}
+
+void BatchEngine::advanceNextTask()
+{
+    while (m_nextTask < m_plan.tasks.size() && m_plan.passOver.contains(int(m_nextTask)))
+        ++m_nextTask;
+}
+
+void BatchEngine::runTask(Slot& slot)
+{
+    const int index = int(m_nextTask++);
+    advanceNextTask();
+    const ltvItemData& task = m_plan.tasks.at(index);
+    slot.taskIndex = index;
+    slot.position = 0;
+    slot.chunkCount = 0;
+    slot.percent = 0;
+    slot.clipLength = task.ClipLengthSec;
+    slot.header.clear();
+    slot.paused = false;
+    slot.endDuringPause.reset();
+    slot.inFlight = true;
+    // Numbered before anything is reported, so that the runs keep the order
+    // in which their tasks started.
+    slot.run = ++m_run;
+    slot.clock.start();
+    slot.pausedMsAtStart = pausedMs();
+    // The name is decided now, when every output given out so far, running
+    // or finished, is known.
+    const QString output = BuildOutputPath(m_plan.outputFolder, task, m_plan.profileExt, index, m_plan.overwrite,
                                            KindOfFileAt, [this](const QString& path) { return isTaken(path); });
     m_outputs.insert(OutputKey(output));
-    emit taskStarted(m_taskIndex, task.FileName, output);
-    emit statusChanged(m_taskIndex, TaskStatus::Converting);
+    emit taskStarted(index, task.FileName, output);
+    if (!slot.inFlight)
+        return;
+    emit statusChanged(index, TaskStatus::Converting);
     // A receiver may have stopped or abandoned the batch before the run.
-    if (m_state == BatchState::StopRequested)
-        stopTask();
-    if (m_state != BatchState::Running)
+    if (m_state == BatchState::StopRequested && slot.inFlight)
+        stopTask(slot);
+    if (m_state != BatchState::Running || !slot.inFlight)
         return;
 
-    ++m_run;
     // The clip switches belong to this task alone; the next one starts
     // again from the profile's switches.
-    if (!m_encoder.start(m_plan.encoderPath,
-                         ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output)))
-        launchFailed();
+    if (!slot.encoder->start(m_plan.encoderPath,
+                             ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output)))
+        launchFailed(slot);
 }
 
-void BatchEngine::readChunk(const QByteArray& chunk)
+void BatchEngine::readChunk(Slot& slot, const QByteArray& chunk)
 {
-    if (m_state == BatchState::Idle)
+    if (m_state == BatchState::Idle || !slot.inFlight)
         return;
-    emit encoderOutput(m_taskIndex, chunk);
-    if (m_state == BatchState::Idle)
+    emit encoderOutput(slot.taskIndex, chunk);
+    if (m_state == BatchState::Idle || !slot.inFlight)
         return;
-    if (m_plan.lengthsFromOutput && m_clipLength < 0)
-        readLength(chunk);
+    if (m_plan.lengthsFromOutput && slot.clipLength < 0)
+        readLength(slot, chunk);
     // The first two chunks are the encoder's banner and the input's
     // description; progress only follows them.
-    if (m_chunkCount >= 2)
-        updateProgress(chunk);
-    ++m_chunkCount;
+    if (slot.chunkCount >= 2)
+        updateProgress(slot, chunk);
+    ++slot.chunkCount;
 }
 
-void BatchEngine::readLength(const QByteArray& chunk)
+void BatchEngine::readLength(Slot& slot, const QByteArray& chunk)
 {
     // The description of the input may arrive in pieces; a few kilobytes
     // hold it, and a run that has not named its length by then never will.
     constexpr qsizetype HeaderLimit = 64 * 1024;
-    if (m_header.size() >= HeaderLimit)
+    if (slot.header.size() >= HeaderLimit)
         return;
-    m_header += chunk.left(HeaderLimit - m_header.size());
-    const double seconds = TimeTextToSeconds(ParseProbeChunk(m_header, m_plan.tasks.at(m_taskIndex).FileName).duration);
+    slot.header += chunk.left(HeaderLimit - slot.header.size());
+    const double seconds =
+        TimeTextToSeconds(ParseProbeChunk(slot.header, m_plan.tasks.at(slot.taskIndex).FileName).duration);
     if (seconds <= 0)
         return;
     // The unknown length counted as -1 in the batch's total until now.
-    m_batchTotal += seconds - m_clipLength;
-    m_clipLength = seconds;
-    m_lengths[m_taskIndex] = seconds;
-    m_header.clear();
+    m_batchTotal += seconds - slot.clipLength;
+    slot.clipLength = seconds;
+    if (m_plan.lengthsFromOutput)
+        m_lengths[slot.taskIndex] = seconds;
+    slot.header.clear();
 }
 
-void BatchEngine::updateProgress(const QByteArray& chunk)
+void BatchEngine::updateProgress(Slot& slot, const QByteArray& chunk)
 {
     double seconds = 0;
-    // A smaller value never moves the current bar back within a run.
-    if (ParseProgressTime(chunk, &seconds) && seconds > m_taskPosition)
-        m_taskPosition = seconds;
-    if (m_clipLength != 0)
-        m_currentPercent = ClampPercent(m_taskPosition / m_clipLength * 100);
-    if (m_plan.lengthsFromOutput)
-        m_totalPercent = estimatedTotalPercent(m_taskIndex);
-    else if (m_batchTotal != 0)
-        // A run may report a little past its task's length (the last audio
-        // frame); counting that would put the total ahead of where the next
-        // task starts it again.
-        m_totalPercent =
-            ClampPercent((m_batchDone + (m_clipLength > 0 ? qMin(m_taskPosition, m_clipLength) : m_taskPosition)) /
-                         m_batchTotal * 100);
-    emit progress(m_currentPercent, m_totalPercent);
+    // A smaller value never moves the task's bar back within a run.
+    if (ParseProgressTime(chunk, &seconds) && seconds > slot.position)
+        slot.position = seconds;
+    if (slot.clipLength != 0)
+        slot.percent = ClampPercent(slot.position / slot.clipLength * 100);
+    if (m_plan.lengthsFromOutput) {
+        m_totalPercent = estimatedTotalPercent();
+    } else if (m_batchTotal != 0) {
+        // The work done: the finished tasks whole, and how far each running
+        // one has come. A run may report a little past its task's length
+        // (the last audio frame); counting that would put the total ahead of
+        // where the next task starts it again.
+        double done = m_batchDone;
+        for (const auto& other : m_slots) {
+            if (other->inFlight)
+                done += other->clipLength > 0 ? qMin(other->position, other->clipLength) : other->position;
+        }
+        m_totalPercent = ClampPercent(done / m_batchTotal * 100);
+    }
+    emit taskProgress(slot.taskIndex, slot.percent, m_totalPercent);
+    if (m_state == BatchState::Idle)
+        return;
+    emit progress(currentPercent(), m_totalPercent);
+}
+
+void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool crashed)
+{
+    if (run != slot.run || m_state == BatchState::Idle || !slot.inFlight)
+        return;
+    if (m_state == BatchState::Paused) {
+        slot.endDuringPause = Slot::PendingEnd{exitCode, crashed};
+        return;
+    }
+    if (m_state == BatchState::StopRequested) {
+        stopTask(slot);
+        return;
+    }
+    // An encoder that ends in failure has written no usable file; the task
+    // says so and the batch goes on with the next one. The other runs are
+    // none of its business.
+    const bool failed = exitCode != 0 || crashed;
+    if (!failed)
+        m_batchDone += slot.clipLength;
+    // A task that ended, well or not, is behind the batch: the total said
+    // with its end counts it whole.
+    if (m_plan.lengthsFromOutput) {
+        m_ended[slot.taskIndex] = true;
+        m_totalPercent = estimatedTotalPercent();
+    }
+    if (failed) {
+        ++m_failedCount;
+        if (!finishTask(slot, TaskStatus::Failed))
+            return;
+    } else {
+        if (!finishTask(slot, TaskStatus::Complete))
+            return;
+    }
+    if (!carriesOn())
+        return;
+    if (!hasTaskToStart() && inFlightCount() == 0) {
+        endIfDone();
+        return;
+    }
+    // The last task's bar keeps its final value; otherwise the current bar
+    // goes over to the run that started first among those left, or starts
+    // over for the next task.
+    emit progress(currentPercent(), m_totalPercent);
+    if (hasTaskToStart() && carriesOn())
+        runTask(slot);
+}
+
+void BatchEngine::launchFailed(Slot& slot)
+{
+    ++m_failedCount;
+    // The tasks not yet started are not tried: the next run would meet the
+    // same encoder. The runs already going are left to end.
+    m_launchFailed = true;
+    if (finishTask(slot, TaskStatus::Failed))
+        endIfDone();
+}
+
+void BatchEngine::stopTask(Slot& slot)
+{
+    if (finishTask(slot, TaskStatus::Stop))
+        endIfDone();
+}
+
+bool BatchEngine::finishTask(Slot& slot, TaskStatus status)
+{
+    slot.inFlight = false;
+    emit statusChanged(slot.taskIndex, status);
+    if (m_state == BatchState::Idle)
+        return false;
+    emit taskFinished(slot.taskIndex, status);
+    return m_state != BatchState::Idle;
+}
+
+bool BatchEngine::carriesOn()
+{
+    if (m_state == BatchState::StopRequested)
+        endIfDone();
+    return m_state == BatchState::Running;
+}
+
+void BatchEngine::endIfDone()
+{
+    if (m_state == BatchState::Idle || inFlightCount() > 0)
+        return;
+    if (m_state == BatchState::StopRequested)
+        endBatch(BatchEnd::Stopped);
+    else if (m_launchFailed)
+        endBatch(BatchEnd::LaunchFailed);
+    else if (!hasTaskToStart())
+        endBatch(BatchEnd::Completed);
+}
+
+void BatchEngine::endBatch(BatchEnd end)
+{
+    m_state = BatchState::Idle;
+    emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder});
 }
 
 double BatchEngine::estimatedLength(int index, double secondsPerByte, double meanLength) const
@@ -266,10 +535,16 @@ double BatchEngine::estimatedLength(int index, double secondsPerByte, double mea
     return meanLength;
 }
 
-int BatchEngine::estimatedTotalPercent(int finished) const
+int BatchEngine::estimatedTotalPercent() const
 {
+    // The tasks passed over are no part of the batch's work.
     const int count = int(m_lengths.size());
-    if (finished >= count)
+    bool allEnded = true;
+    for (int i = 0; i < count; ++i) {
+        if (!m_ended.at(i) && !m_plan.passOver.contains(i))
+            allEnded = false;
+    }
+    if (allEnded)
         return 100;
     // The pace of the files whose length is known, in seconds of video per
     // byte of file, sizes the others; a file of no known size gets the mean.
@@ -277,7 +552,7 @@ int BatchEngine::estimatedTotalPercent(int finished) const
     double knownBytes = 0;
     int known = 0;
     for (int i = 0; i < count; ++i) {
-        if (m_lengths.at(i) <= 0)
+        if (m_lengths.at(i) <= 0 || m_plan.passOver.contains(i))
             continue;
         knownSeconds += m_lengths.at(i);
         ++known;
@@ -288,104 +563,28 @@ int BatchEngine::estimatedTotalPercent(int finished) const
         return m_totalPercent;
     const double secondsPerByte = knownBytes > 0 ? knownSeconds / knownBytes : 0;
     const double meanLength = knownSeconds / known;
+    QList<double> positions(count, -1);
+    for (const auto& slot : m_slots) {
+        if (slot->inFlight)
+            positions[slot->taskIndex] = slot->position;
+    }
     double done = 0;
     double total = 0;
     for (int i = 0; i < count; ++i) {
+        if (m_plan.passOver.contains(i))
+            continue;
         const double length = estimatedLength(i, secondsPerByte, meanLength);
         total += length;
-        if (i < finished)
+        if (m_ended.at(i))
             done += length;
-        else if (i == finished && i == m_taskIndex)
-            done += qMin(m_taskPosition, length);
+        else if (positions.at(i) >= 0)
+            done += qMin(positions.at(i), length);
     }
     if (total <= 0)
         return m_totalPercent;
     // Whole points only, and never 100 while a task is left to end.
     const int percent = qMin(int(done / total * 100), 99);
     return qMax(m_totalPercent, percent);
-}
-
-void BatchEngine::encoderFinished(quint64 run, int exitCode, bool crashed)
-{
-    if (run != m_run || m_state == BatchState::Idle)
-        return;
-    if (m_state == BatchState::Paused) {
-        m_endDuringPause = PendingEnd{exitCode, crashed};
-        return;
-    }
-    if (m_state == BatchState::StopRequested) {
-        stopTask();
-        return;
-    }
-    // An encoder that ends in failure has written no usable file; the task
-    // says so and the batch goes on with the next one.
-    const bool failed = exitCode != 0 || crashed;
-    if (!failed)
-        m_batchDone += m_clipLength;
-    // A task that ended, well or not, is behind the batch: the total said
-    // with its end counts it whole.
-    if (m_plan.lengthsFromOutput)
-        m_totalPercent = estimatedTotalPercent(m_taskIndex + 1);
-    if (failed) {
-        ++m_failedCount;
-        finishTask(TaskStatus::Failed);
-    } else {
-        finishTask(TaskStatus::Complete);
-    }
-    if (!carriesOn())
-        return;
-    if (++m_taskIndex >= m_plan.tasks.size()) {
-        endBatch(BatchEnd::Completed);
-        return;
-    }
-    // The last task's bar keeps its final value; every other one starts over.
-    m_currentPercent = 0;
-    emit progress(m_currentPercent, m_totalPercent);
-    if (carriesOn())
-        runTask();
-}
-
-void BatchEngine::encoderFailedToStart()
-{
-    if (m_state != BatchState::Idle)
-        launchFailed();
-}
-
-void BatchEngine::launchFailed()
-{
-    ++m_failedCount;
-    // The tasks after this one are not tried: the next run would meet the
-    // same encoder.
-    if (finishTask(TaskStatus::Failed))
-        endBatch(BatchEnd::LaunchFailed);
-}
-
-void BatchEngine::stopTask()
-{
-    if (finishTask(TaskStatus::Stop))
-        endBatch(BatchEnd::Stopped);
-}
-
-bool BatchEngine::finishTask(TaskStatus status)
-{
-    emit statusChanged(m_taskIndex, status);
-    if (m_state == BatchState::Idle)
-        return false;
-    emit taskFinished(m_taskIndex, status);
-    return m_state != BatchState::Idle;
-}
-
-bool BatchEngine::carriesOn()
-{
-    if (m_state == BatchState::StopRequested)
-        endBatch(BatchEnd::Stopped);
-    return m_state == BatchState::Running;
-}
-
-void BatchEngine::endBatch(BatchEnd end)
-{
-    m_state = BatchState::Idle;
-    emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder});
 }
 
 bool BatchEngine::isTaken(const QString& path) const

@@ -13,7 +13,9 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Everything one batch needs, taken when it starts: the tasks in list
 // order, the encoder, the switches of the profile and where the outputs go.
@@ -37,6 +39,11 @@ struct BatchPlan {
     // the total never goes back and reads 100 only once the last task has
     // ended.
     bool lengthsFromOutput = false;
+    // How many tasks run at once, each with an encoder of its own.
+    int simultaneous = 1;
+    // The tasks, by index, that the batch passes over: they keep their
+    // status, count nowhere and nothing is reported about them.
+    QSet<int> passOver;
 };
 
 // What a batch takes from the profile chosen: its switches and its output type.
@@ -47,8 +54,9 @@ struct ProfileSwitches {
 
 // The one way a batch is planned, in the window and in framewright-batch
 // alike: the tasks as they stand, the profile's switches, and from the
-// preferences the output folder and whether an existing output is
-// overwritten.
+// preferences the output folder, whether an existing output is
+// overwritten, how many conversions run at once and whether the tasks
+// converted before are passed over.
 BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderPath, const ProfileSwitches& profile,
                         const PreferenceValues& preferences);
 
@@ -74,17 +82,29 @@ struct ClockReading {
     qint64 remainingSeconds = 0;
 };
 
-// Runs one batch: one encoder run per task, first to last, each started
-// when the one before has ended. It is driven by the encoder's output and
-// end on the calling thread and never waits; what happens is reported by
-// signals, so a window, a headless program or a test can show or check it.
+// A task whose run is going on, as the engine sees it now.
+struct RunningTask {
+    int index = 0;
+    int percent = 0;
+    // The time since its run started, pauses left out.
+    qint64 elapsedSeconds = 0;
+};
+
+// Runs one batch: one encoder run per task, in list order, up to the plan's
+// number of them at once; each further task starts when a run has ended. It
+// is driven by the encoders' output and ends on the calling thread and
+// never waits; what happens is reported by signals, so a window, a headless
+// program or a test can show or check it.
 //
 // For each task the signals come in this order: taskStarted, statusChanged
 // "Converting", then for each output chunk encoderOutput and (from the
-// third chunk on) progress, then statusChanged and taskFinished with
-// "Complete", "Failed" or "Stop". Before the next task, progress reports
-// the current bar back at 0. The batch ends with batchFinished, by which
-// time the engine is idle and may be started again.
+// third chunk on) taskProgress and progress, then statusChanged and
+// taskFinished with "Complete", "Failed" or "Stop". After a run has ended,
+// unless the batch is over, progress reports the current bar again: the
+// task that started first among those still running, or 0 when none is.
+// With several runs at once the signals of different tasks interleave.
+// The batch ends with one batchFinished, after the last run has ended, by
+// which time the engine is idle and may be started again.
 class BatchEngine final : public QObject
 {
     Q_OBJECT
@@ -92,37 +112,41 @@ class BatchEngine final : public QObject
 
 public:
     explicit BatchEngine(QObject* parent = nullptr);
+    ~BatchEngine() override;
 
     BatchState state() const { return m_state; }
     // True from start() until the last encoder run has really ended: a
-    // stopped or abandoned batch keeps the engine busy while its encoder
-    // winds up, and no new batch may start over it.
-    bool isBusy() const { return m_state != BatchState::Idle || m_encoder.isRunning(); }
+    // stopped or abandoned batch keeps the engine busy while its encoders
+    // wind up, and no new batch may start over it.
+    bool isBusy() const;
 
-    // Starts the first task's run and returns. False, and nothing is
+    // Starts the first tasks' runs and returns. False, and nothing is
     // reported, while busy or for a plan without tasks. A first run that
     // cannot be launched at all is reported, up to batchFinished, before
-    // this returns.
+    // this returns. A plan that passes over every task ends at once, with
+    // batchFinished after this has returned.
     bool start(const BatchPlan& plan);
-    // Asks the running encoder to end; the end of that run (or of the run
-    // that has just ended, when none is running) then takes the stop path:
-    // its task is marked "Stop" and the batch ends. The tasks after it keep
-    // their status. Nothing happens unless a batch is running. A paused
-    // batch is resumed first, so that the encoder can end as always.
+    // Asks the running encoders to end; the end of each run (or of a run
+    // that has just ended, when it was not yet taken up) then takes the
+    // stop path: its task is marked "Stop". The tasks that have not started
+    // keep their status, and the batch ends when the last run has ended.
+    // Nothing happens unless a batch is running. A paused batch is resumed
+    // first, so that the encoders can end as always.
     void stop();
-    // Suspends the running encoder (ffmpeg under it included) and holds the
-    // clock: the pause counts neither as elapsed time nor in the estimate
-    // of the time left. The task's status is "Paused" until resume() sets
-    // it back to "Converting". A run that ended just before the pause took
-    // hold is taken up only at resume(), so that the next task never starts
-    // during a pause. False, and nothing changes, unless a batch is running
-    // with its encoder at work, or when the encoder cannot be suspended.
+    // Suspends every running encoder (ffmpeg under each included) and holds
+    // the clock: the pause counts neither as elapsed time nor in the
+    // estimate of the time left. Each suspended task's status is "Paused"
+    // until resume() sets it back to "Converting". A run that ended just
+    // before the pause took hold is taken up only at resume(), so that no
+    // task starts during a pause. False, and nothing changes, unless a batch
+    // is running with an encoder at work, or when no encoder can be
+    // suspended.
     bool pause();
     // Lets a paused batch go on; false when it is not paused.
     bool resume();
-    // For a window that closes during a batch: marks the current task
-    // "Stop", asks the encoder to end without waiting for it, and goes idle
-    // at once. Nothing more is reported about this batch.
+    // For a window that closes during a batch: marks every running task
+    // "Stop", asks the encoders to end without waiting for them, and goes
+    // idle at once. Nothing more is reported about this batch.
     void abandon();
 
     // The batch's clock now: seconds since start() by the wall clock, and
@@ -135,43 +159,87 @@ public:
     // The total progress last reported, 0 to 100.
     int totalPercent() const { return m_totalPercent; }
 
+    // The tasks running now, the one that started first first.
+    QList<RunningTask> running() const;
+
 signals:
     void taskStarted(int index, const QString& fileName, const QString& outputPath);
     void statusChanged(int index, TaskStatus status);
-    // Both percentages 0 to 100.
+    // The current bar (the task that started first among those running)
+    // and the total, both 0 to 100.
     void progress(int currentPercent, int totalPercent);
-    // Every chunk of the running encoder's output, as it was read.
+    // The progress of the task whose encoder reported it, and the total,
+    // both 0 to 100.
+    void taskProgress(int index, int percent, int totalPercent);
+    // Every chunk of a running encoder's output, as it was read.
     void encoderOutput(int index, const QByteArray& chunk);
     void taskFinished(int index, TaskStatus status);
     void batchFinished(const BatchOutcome& outcome);
 
 private:
-    void runTask();
-    void readChunk(const QByteArray& chunk);
-    void readLength(const QByteArray& chunk);
-    void updateProgress(const QByteArray& chunk);
-    void encoderFinished(quint64 run, int exitCode, bool crashed);
+    // One encoder and the run it is doing. A slot outlives its runs: the
+    // next task takes the slot whose run has ended.
+    struct Slot {
+        EncoderProcess* encoder = nullptr;
+        // The run's number: the end of a run that belongs to an abandoned
+        // batch, still on its way, is never taken for a later one's.
+        quint64 run = 0;
+        // From the task's start until its end has been reported.
+        bool inFlight = false;
+        bool paused = false;
+        int taskIndex = 0;
+        double position = 0;
+        double clipLength = 0;
+        int chunkCount = 0;
+        int percent = 0;
+        // The start of a run's output, while its task's length is still to
+        // be read from it.
+        QByteArray header;
+        QElapsedTimer clock;
+        // The batch's paused time when the run started: the run's own
+        // clock leaves out the pauses since then.
+        qint64 pausedMsAtStart = 0;
+        // The end of a run that arrived during a pause, kept for resume().
+        struct PendingEnd {
+            int exitCode;
+            bool crashed;
+        };
+        std::optional<PendingEnd> endDuringPause;
+    };
+
+    Slot& addSlot();
+    bool hasTaskToStart() const { return m_nextTask < m_plan.tasks.size() && !m_launchFailed; }
+    int inFlightCount() const;
+    // The slot whose run started first among those in flight; null for none.
+    const Slot* earliestInFlight() const;
+    int currentPercent() const;
+    void advanceNextTask();
+    void runTask(Slot& slot);
+    void readChunk(Slot& slot, const QByteArray& chunk);
+    void readLength(Slot& slot, const QByteArray& chunk);
+    void updateProgress(Slot& slot, const QByteArray& chunk);
+    void encoderFinished(Slot& slot, quint64 run, int exitCode, bool crashed);
     // Ends a pause's bookkeeping: the clock goes on and the state is `next`.
     void leavePause(BatchState next);
-    // Hands a run's end that arrived during the pause on to be handled.
-    void takeUpEndDuringPause();
-    void encoderFailedToStart();
-    void launchFailed();
-    void stopTask();
-    // Reports the end of the current task; false when a receiver of the
+    qint64 pausedMs() const;
+    // Hands the runs' ends that arrived during the pause on to be handled.
+    void takeUpEndsDuringPause();
+    void launchFailed(Slot& slot);
+    void stopTask(Slot& slot);
+    // Reports the end of the slot's task; false when a receiver of the
     // report abandoned the batch.
-    bool finishTask(TaskStatus status);
+    bool finishTask(Slot& slot, TaskStatus status);
     // True while the batch goes on; a stop that a receiver asked for
-    // between two runs ends it here.
+    // between two runs ends it here once no run is left.
     bool carriesOn();
+    // Ends the batch once nothing is in flight and nothing more will start.
+    void endIfDone();
     void endBatch(BatchEnd end);
     bool isTaken(const QString& path) const;
 
-    EncoderProcess m_encoder;
+    std::vector<std::unique_ptr<Slot>> m_slots;
     BatchState m_state = BatchState::Idle;
     BatchPlan m_plan;
-    // Numbers the encoder runs, so that the end of a run that belongs to an
-    // abandoned batch, still on its way, is never taken for a later one's.
     quint64 m_run = 0;
     QElapsedTimer m_clock;
     qint64 m_remainingSeconds = 0;
@@ -180,41 +248,36 @@ private:
     // The batch clock's reading when the current pause began; -1 when not
     // paused.
     qint64 m_pausedAtMs = -1;
-    // The end of a run that arrived during a pause, kept for resume().
-    struct PendingEnd {
-        int exitCode;
-        bool crashed;
-    };
-    std::optional<PendingEnd> m_endDuringPause;
 
     // Every input of the batch, by its path as QDir::cleanPath gives it and
     // by its identity: no output may be written over one of them.
     QSet<QString> m_inputs;
     QSet<FileIdentity> m_inputIdentities;
-    // The outputs given to the batch's tasks so far, each by its folder as
-    // the file system resolves it and its name: no later task replaces one.
+    // The outputs given to the batch's tasks so far, running or finished,
+    // each by its folder as the file system resolves it and its name: no
+    // other task replaces one.
     QSet<QString> m_outputs;
 
-    int m_taskIndex = 0;
+    // The next task to start.
+    qsizetype m_nextTask = 0;
+    // A run could not be launched: nothing more starts, and the batch ends
+    // as a launch failure once the runs still going have ended.
+    bool m_launchFailed = false;
     int m_failedCount = 0;
     double m_batchTotal = 0;
+    // The lengths of the tasks that have run to a good end.
     double m_batchDone = 0;
-    double m_taskPosition = 0;
-    double m_clipLength = 0;
-    int m_chunkCount = 0;
-    // The start of a run's output, while its task's length is still to be
-    // read from it.
-    QByteArray m_header;
-    int m_currentPercent = 0;
     int m_totalPercent = 0;
 
     // With lengths from the output: each task's length once its run named
-    // it (negative before), and its input's size, for the estimates.
+    // it (negative before), its input's size, for the estimates, and
+    // whether it has ended.
     QList<double> m_lengths;
     QList<qint64> m_sizes;
-    // The total for lengths from the output, with `finished` tasks ended and
-    // the running one at m_taskPosition. Never less than the last total,
+    QList<bool> m_ended;
+    // The total for lengths from the output, with the ended tasks whole and
+    // the running ones at their positions. Never less than the last total,
     // and below 100 while a task is left.
-    int estimatedTotalPercent(int finished) const;
+    int estimatedTotalPercent() const;
     double estimatedLength(int index, double secondsPerByte, double meanLength) const;
 };

@@ -1,11 +1,12 @@
 #include "core/conversion/OutputPath.h"
 
 #include "core/platform/FileIdentity.h"
-#include "core/platform/NumberText.h"
 #include "core/platform/PathRules.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/TimeText.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -17,6 +18,13 @@ bool isUnwritable(const QString& path, const ltvItemData& task, const std::funct
            IsSameFile(path, task.FileName) || (isTaken && isTaken(path));
 }
 
+QString OutputNameOf(const ltvItemData& task)
+{
+    // An emptied name would leave only the extension, a hidden file whose
+    // format ffmpeg cannot tell; the input's own name is what a fresh row has.
+    return task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+}
+
 } // namespace
 
 QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt, int taskIndex,
@@ -24,9 +32,7 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
                         const std::function<bool(const QString&)>& isTaken)
 {
     const QString folder = AppendSeparator(folderText);
-    // An emptied name would leave only the extension, a hidden file whose
-    // format ffmpeg cannot tell; the input's own name is what a fresh row has.
-    const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+    const QString name = OutputNameOf(task);
     const auto usable = [&](const QString& path) {
         if (isUnwritable(path, task, isTaken))
             return false;
@@ -45,12 +51,23 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
     return indexed;
 }
 
+QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, const QString& profileExt)
+{
+    const QString path = AppendSeparator(folderText) + OutputNameOf(task) + profileExt;
+    if (isUnwritable(path, task, {}))
+        return QString();
+    const FileKind kind = KindOfFileAt(path);
+    if (kind != FileKind::RegularFile && kind != FileKind::LinkToRegularFile)
+        return QString();
+    return QFileInfo(path).size() > 0 ? path : QString();
+}
+
 QString ClipSwitches(const ltvItemData& task)
 {
     QString switches;
     if (task.ClipStartSec != task.SourceStartSec)
         switches += QStringLiteral(" -ss ") + task.ClipStart;
     if (task.ClipLengthSec != task.DurationSec)
-        switches += QStringLiteral(" -t ") + IntToStr(RoundHalfEven(task.ClipLengthSec));
+        switches += QStringLiteral(" -t ") + SecondsInTenthsText(task.ClipLengthSec);
     return switches;
 }

@@ -25,7 +25,16 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
                         bool overwrite, const std::function<FileKind(const QString&)>& kindOf,
                         const std::function<bool(const QString&)>& isTaken = {});
 
+// The task's output name (folder, output name, profile's extension) when a
+// finished conversion already lies there, or an empty text. The encoder
+// writes under a hidden temporary name and renames the file only when it
+// is whole, so a non-empty regular file (or a link to one) at the output
+// name is a finished file; the task's own input, reached by any path, never
+// counts as its output.
+QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, const QString& profileExt);
+
 // The task's own encoder switches: its start when it differs from the
-// source's start, its length in whole seconds when it differs from the
-// duration. Empty for a task that converts the whole source.
+// source's start, its length in seconds to the tenth (as the time texts
+// show it) when it differs from the duration. Empty for a task that
+// converts the whole source.
 QString ClipSwitches(const ltvItemData& task);

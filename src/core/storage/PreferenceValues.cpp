@@ -6,6 +6,9 @@ namespace {
 
 const QString kMain = QStringLiteral("Main");
 
+const QString kSimultaneous = QStringLiteral("Simultaneous Conversions");
+const QString kSkipConverted = QStringLiteral("Skip Converted");
+
 int itemOrNone(int index, int count)
 {
     return index >= 0 && index < count ? index : -1;
@@ -26,6 +29,9 @@ PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection 
     values.autoExit = ini.ReadBool(name, QStringLiteral("Auto Exit"), false);
     values.autoTurnOff = ini.ReadBool(name, QStringLiteral("Auto Turn Off"), false);
     values.overwrite = ini.ReadBool(name, QStringLiteral("Overwrite"), true);
+    const int simultaneous = ini.ReadInteger(name, kSimultaneous, 1);
+    values.simultaneous = simultaneous >= 0 && simultaneous <= MaxSimultaneous ? simultaneous : 1;
+    values.skipConverted = ini.ReadBool(name, kSkipConverted, false);
     return values;
 }
 
@@ -37,6 +43,10 @@ void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values)
     ini.WriteBool(kMain, QStringLiteral("Auto Exit"), values.autoExit);
     ini.WriteBool(kMain, QStringLiteral("Auto Turn Off"), values.autoTurnOff);
     ini.WriteBool(kMain, QStringLiteral("Overwrite"), values.overwrite);
+    if (values.simultaneous != 1 || ini.FindKey(kMain, kSimultaneous) >= 0)
+        ini.WriteInteger(kMain, kSimultaneous, values.simultaneous);
+    if (values.skipConverted || ini.FindKey(kMain, kSkipConverted) >= 0)
+        ini.WriteBool(kMain, kSkipConverted, values.skipConverted);
 }
 
 void WritePreferenceValues(TNewInifile& ini, const PreferenceValues& values)

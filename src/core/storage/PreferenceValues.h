@@ -15,19 +15,27 @@ struct PreferenceValues {
     bool autoExit = false;
     bool autoTurnOff = false;
     bool overwrite = true; // false: an existing output file gets an indexed name
+    // How many conversions run at once: 0 for "Auto", else 1 or more.
+    int simultaneous = 1;
+    // Start passes over the tasks whose status is "Complete".
+    bool skipConverted = false;
 };
 
 inline bool operator==(const PreferenceValues& a, const PreferenceValues& b)
 {
     return a.outputPath == b.outputPath && a.profile == b.profile && a.synMode == b.synMode &&
            a.autoOpenDir == b.autoOpenDir && a.autoExit == b.autoExit && a.autoTurnOff == b.autoTurnOff &&
-           a.overwrite == b.overwrite;
+           a.overwrite == b.overwrite && a.simultaneous == b.simultaneous && a.skipConverted == b.skipConverted;
 }
 
 inline bool operator!=(const PreferenceValues& a, const PreferenceValues& b)
 {
     return !(a == b);
 }
+
+// The most conversions at once a stored value may ask for; a larger one,
+// like a negative one, reads as 1.
+inline constexpr int MaxSimultaneous = 256;
 
 // "Main" holds what the user chose; "Default" holds what Load Default puts
 // back, is only ever read, and keeps no profile.
@@ -42,12 +50,17 @@ inline constexpr int SynModeCount = 3;
 // Dir" true in "Main" but false in "Default"; false for the other flags.
 // A profile outside the `profileCount` items, or a "Syn Mode" outside the
 // modes, is -1 (no item). Read from "Default", the profile is -1.
+// "Simultaneous Conversions" (0 for "Auto") defaults to 1 and "Skip
+// Converted" to false: a file without them works as it always did.
 PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection section,
                                       const QString& programDirectory, int profileCount);
 
 // What the settings dialog's OK stores: into "Main", in this order,
 // "Output Path", "Syn Mode", "Auto Open Dir", "Auto Exit", "Auto Turn Off",
-// "Overwrite". The profile is not written. Throws IniFileError for a text
+// "Overwrite", then "Simultaneous Conversions" and "Skip Converted" when
+// they differ from their defaults or the file has them already (so that a
+// file of someone who never touched them stays as it always was). The
+// profile is not written. Throws IniFileError for a text
 // the file cannot hold.
 void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values);
 

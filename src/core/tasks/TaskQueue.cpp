@@ -61,6 +61,18 @@ void TaskQueue::appendLog(int row, const QByteArray& output)
     emit logChanged(row);
 }
 
+void TaskQueue::setProgress(int row, int percent)
+{
+    if (!isRow(row))
+        return;
+    percent = percent < 0 ? -1 : qMin(percent, 100);
+    if (m_progress.at(row) == percent)
+        return;
+    m_progress[row] = percent;
+    const QModelIndex cell = index(row, StatusColumn);
+    emit dataChanged(cell, cell, {ProgressRole});
+}
+
 void TaskQueue::clearLog(int row)
 {
     if (!isRow(row) || m_logs.at(row).isEmpty())
@@ -79,6 +91,7 @@ void TaskQueue::insert(int row, const ltvItemData& task, const QByteArray& log)
     beginInsertRows(QModelIndex(), row, row);
     m_tasks.insert(row, withSeconds(task));
     m_logs.insert(row, log);
+    m_progress.insert(row, -1);
     ++m_paths[task.FileName];
     endInsertRows();
 }
@@ -165,6 +178,7 @@ void TaskQueue::moveTask(int from, int to)
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
     m_tasks.move(from, to);
     m_logs.move(from, to);
+    m_progress.move(from, to);
     endMoveRows();
 }
 
@@ -176,6 +190,7 @@ void TaskQueue::removeAt(int row)
     forgetPath(m_tasks.at(row).FileName);
     m_tasks.removeAt(row);
     m_logs.removeAt(row);
+    m_progress.removeAt(row);
     endRemoveRows();
 }
 
@@ -224,6 +239,7 @@ void TaskQueue::clear()
     beginResetModel();
     m_tasks.clear();
     m_logs.clear();
+    m_progress.clear();
     m_paths.clear();
     endResetModel();
 }
@@ -252,6 +268,11 @@ QVariant TaskQueue::data(const QModelIndex& index, int role) const
     const ltvItemData& task = m_tasks.at(index.row());
     if (role == Qt::DisplayRole)
         return TaskField(task, ColumnFields[index.column()]);
+    if (role == ProgressRole) {
+        if (index.column() != StatusColumn || m_progress.at(index.row()) < 0)
+            return {};
+        return m_progress.at(index.row());
+    }
     if (role == StatusRole) {
         const std::optional<TaskStatus> status = TaskStatusFromText(task.Status);
         return status ? QVariant(int(*status)) : QVariant();
@@ -273,6 +294,7 @@ QHash<int, QByteArray> TaskQueue::roleNames() const
 {
     QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
     names.insert(StatusRole, QByteArrayLiteral("status"));
+    names.insert(ProgressRole, QByteArrayLiteral("progress"));
     for (int field = -1; field < TaskSubItemCount; ++field)
         names.insert(FieldRoleOf(field), QByteArray(TaskFieldKey(field)));
     return names;

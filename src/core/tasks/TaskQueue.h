@@ -42,6 +42,10 @@ public:
         // The task's TaskStatus, as an int; none for a status text of no
         // known status (a hand-edited queue file may hold anything).
         StatusRole = Qt::UserRole,
+        // A running task's own progress, 0 to 100, in its status cell; none
+        // for a task that is not running. Shown, never stored: the status
+        // text stays "Converting" (or "Paused") meanwhile.
+        ProgressRole = Qt::UserRole + 1,
         // The first of the fields' roles; see FieldRoleOf.
         FieldRole = Qt::UserRole + 16,
     };
@@ -80,6 +84,9 @@ public:
     // length follows from them.
     void setClip(int row, double start, double end);
     void setStatus(int row, TaskStatus status);
+    // The running task's progress, 0 to 100; -1 for none, once it has ended.
+    void setProgress(int row, int percent);
+    int progress(int row) const { return isRow(row) ? m_progress.at(row) : -1; }
     // The two tasks trade places, each with its log.
     void swap(int a, int b);
     void removeAt(int row);
@@ -117,6 +124,8 @@ private:
     // Beside the records rather than in them: a record is the row's texts,
     // copied whole wherever a task is read.
     QList<QByteArray> m_logs;
+    // Each task's running progress, -1 for none; moves with its task.
+    QList<int> m_progress;
     // How many tasks have each input path: the duplicate test runs once per
     // added file, over lists of thousands of tasks. Tasks added by other
     // means than adding a file may share a path, so a path is counted.

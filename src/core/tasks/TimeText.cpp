@@ -19,6 +19,22 @@ QString twoDigits(qint64 value, bool negative)
     return negative ? u'-' + digits : digits;
 }
 
+// The seconds counted in tenths, rounded as every time text rounds them.
+// A time that is no number at all counts as zero; an endless or absurdly
+// large one is held at the largest time the text can carry.
+qint64 TenthsOf(double seconds)
+{
+    double x = std::isnan(seconds) ? 0.0 : seconds;
+    if (x > kLargestSeconds)
+        x = kLargestSeconds;
+    else if (x < -kLargestSeconds)
+        x = -kLargestSeconds;
+
+    const double whole = std::trunc(x);
+    const double fraction = x - whole; // exact in floating point, no rounding here
+    return qint64(whole) * 10 + RoundHalfEven(fraction * 10);
+}
+
 } // namespace
 
 double TimeTextToSeconds(const QString& text)
@@ -54,17 +70,7 @@ double TimeTextToSeconds(const QString& text)
 
 QString SecondsToTimeText(double seconds)
 {
-    // A time that is no number at all shows as zero; an endless or absurdly
-    // large one is held at the largest time the text can carry.
-    double x = std::isnan(seconds) ? 0.0 : seconds;
-    if (x > kLargestSeconds)
-        x = kLargestSeconds;
-    else if (x < -kLargestSeconds)
-        x = -kLargestSeconds;
-
-    const double whole = std::trunc(x);
-    const double fraction = x - whole; // exact in floating point, no rounding here
-    const qint64 tenths = qint64(whole) * 10 + RoundHalfEven(fraction * 10);
+    const qint64 tenths = TenthsOf(seconds);
 
     const qint64 h = tenths / 36000;
     const qint64 m = (tenths - 36000 * h) / 600;
@@ -77,4 +83,13 @@ QString SecondsToTimeText(double seconds)
     if (t != 0)
         text += u'.' + QString::number(std::llabs(t));
     return text;
+}
+
+QString SecondsInTenthsText(double seconds)
+{
+    const qint64 tenths = TenthsOf(seconds);
+    QString text = QString::number(std::llabs(tenths) / 10);
+    if (tenths % 10 != 0)
+        text += u'.' + QString::number(std::llabs(tenths) % 10);
+    return tenths < 0 ? u'-' + text : text;
 }

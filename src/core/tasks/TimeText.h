@@ -15,3 +15,9 @@ double TimeTextToSeconds(const QString& text);
 // The time text of a number of seconds, rounded to tenths (ties to even):
 // at least two digits per part, a tenths digit only when it is not zero.
 QString SecondsToTimeText(double seconds);
+
+// A number of seconds as a plain decimal rounded to tenths the way
+// SecondsToTimeText rounds them: whole seconds, then "." and the tenths
+// digit when it is not zero (7.5, 0.4, 12, -1). This is the precision the
+// user sees and edits, so the encoder is given no more and no less.
+QString SecondsInTenthsText(double seconds);

@@ -1,5 +1,6 @@
 #include "gui/dialogs/TSettingForm.h"
 
+#include "core/conversion/SimultaneousRuns.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
@@ -83,6 +84,10 @@ void TSettingForm::FollowPreferences()
     connect(chkExit, &QCheckBox::toggled, this, take(&PreferenceValues::autoExit));
     connect(chkTurnoff, &QCheckBox::toggled, this, take(&PreferenceValues::autoTurnOff));
     connect(rdbOverWrite, &QRadioButton::toggled, this, take(&PreferenceValues::overwrite));
+    // No item chosen is the default, one at a time.
+    connect(cmbSimultaneous, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [simultaneous = take(&PreferenceValues::simultaneous)](int item) { simultaneous(item < 0 ? 1 : item); });
+    connect(chkSkipConverted, &QCheckBox::toggled, this, take(&PreferenceValues::skipConverted));
     // A change made elsewhere shows here; the folder is the dialog's own
     // working copy, refreshed when it is shown.
     connect(&preferences, &Preferences::changed, this, [this, &preferences] {
@@ -140,6 +145,20 @@ void TSettingForm::buildGeneralTab()
     rdbRename = new QRadioButton(QStringLiteral("Not overwrite (Rename to <Filename> + Index"), gpbOverWrite);
     rdbRename->setObjectName(QStringLiteral("rdbRename"));
     rdbRename->setGeometry(12, 50, 320, 22);
+
+    auto* simultaneousLabel = new QLabel(QStringLiteral("Simultaneous conversions:"), tabGeneral);
+    simultaneousLabel->setGeometry(12, 298, 150, 22);
+    cmbSimultaneous = new QComboBox(tabGeneral);
+    cmbSimultaneous->setObjectName(QStringLiteral("cmbSimultaneous"));
+    cmbSimultaneous->setGeometry(164, 298, 100, 22);
+    simultaneousLabel->setBuddy(cmbSimultaneous);
+    cmbSimultaneous->addItem(QStringLiteral("Auto"));
+    for (int count = 1; count <= UsableCores(); ++count)
+        cmbSimultaneous->addItem(QString::number(count));
+    cmbSimultaneous->setCurrentIndex(1);
+    chkSkipConverted = new QCheckBox(QStringLiteral("Skip files already converted"), tabGeneral);
+    chkSkipConverted->setObjectName(QStringLiteral("chkSkipConverted"));
+    chkSkipConverted->setGeometry(12, 328, 360, 22);
 }
 
 void TSettingForm::buildProfilesTab()
@@ -203,6 +222,9 @@ PreferenceValues TSettingForm::GeneralValues() const
     values.autoExit = chkExit->isChecked();
     values.autoTurnOff = chkTurnoff->isChecked();
     values.overwrite = rdbOverWrite->isChecked();
+    // No item chosen is the default, one at a time.
+    values.simultaneous = cmbSimultaneous->currentIndex() < 0 ? 1 : cmbSimultaneous->currentIndex();
+    values.skipConverted = chkSkipConverted->isChecked();
     return values;
 }
 
@@ -217,6 +239,11 @@ void TSettingForm::SetGeneralValues(const PreferenceValues& values)
     // The two radio buttons share a group; setting both keeps exactly one checked.
     rdbOverWrite->setChecked(values.overwrite);
     rdbRename->setChecked(!values.overwrite);
+    // A number chosen on a machine with more cores stays what it was.
+    for (int count = cmbSimultaneous->count(); count <= values.simultaneous; ++count)
+        cmbSimultaneous->addItem(QString::number(count));
+    cmbSimultaneous->setCurrentIndex(values.simultaneous);
+    chkSkipConverted->setChecked(values.skipConverted);
 }
 
 void TSettingForm::ShowOnPage(int page)

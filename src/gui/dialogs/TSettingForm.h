@@ -45,6 +45,10 @@ public:
     QGroupBox* gpbOverWrite = nullptr;
     QRadioButton* rdbOverWrite = nullptr;
     QRadioButton* rdbRename = nullptr;
+    // "Auto" (item 0), then 1, 2, ... conversions at once: the item's index
+    // is the stored value.
+    QComboBox* cmbSimultaneous = nullptr;
+    QCheckBox* chkSkipConverted = nullptr;
 
     QComboBox* cmbProfile = nullptr;
     QPushButton* btnSaveAs = nullptr;

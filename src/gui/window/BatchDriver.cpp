@@ -15,6 +15,7 @@
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ValueListEditor.h"
+#include "gui/window/RunningTasksView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,8 +46,7 @@ QString PercentText(int percent)
 
 BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window), m_parts(parts), m_engine(this)
 {
-    connect(&m_engine, &BatchEngine::taskStarted, this,
-            [this](int, const QString& fileName) { m_parts.labConvertingFile->setText(FileNamePart(fileName)); });
+    new RunningTasksView(m_engine, *m_parts.Tasks, m_parts.ltvTask, m_parts.labConvertingFile, this);
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
