@@ -13,6 +13,13 @@ const QString kListProfiles = QStringLiteral("list-profiles");
 const QString kShowProfile = QStringLiteral("show-profile");
 const QString kLogDir = QStringLiteral("log-dir");
 const QString kJson = QStringLiteral("json");
+const QString kRecursive = QStringLiteral("recursive");
+const QString kKeepTree = QStringLiteral("keep-tree");
+const QString kWatch = QStringLiteral("watch");
+const QString kSettle = QStringLiteral("settle");
+
+// A day: anything longer is a mistake, not a settle time.
+constexpr int MaxSettleSeconds = 24 * 60 * 60;
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 
@@ -47,6 +54,10 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         {kShowProfile, QString(), QStringLiteral("NAME")},
         {kLogDir, QString(), QStringLiteral("DIR")},
         {kJson, QString()},
+        {kRecursive, QString()},
+        {kKeepTree, QString()},
+        {kWatch, QString(), QStringLiteral("DIR")},
+        {kSettle, QString(), QStringLiteral("SECONDS")},
         {kHelp, QString()},
         {kVersion, QString()},
     });
@@ -63,6 +74,24 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
     result.listProfiles = parser.isSet(kListProfiles);
     result.paths = parser.positionalArguments();
     result.settings = parser.values(kSet);
+    result.recursive = parser.isSet(kRecursive);
+    result.keepTree = parser.isSet(kKeepTree);
+    if (!TakeValue(parser, kWatch, &result.watchFolder, error))
+        return false;
+    if (parser.isSet(kSettle)) {
+        bool ok = false;
+        result.settleSeconds = parser.value(kSettle).toInt(&ok);
+        if (!ok || result.settleSeconds < 0 || result.settleSeconds > MaxSettleSeconds) {
+            *error = QStringLiteral("--settle takes a whole number of seconds from 0 to %1, not \"%2\".")
+                         .arg(MaxSettleSeconds)
+                         .arg(parser.value(kSettle));
+            return false;
+        }
+        if (result.watchFolder.isEmpty()) {
+            *error = QStringLiteral("--settle goes with --watch.");
+            return false;
+        }
+    }
     if (!TakeValue(parser, kProfile, &result.profile, error) ||
         !TakeValue(parser, kOutput, &result.outputFolder, error) ||
         !TakeValue(parser, kLogDir, &result.logFolder, error) ||
@@ -94,7 +123,16 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         *error = QStringLiteral("--list-profiles and --show-profile convert nothing; give no PATH with them.");
         return false;
     }
-    if (!asksForInformation && !shows && result.paths.isEmpty()) {
+    const bool watches = !result.watchFolder.isEmpty();
+    if (watches && (asksForInformation || shows)) {
+        *error = QStringLiteral("--watch converts; it cannot be given with --list-profiles or --show-profile.");
+        return false;
+    }
+    if (watches && !result.paths.isEmpty()) {
+        *error = QStringLiteral("--watch takes its files from its folder; give no PATH with it.");
+        return false;
+    }
+    if (!asksForInformation && !shows && !watches && result.paths.isEmpty()) {
         *error = QStringLiteral("No PATH given: name the files or folders to convert.");
         return false;
     }
@@ -105,10 +143,14 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
 QString BatchUsage()
 {
     return QStringLiteral("Usage: framewright-batch [options] PATH...\n"
+                          "       framewright-batch [options] --watch DIR\n"
                           "Converts video files with the profiles, the encoder and the settings of the\n"
                           "window, without a window. A PATH is a video file, a folder (its video files,\n"
-                          "not those of its sub-folders), or, in first place, a \".tmp\" file that lists\n"
-                          "such paths one a line.\n"
+                          "not those of its sub-folders unless --recursive), or, in first place, a \".tmp\"\n"
+                          "file that lists such paths one a line. Video files are those ending in .avi,\n"
+                          ".mpg, .mpeg, .mp4, .wmv, .mov, .vob, .asf, .mkv, .webm, .m4v, .ts, .m2ts, .mts,\n"
+                          ".flv, .3gp, .ogv or .mxf; a file named as a PATH is also taken when the\n"
+                          "encoder can read its length, whatever its name.\n"
                           "\n"
                           "Options:\n"
                           "  --profile NAME       convert with this profile (default: the one the window\n"
@@ -121,6 +163,13 @@ QString BatchUsage()
                           "  --set \"ROW=VALUE\"    set a row of the profile's Video, Audio or Advanced\n"
                           "                       grid, as in --set \"Video Size=1280x720\"; a list row\n"
                           "                       takes one of its choices; may be repeated\n"
+                          "  --recursive          read folders with all their sub-folders\n"
+                          "  --keep-tree          put each output into the sub-folder of the output folder\n"
+                          "                       that matches its input's place under the folder named\n"
+                          "  --watch DIR          convert the video files in DIR and each one that arrives\n"
+                          "                       there later, each once, until Ctrl-C or SIGTERM\n"
+                          "  --settle SECONDS     with --watch: take a file once its size and time have\n"
+                          "                       held still this long (default 5)\n"
                           "  --log-dir DIR        keep each file's encoder output in DIR as NAME.log\n"
                           "  --json               report every event as one JSON object a line\n"
                           "  --list-profiles      list the profiles\n"
@@ -130,5 +179,6 @@ QString BatchUsage()
                           "  --version            show the version\n"
                           "\n"
                           "Exit status: 0 every file converted, 1 some files failed, 2 a usage or profile\n"
-                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM).\n");
+                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM). A --watch\n"
+                          "run exits 0 when Ctrl-C or SIGTERM stops it.\n");
 }

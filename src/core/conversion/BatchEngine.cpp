@@ -168,10 +168,19 @@ void BatchEngine::runTask()
     m_chunkCount = 0;
     m_clipLength = task.ClipLengthSec;
     m_header.clear();
-    const QString output = BuildOutputPath(m_plan.outputFolder, task, m_plan.profileExt, m_taskIndex, m_plan.overwrite,
-                                           KindOfFileAt, [this](const QString& path) { return isTaken(path); });
+    // A task's subfolder is made when the task starts: a batch stopped
+    // early leaves no empty folders for the tasks it never reached.
+    const QString folder = TaskOutputFolder(m_plan.outputFolder, task);
+    if (!task.Subfolder.isEmpty())
+        QDir().mkpath(folder);
+    const QString output = BuildOutputPath(folder, task, m_plan.profileExt, m_taskIndex, m_plan.overwrite, KindOfFileAt,
+                                           [this](const QString& path) { return isTaken(path); });
     m_outputs.insert(OutputKey(output));
+    // The clip switches belong to this task alone; the next one starts
+    // again from the profile's switches.
+    const EncoderCommand command = ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output);
     emit taskStarted(m_taskIndex, task.FileName, output);
+    emit encoderStarting(m_taskIndex, m_plan.encoderPath, command.arguments);
     emit statusChanged(m_taskIndex, StatusConverting);
     // A receiver may have stopped or abandoned the batch before the run.
     if (m_state == BatchState::StopRequested)
@@ -180,10 +189,7 @@ void BatchEngine::runTask()
         return;
 
     ++m_run;
-    // The clip switches belong to this task alone; the next one starts
-    // again from the profile's switches.
-    if (!m_encoder.start(m_plan.encoderPath,
-                         ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output)))
+    if (!m_encoder.start(m_plan.encoderPath, command))
         launchFailed();
 }
 

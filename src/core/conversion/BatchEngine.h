@@ -66,8 +66,8 @@ struct ClockReading {
 // end on the calling thread and never waits; what happens is reported by
 // signals, so a window, a headless program or a test can show or check it.
 //
-// For each task the signals come in this order: taskStarted, statusChanged
-// "Converting", then for each output chunk encoderOutput and (from the
+// For each task the signals come in this order: taskStarted,
+// encoderStarting, statusChanged "Converting", then for each output chunk encoderOutput and (from the
 // third chunk on) progress, then statusChanged and taskFinished with
 // "Complete", "Failed" or "Stop". Before the next task, progress reports
 // the current bar back at 0. The batch ends with batchFinished, by which
@@ -122,6 +122,9 @@ public:
 
 signals:
     void taskStarted(int index, const QString& fileName, const QString& outputPath);
+    // The program and the exact arguments that the task's encoder is about
+    // to be launched with.
+    void encoderStarting(int index, const QString& program, const QStringList& arguments);
     void statusChanged(int index, const QString& status);
     // Both percentages 0 to 100.
     void progress(int currentPercent, int totalPercent);

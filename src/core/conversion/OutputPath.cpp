@@ -3,6 +3,7 @@
 #include "core/platform/FileIdentity.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/PathRules.h"
+#include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
 
 #include <QDir>
@@ -43,6 +44,22 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
     for (int further = 2; !usable(indexed); ++further)
         indexed = indexedStem + u'_' + QString::number(further) + profileExt;
     return indexed;
+}
+
+QString TaskOutputFolder(const QString& folderText, const ltvItemData& task)
+{
+    const QString folder = AppendSeparator(folderText);
+    if (task.Subfolder.isEmpty() || !IsPlainSubfolder(task.Subfolder))
+        return folder;
+    return AppendSeparator(folder + QDir::toNativeSeparators(task.Subfolder));
+}
+
+bool HasFinishedOutput(const QString& folderText, const ltvItemData& task, const QString& profileExt)
+{
+    const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+    const QString path = TaskOutputFolder(folderText, task) + name + profileExt;
+    const FileKind kind = KindOfFileAt(path);
+    return kind == FileKind::RegularFile || kind == FileKind::LinkToRegularFile;
 }
 
 QString ClipSwitches(const ltvItemData& task)

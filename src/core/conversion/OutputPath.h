@@ -25,6 +25,16 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
                         bool overwrite, const std::function<FileKind(const QString&)>& kindOf,
                         const std::function<bool(const QString&)>& isTaken = {});
 
+// The folder the task's output goes into: the folder typed by the user, or
+// the task's subfolder under it, ending in a separator. A subfolder that is
+// not a plain relative one (IsPlainSubfolder) counts as none: nothing may
+// send an output out of the folder the user chose.
+QString TaskOutputFolder(const QString& folderText, const ltvItemData& task);
+
+// True when the task's output, under its plain name (no index added), is
+// there already as a regular file: the task was converted before.
+bool HasFinishedOutput(const QString& folderText, const ltvItemData& task, const QString& profileExt);
+
 // The task's own encoder switches: its start when it differs from the
 // source's start, its length in whole seconds when it differs from the
 // duration. Empty for a task that converts the whole source.

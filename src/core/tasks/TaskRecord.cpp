@@ -49,6 +49,7 @@ void CopyTaskFields(const ltvItemData& from, int selector, ltvItemData& to)
     if (selector == -2) {
         for (int index = -1; index < TaskSubItemCount; ++index)
             SetTaskField(to, index, TaskField(from, index));
+        to.Subfolder = from.Subfolder;
     } else if (selector >= -1 && selector < TaskSubItemCount) {
         SetTaskField(to, selector, TaskField(from, selector));
     }

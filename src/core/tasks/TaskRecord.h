@@ -24,6 +24,11 @@ struct ltvItemData {
     double ClipLengthSec = -1;
     double ClipStartSec = -1;
     double ClipEndSec = -1;
+    // Not a text of the row: the folder, relative to the output folder,
+    // that the output goes into ("a/b"), so that a converted tree keeps its
+    // shape. Empty for the output folder itself. Only whole-record copies
+    // carry it.
+    QString Subfolder;
 };
 
 constexpr int TaskSubItemCount = 10;
@@ -36,5 +41,6 @@ void SetTaskField(ltvItemData& rec, int index, const QString& text);
 
 // Copies what `selector` covers from `from` into `to`: -2 the whole record,
 // -1 the caption only, 0 to 9 the one sub-item of that number (with its
-// seconds); any other selector copies nothing.
+// seconds); any other selector copies nothing. The subfolder goes with the
+// whole record.
 void CopyTaskFields(const ltvItemData& from, int selector, ltvItemData& to);
