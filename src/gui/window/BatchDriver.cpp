@@ -2,6 +2,7 @@
 
 #include "core/tasks/TaskQueue.h"
 
+#include "core/conversion/BatchNotice.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -12,6 +13,7 @@
 #include "core/tasks/TimeText.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/platform/Desktop.h"
+#include "gui/platform/DesktopNotifier.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
@@ -50,6 +52,10 @@ BatchDriver::BatchDriver(TMainForm& form) : QObject(&form), m_form(form), m_engi
             [this](int, const QString& fileName) { m_form.labConvertingFile->setText(FileNamePart(fileName)); });
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
+    connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, const QString& status) {
+        if (status == QStringLiteral("Complete"))
+            ++m_convertedCount;
+    });
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
     KeepEncoderLogs(m_engine, *m_form.Tasks);
 }
@@ -84,6 +90,7 @@ void BatchDriver::Start()
         return;
     }
     SetUpBatch();
+    m_convertedCount = 0;
     m_engine.start(MakePlan(options));
     ShowPauseState();
 }
@@ -233,6 +240,9 @@ void BatchDriver::ShowProgress(int currentPercent, int totalPercent)
 void BatchDriver::BatchFinished(const BatchOutcome& outcome)
 {
     m_form.timerTime->stop();
+    // Before any message box: the notice is what reaches a user who is in
+    // another window, and a message box waits there until it is answered.
+    NotifyIfAway(outcome);
     switch (outcome.end) {
     case BatchEnd::Completed:
         EndOfBatch(outcome);
@@ -278,6 +288,27 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
         Desktop::current().openUrl(QUrl::fromLocalFile(outcome.outputFolder));
     ShowSettingsPanel();
     SetBusyState(false);
+}
+
+void BatchDriver::NotifyIfAway(const BatchOutcome& outcome)
+{
+    if (m_form.isActiveWindow())
+        return;
+    if (!m_notifier) {
+        m_notifier = new DesktopNotifier(this);
+        connect(m_notifier, &DesktopNotifier::activated, this, &BatchDriver::BringForward);
+    }
+    const BatchNotice notice = MakeBatchNotice(outcome.end, outcome.taskCount, m_convertedCount, outcome.failedCount,
+                                               m_engine.clock().elapsedSeconds);
+    m_notifier->notify(notice.summary, notice.body);
+}
+
+void BatchDriver::BringForward()
+{
+    if (m_form.isMinimized())
+        m_form.showNormal();
+    m_form.raise();
+    m_form.activateWindow();
 }
 
 void BatchDriver::ShowSettingsPanel()

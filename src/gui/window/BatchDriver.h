@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class DesktopNotifier;
 class TMainForm;
 
 // Binds the batch engine to the main window: Start gathers the tasks of
@@ -50,6 +51,10 @@ private:
     void ShowReading(const ClockReading& reading);
     void BatchFinished(const BatchOutcome& outcome);
     void EndOfBatch(const BatchOutcome& outcome);
+    // One desktop notification for a batch that ended while the window was
+    // not the active one; clicking it brings the window forward.
+    void NotifyIfAway(const BatchOutcome& outcome);
+    void BringForward();
     void ShowSettingsPanel();
     void SetStatus(int row, const QString& status);
 
@@ -59,4 +64,9 @@ private:
     // Set when the end of a batch has closed the window: the run state
     // stays 1 and no batch starts again.
     bool m_spent = false;
+    // Tasks of the running batch that ended "Complete".
+    int m_convertedCount = 0;
+    // Made at the first notification: a window that never sends one never
+    // touches the session bus.
+    DesktopNotifier* m_notifier = nullptr;
 };
