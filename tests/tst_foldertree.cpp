@@ -85,7 +85,8 @@ void TestFolderTree::otherContainers()
     const QString withOthers = OpenDialogFilterText(true);
     const QString allFiles = QStringLiteral("All Files (*.*)|*.*");
     QCOMPARE(withOthers, OpenDialogFilterText().chopped(allFiles.size()) + others +
-                             QStringLiteral("|*.mkv;*.webm;*.m4v;*.ts;*.m2ts;*.mts;*.flv;*.3gp;*.ogv;*.mxf|") + allFiles);
+                             QStringLiteral("|*.mkv;*.webm;*.m4v;*.ts;*.m2ts;*.mts;*.flv;*.3gp;*.ogv;*.mxf|") +
+                             allFiles);
     QVERIFY(ToQtNameFilter(withOthers).endsWith(QStringLiteral(";;") + others + QStringLiteral(";;All Files (*.*)")));
 }
 

@@ -6,6 +6,23 @@ namespace {
 
 const QString kMain = QStringLiteral("Main");
 
+const QString kOtherTypes = QStringLiteral("Other Video Types");
+const QString kSubfolders = QStringLiteral("Include Subfolders");
+const QString kKeepTree = QStringLiteral("Keep Folder Structure");
+
+// True when the key is in the section, whatever its value: only then does
+// reading it with two different defaults give one answer.
+bool HasKey(const TNewInifile& ini, const QString& section, const QString& key)
+{
+    return ini.ReadString(section, key, QStringLiteral("0")) == ini.ReadString(section, key, QStringLiteral("1"));
+}
+
+void WriteOptionalBool(TNewInifile& ini, const QString& key, bool value)
+{
+    if (value || HasKey(ini, kMain, key))
+        ini.WriteBool(kMain, key, value);
+}
+
 int itemOrNone(int index, int count)
 {
     return index >= 0 && index < count ? index : -1;
@@ -26,6 +43,9 @@ PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection 
     values.autoExit = ini.ReadBool(name, QStringLiteral("Auto Exit"), false);
     values.autoTurnOff = ini.ReadBool(name, QStringLiteral("Auto Turn Off"), false);
     values.overwrite = ini.ReadBool(name, QStringLiteral("Overwrite"), true);
+    values.acceptOtherTypes = ini.ReadBool(name, kOtherTypes, false);
+    values.includeSubfolders = ini.ReadBool(name, kSubfolders, false);
+    values.keepFolderStructure = ini.ReadBool(name, kKeepTree, false);
     return values;
 }
 
@@ -37,6 +57,9 @@ void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values)
     ini.WriteBool(kMain, QStringLiteral("Auto Exit"), values.autoExit);
     ini.WriteBool(kMain, QStringLiteral("Auto Turn Off"), values.autoTurnOff);
     ini.WriteBool(kMain, QStringLiteral("Overwrite"), values.overwrite);
+    WriteOptionalBool(ini, kOtherTypes, values.acceptOtherTypes);
+    WriteOptionalBool(ini, kSubfolders, values.includeSubfolders);
+    WriteOptionalBool(ini, kKeepTree, values.keepFolderStructure);
 }
 
 void WritePreferenceValues(TNewInifile& ini, const PreferenceValues& values)

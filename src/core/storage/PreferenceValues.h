@@ -15,6 +15,12 @@ struct PreferenceValues {
     bool autoExit = false;
     bool autoTurnOff = false;
     bool overwrite = true; // false: an existing output file gets an indexed name
+    // Adding media: the other video containers besides the eight types,
+    // folders with their subfolders, and outputs in the matching subfolders
+    // of the output folder.
+    bool acceptOtherTypes = false;
+    bool includeSubfolders = false;
+    bool keepFolderStructure = false;
 };
 
 // "Main" holds what the user chose; "Default" holds what Load Default puts
@@ -35,7 +41,10 @@ PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection 
 
 // What the settings dialog's OK stores: into "Main", in this order,
 // "Output Path", "Syn Mode", "Auto Open Dir", "Auto Exit", "Auto Turn Off",
-// "Overwrite". The profile is not written. Throws IniFileError for a text
+// "Overwrite", then "Other Video Types", "Include Subfolders" and "Keep
+// Folder Structure", each of these three only when it is on or already in
+// the file, so that a file written with them off reads as before and
+// stays byte for byte what it was. The profile is not written. Throws IniFileError for a text
 // the file cannot hold.
 void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values);
 

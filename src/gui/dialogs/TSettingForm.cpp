@@ -109,6 +109,22 @@ void TSettingForm::buildGeneralTab()
     rdbRename = new QRadioButton(QStringLiteral("Not overwrite (Rename to <Filename> + Index"), gpbOverWrite);
     rdbRename->setObjectName(QStringLiteral("rdbRename"));
     rdbRename->setGeometry(12, 50, 320, 22);
+
+    // Adding media. The rows from 292 to 344 are kept for the batch's own
+    // controls; the long caption takes two lines to fit the page.
+    chkOtherTypes =
+        new QCheckBox(QStringLiteral("Also accept MKV, WebM, M4V, TS, M2TS,\nMTS, FLV, 3GP, OGV, MXF"), tabGeneral);
+    chkOtherTypes->setObjectName(QStringLiteral("chkOtherTypes"));
+    chkOtherTypes->setGeometry(12, 348, 352, 34);
+    chkSubfolders = new QCheckBox(QStringLiteral("Include subfolders"), tabGeneral);
+    chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
+    chkSubfolders->setGeometry(12, 386, 150, 22);
+    chkKeepTree = new QCheckBox(QStringLiteral("Keep the folder structure"), tabGeneral);
+    chkKeepTree->setObjectName(QStringLiteral("chkKeepTree"));
+    chkKeepTree->setGeometry(170, 386, 194, 22);
+    // Without subfolders there is no structure to keep.
+    chkKeepTree->setEnabled(false);
+    connect(chkSubfolders, &QCheckBox::toggled, chkKeepTree, &QWidget::setEnabled);
 }
 
 void TSettingForm::buildProfilesTab()
@@ -172,6 +188,9 @@ PreferenceValues TSettingForm::GeneralValues() const
     values.autoExit = chkExit->isChecked();
     values.autoTurnOff = chkTurnoff->isChecked();
     values.overwrite = rdbOverWrite->isChecked();
+    values.acceptOtherTypes = chkOtherTypes->isChecked();
+    values.includeSubfolders = chkSubfolders->isChecked();
+    values.keepFolderStructure = chkKeepTree->isChecked();
     return values;
 }
 
@@ -186,6 +205,9 @@ void TSettingForm::SetGeneralValues(const PreferenceValues& values)
     // The two radio buttons share a group; setting both keeps exactly one checked.
     rdbOverWrite->setChecked(values.overwrite);
     rdbRename->setChecked(!values.overwrite);
+    chkOtherTypes->setChecked(values.acceptOtherTypes);
+    chkSubfolders->setChecked(values.includeSubfolders);
+    chkKeepTree->setChecked(values.keepFolderStructure);
 }
 
 void TSettingForm::LoadGeneralTabFromFile()

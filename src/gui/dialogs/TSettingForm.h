@@ -45,6 +45,10 @@ public:
     QGroupBox* gpbOverWrite = nullptr;
     QRadioButton* rdbOverWrite = nullptr;
     QRadioButton* rdbRename = nullptr;
+    // Below the room left for the conversion controls of the batch.
+    QCheckBox* chkOtherTypes = nullptr;
+    QCheckBox* chkSubfolders = nullptr;
+    QCheckBox* chkKeepTree = nullptr;
 
     QComboBox* cmbProfile = nullptr;
     QPushButton* btnSaveAs = nullptr;
