@@ -270,11 +270,22 @@ template <typename T> T Worst(const QList<T>& values)
     return values.isEmpty() ? T() : *std::max_element(values.begin(), values.end());
 }
 
+// How many goals the bench has missed so far.
+inline int& MissedGoals()
+{
+    static int missed = 0;
+    return missed;
+}
+
 // One line of a table: what, the figure, the goal and whether it was met
 // (nothing printed when there is no goal), and the rounds behind the figure.
+// A missed goal is counted, and Verdict() turns the count into the exit
+// status.
 inline void Line(const QString& label, const QString& figure, const QString& goal = {}, bool met = true,
                  const QString& detail = {})
 {
+    if (!goal.isEmpty() && !met)
+        ++MissedGoals();
     const QString verdict = goal.isEmpty() ? QString() : met ? QStringLiteral("ok") : QStringLiteral("MISSED");
     std::printf("  %-34s %12s  %-10s %-6s %s\n", qPrintable(label), qPrintable(figure), qPrintable(goal),
                 qPrintable(verdict), qPrintable(detail.isEmpty() ? QString() : u'(' + detail + u')'));
@@ -293,6 +304,19 @@ inline QString SecondsText(qint64 ms)
 inline QString MsText(double ms)
 {
     return ms < 0 ? QStringLiteral("-") : QString::number(ms, 'f', 1) + QStringLiteral(" ms");
+}
+
+// The bench's exit status: 0 when every goal was met; otherwise the count
+// of missed goals is printed and the status is 1, so that a script (or a
+// person reading only the status) cannot take a miss for a pass.
+inline int Verdict()
+{
+    if (MissedGoals() == 0) {
+        std::printf("\nevery goal met\n");
+        return 0;
+    }
+    std::printf("\nMISSED: %d goal%s\n", MissedGoals(), MissedGoals() == 1 ? "" : "s");
+    return 1;
 }
 
 } // namespace Bench

@@ -22,9 +22,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace Bench;
 
@@ -34,6 +38,9 @@ namespace {
 constexpr int RunLimitMs = 120000;
 constexpr double StallGoalMs = 50.0;
 constexpr double RatioGoal = 0.6;
+// Against the same probes run bare, as many at once as the program runs
+// them: what the program adds to the probing itself.
+constexpr double ParallelRatioGoal = 1.10;
 constexpr qint64 FirstTurnGoalMs = 1000;
 // Distinct clips made by ffmpeg; the others are copies of them, which
 // ffmpeg still has to open and read one by one.
@@ -229,6 +236,67 @@ qint64 ProbeDirectly(const QStringList& files)
     return clock.elapsed();
 }
 
+// The program's own number of probes at once: as many as the machine has
+// cores, at least 2 and at most 8.
+int ProbeParallelism()
+{
+    return std::clamp(QThread::idealThreadCount(), 2, 8);
+}
+
+// "ffmpeg -i" on each file, `parallel` at a time, each next one started as
+// soon as one ends; -1 if one of them cannot be started.
+qint64 ProbeInParallel(const QStringList& files, int parallel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> running;
+    int next = 0;
+    bool ok = true;
+    const auto startNext = [&](QProcess& process) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-i"), files.at(next++)});
+        ok = ok && process.waitForStarted(-1);
+    };
+    for (int i = 0; i < parallel && next < files.size(); ++i) {
+        running.push_back(std::make_unique<QProcess>());
+        startNext(*running.back());
+    }
+    // Blocking waits on purpose, as ProbeDirectly: this side is the
+    // yardstick. Each turn waits briefly on every process in order.
+    while (ok) {
+        bool any = false;
+        for (const std::unique_ptr<QProcess>& process : running) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            any = true;
+            if (process->waitForFinished(5)) {
+                process->readAll();
+                if (next < files.size())
+                    startNext(*process);
+            }
+        }
+        if (!any)
+            break;
+    }
+    return ok ? clock.elapsed() : -1;
+}
+
+// A program directory of its own for one window: the adapter and the
+// profiles, and no task list left by an earlier window, which the new one
+// would load at start.
+QString FreshProgram(const QString& root)
+{
+    static int made = 0;
+    const QString folder = root + QStringLiteral("program-%1/").arg(++made);
+    QDir().mkpath(folder);
+    if (!Install(folder)) {
+        std::fprintf(stderr, "cannot install the adapter and profiles from %s\n", FW_BIN_DIR);
+        std::exit(1);
+    }
+    return folder + QStringLiteral("framewright");
+}
+
 QString RowsDetail(const Rows& rows)
 {
     return QStringLiteral("%1 rows, %2 with a duration").arg(rows.count).arg(rows.probed);
@@ -245,17 +313,21 @@ QString OrNever(qint64 ms)
 }
 
 void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const QList<qint64>& directMs,
-                  const Adding& beating)
+                  const QList<qint64>& parallelMs, const Adding& beating)
 {
     QList<qint64> programMs;
     QList<double> pings;
+    int late = beating.allInMs < 0 ? 1 : 0;
     for (const Adding& run : program) {
         programMs << (run.allInMs < 0 ? RunLimitMs : run.allInMs);
         pings << run.pingMs;
+        late += run.allInMs < 0 ? 1 : 0;
     }
     const qint64 best = Best(programMs);
     const qint64 direct = Best(directMs);
     const double ratio = double(best) / double(direct);
+    const qint64 parallel = Best(parallelMs);
+    const double parallelRatio = double(best) / double(parallel);
     Heading(QStringLiteral("1. Add Dir on a folder of %1 real clips (1 s, 320x240), best of %2 rounds")
                 .arg(clipCount)
                 .arg(rounds));
@@ -264,6 +336,10 @@ void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const
     Line(QStringLiteral("ffmpeg -i on each, one by one"), SecondsText(direct), {}, true, Texts(InSeconds(directMs), 3));
     Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 0.6"),
          ratio <= RatioGoal);
+    Line(QStringLiteral("ffmpeg -i, %1 at a time").arg(ProbeParallelism()), SecondsText(parallel), {}, true,
+         Texts(InSeconds(parallelMs), 3));
+    Line(QStringLiteral("ratio program/same parallel"), QString::number(parallelRatio, 'f', 3),
+         QStringLiteral("<= 1.10"), parallelRatio <= ParallelRatioGoal);
     Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),
@@ -272,21 +348,24 @@ void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const
     bool right = RowsRight(beating.rows, clipCount);
     for (const Adding& run : program)
         right = right && RowsRight(run.rows, clipCount);
-    Line(QStringLiteral("rows in folder order, every round"), right ? QStringLiteral("yes") : QStringLiteral("NO"), {},
-         true, RowsDetail(program.last().rows));
+    Line(QStringLiteral("rows in folder order, every round"), right ? QStringLiteral("yes") : QStringLiteral("NO"),
+         QStringLiteral("yes"), right, RowsDetail(program.last().rows));
+    Line(QStringLiteral("rounds over within the time limit"), QString::number(program.size() + 1 - late),
+         QStringLiteral("all"), late == 0, QStringLiteral("limit %1 s a round").arg(RunLimitMs / 1000));
 }
 
 void ReportDrop(int files, const Adding& run)
 {
     Heading(QStringLiteral("2. A folder of %1 empty files dropped, fake encoder answering at once").arg(files));
-    Line(QStringLiteral("every row in"), OrNever(run.allInMs), {}, true,
+    Line(QStringLiteral("every row in"), OrNever(run.allInMs), QStringLiteral("in time"), run.allInMs >= 0,
          QStringLiteral("%1 ms per file").arg(run.rows.count ? double(run.allInMs) / run.rows.count : 0.0, 0, 'f', 2));
     Line(QStringLiteral("longest stall (ping)"), MsText(run.pingMs), QStringLiteral("<= 50 ms"),
          run.pingMs <= StallGoalMs);
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(run.heartbeatMs), QStringLiteral("<= 50 ms"),
          run.heartbeatMs <= StallGoalMs);
     Line(QStringLiteral("rows in folder order"),
-         RowsRight(run.rows, files) ? QStringLiteral("yes") : QStringLiteral("NO"), {}, true, RowsDetail(run.rows));
+         RowsRight(run.rows, files) ? QStringLiteral("yes") : QStringLiteral("NO"), QStringLiteral("yes"),
+         RowsRight(run.rows, files), RowsDetail(run.rows));
 }
 
 void ReportStart(int clipCount, const QList<StartUp>& runs)
@@ -298,7 +377,9 @@ void ReportStart(int clipCount, const QList<StartUp>& runs)
     QList<qint64> allIn;
     QList<double> pings;
     bool right = true;
+    int late = 0;
     for (const StartUp& run : runs) {
+        late += run.allInMs < 0 ? 1 : 0;
         constructed << run.constructedMs;
         shown << run.shownMs;
         turned << run.firstTurnMs;
@@ -320,8 +401,10 @@ void ReportStart(int clipCount, const QList<StartUp>& runs)
     Line(QStringLiteral("every row in"), SecondsText(Best(allIn)), {}, true, Texts(InSeconds(allIn), 3));
     Line(QStringLiteral("longest stall after the first turn"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
-    Line(QStringLiteral("rows in command-line order"), right ? QStringLiteral("yes") : QStringLiteral("NO"), {}, true,
-         RowsDetail(runs.last().rows));
+    Line(QStringLiteral("rows in command-line order"), right ? QStringLiteral("yes") : QStringLiteral("NO"),
+         QStringLiteral("yes"), right, RowsDetail(runs.last().rows));
+    Line(QStringLiteral("rounds over within the time limit"), QString::number(runs.size() - late),
+         QStringLiteral("all"), late == 0, QStringLiteral("limit %1 s a round").arg(RunLimitMs / 1000));
 }
 
 } // namespace
@@ -339,16 +422,11 @@ int main(int argc, char** argv)
     SilentDesktop desktop;
     QTemporaryDir temp;
     const QString root = temp.path() + u'/';
-    const QString programDirectory = root + QStringLiteral("program/");
     const QString fakeDirectory = root + QStringLiteral("fake/");
     const QString clips = root + QStringLiteral("clips/");
     const QString many = root + QStringLiteral("many/");
-    for (const QString& folder : {programDirectory, fakeDirectory, clips, many})
+    for (const QString& folder : {fakeDirectory, clips, many})
         QDir().mkpath(folder);
-    if (!Install(programDirectory)) {
-        std::fprintf(stderr, "cannot install the adapter and profiles from %s\n", FW_BIN_DIR);
-        return 1;
-    }
     QDir().mkpath(fakeDirectory + QStringLiteral("Profiles"));
     QFile encoder(fakeDirectory + QStringLiteral("wmaspi.dll"));
     if (!encoder.open(QIODevice::WriteOnly) || encoder.write(FastEncoder) != FastEncoder.size())
@@ -379,29 +457,41 @@ int main(int argc, char** argv)
     }
 
     // One direct probe first, so that neither side pays for loading ffmpeg
-    // from a cold disk; then the two sides take turns.
+    // from a cold disk; then the three sides take turns. Every window gets
+    // a program directory of its own: one that found the list an earlier
+    // window saved would load it instead of adding anything.
     ProbeDirectly(clipFiles.mid(0, 1));
-    const QString program = programDirectory + QStringLiteral("framewright");
     QList<Adding> adding;
     QList<qint64> directMs;
+    QList<qint64> parallelMs;
+    constexpr int Sides = 3;
     for (int round = 0; round < rounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            if ((round + side) % 2 == 0)
-                adding << AddDir(desktop, program, clips, clipFiles, false);
-            else
+        for (int side = 0; side < Sides; ++side) {
+            const int turn = (round + side) % Sides;
+            if (turn == 0) {
+                adding << AddDir(desktop, FreshProgram(root), clips, clipFiles, false);
+            } else if (turn == 1) {
                 directMs << ProbeDirectly(clipFiles);
+            } else {
+                const qint64 ms = ProbeInParallel(clipFiles, ProbeParallelism());
+                if (ms < 0) {
+                    std::fprintf(stderr, "ffmpeg could not be started\n");
+                    return 1;
+                }
+                parallelMs << ms;
+            }
         }
     }
     // The heartbeat keeps a core busy, so it gets a round of its own that
     // the times above do not include.
-    const Adding beating = AddDir(desktop, program, clips, clipFiles, true);
-    ReportAddDir(clipCount, rounds, adding, directMs, beating);
+    const Adding beating = AddDir(desktop, FreshProgram(root), clips, clipFiles, true);
+    ReportAddDir(clipCount, rounds, adding, directMs, parallelMs, beating);
 
     ReportDrop(manyCount, Drop(fakeDirectory + QStringLiteral("framewright"), many, manyFiles));
 
     QList<StartUp> starts;
     for (int round = 0; round < rounds; ++round)
-        starts << Start(program, clipFiles);
+        starts << Start(FreshProgram(root), clipFiles);
     ReportStart(clipCount, starts);
-    return 0;
+    return Verdict();
 }

@@ -256,10 +256,12 @@ int main(int argc, char** argv)
     QList<qint64> programMs;
     QList<double> pings;
     bool allComplete = beating.complete == clipCount;
+    int late = beating.ms < 0 ? 1 : 0;
     for (const BatchRun& batch : batches) {
         programMs << (batch.ms < 0 ? RunLimitMs : batch.ms);
         pings << batch.pingMs;
         allComplete = allComplete && batch.complete == clipCount;
+        late += batch.ms < 0 ? 1 : 0;
     }
     const qint64 program = Best(programMs);
     const qint64 direct = Best(directMs);
@@ -293,7 +295,9 @@ int main(int argc, char** argv)
          beating.heartbeatMs <= StallGoalMs,
          QStringLiteral("extra round: ping %1, batch %2")
              .arg(MsText(beating.pingMs), beating.ms < 0 ? QStringLiteral("never over") : SecondsText(beating.ms)));
-    Line(QStringLiteral("every task Complete, every round"),
-         allComplete ? QStringLiteral("yes") : QStringLiteral("NO"));
-    return 0;
+    Line(QStringLiteral("every task Complete, every round"), allComplete ? QStringLiteral("yes") : QStringLiteral("NO"),
+         QStringLiteral("yes"), allComplete);
+    Line(QStringLiteral("batches over within the time limit"), QString::number(batches.size() + 1 - late),
+         QStringLiteral("all"), late == 0, QStringLiteral("limit %1 s a batch").arg(RunLimitMs / 1000));
+    return Verdict();
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,7 +84,14 @@ void TestAppPaths::decision()
 void TestAppPaths::readOnlyDirectoryUsesUserFolders()
 {
     if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders; the decision table covers the rule");
+        QSKIP("root writes into read-only folders; tst_apppaths_unprivileged runs this as an ordinary user");
+    // A home folder of the test's own: the user it runs as may have none
+    // that it can write.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString program = dir.filePath(QStringLiteral("framewright"));
@@ -94,6 +102,7 @@ void TestAppPaths::readOnlyDirectoryUsesUserFolders()
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(!paths.portable);
     QVERIFY(!paths.preferencesFile.startsWith(dir.path()));
+    QVERIFY2(paths.preferencesFile.startsWith(home.path()), qPrintable(paths.preferencesFile));
     // The folders the program will write into are there from the start.
     QVERIFY(QFileInfo(QFileInfo(paths.preferencesFile).path()).isDir());
     QVERIFY(QFileInfo(paths.userProfileFolder).isDir());

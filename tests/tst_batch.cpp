@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -235,6 +236,8 @@ void TestBatch::realBatchThroughAdapter()
     w.form->Tasks->update(0, 7, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
+    QList<int> totals;
+    connect(w.form->pgbTotal, &QProgressBar::valueChanged, this, [&totals](int value) { totals << value; });
     QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("Complete"), ConversionTimeoutMs);
     QTRY_VERIFY(w.isIdle());
@@ -261,9 +264,10 @@ void TestBatch::realBatchThroughAdapter()
     QVERIFY(qAbs(TestMedia::ProbeDuration(secondOutput) - 2.0) < 0.3);
     // Progress is read from the third chunk of a run on, and a conversion
     // this short may end within two reads (a busy machine, a sanitizer
-    // build), so what the bars show here depends on how the output was cut;
-    // progressFollowsChunks checks the bars on chunks cut on purpose.
-    QVERIFY(w.form->pgbTotal->value() >= 0 && w.form->pgbTotal->value() <= 100);
+    // build), so how many values the total bar shows depends on how the
+    // output was cut (progressFollowsChunks checks the bars on chunks cut
+    // on purpose); whatever they were, the total never went back.
+    QVERIFY2(std::is_sorted(totals.begin(), totals.end()), qPrintable(QDebug::toString(totals)));
     QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("second.avi"));
 }
 

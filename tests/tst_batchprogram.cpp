@@ -207,6 +207,9 @@ private slots:
     void setReachesEncoder_data();
     void setReachesEncoder();
     void jsonEventsInOrder();
+    void logFolderEdges_data();
+    void logFolderEdges();
+    void totalProgressOfEqualClips();
     void overwriteOrRename_data();
     void overwriteOrRename();
     void stopSignal_data();
@@ -237,6 +240,11 @@ void TestBatchProgram::initTestCase()
     bad.write(QByteArray(8192, '\x5a'));
     bad.close();
     QVERIFY(TestMedia::MakeClip(media(QStringLiteral("long.avi")), 20));
+    // Three files of one length, whose lengths only their runs tell.
+    QVERIFY(QDir().mkpath(media(QStringLiteral("equal"))));
+    QVERIFY(TestMedia::MakeClip(media(QStringLiteral("equal/a.avi")), 4));
+    QVERIFY(QFile::copy(media(QStringLiteral("equal/a.avi")), media(QStringLiteral("equal/b.avi"))));
+    QVERIFY(QFile::copy(media(QStringLiteral("equal/a.avi")), media(QStringLiteral("equal/c.avi"))));
     QFile note(media(QStringLiteral("no videos/note.txt")));
     QVERIFY(note.open(QIODevice::WriteOnly));
     note.close();
@@ -495,6 +503,110 @@ void TestBatchProgram::jsonEventsInOrder()
     QCOMPARE(last.value(QStringLiteral("tasks")).toInt(), 2);
 }
 
+void TestBatchProgram::logFolderEdges_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("two inputs of one name") << "same name";
+    QTest::addRow("a folder that cannot be made") << "cannot make";
+    QTest::addRow("a log on a full disk") << "full";
+}
+
+void TestBatchProgram::logFolderEdges()
+{
+    QFETCH(QString, how);
+    BatchDir batch;
+    const QString first = media(QStringLiteral("batch/good one.avi"));
+    const QString second = batch.dir.path() + QStringLiteral("other/good one.avi");
+    QVERIFY(QDir().mkpath(batch.dir.path() + QStringLiteral("other")));
+    QVERIFY(QFile::copy(first, second));
+    QString logs = batch.logFolder();
+    QStringList inputs{first};
+    if (how == QStringLiteral("same name")) {
+        inputs << second;
+    } else if (how == QStringLiteral("cannot make")) {
+        // Below a file, where no folder can be.
+        logs = batch.dir.path() + QStringLiteral("Preferences.ini/logs");
+    } else {
+        // Every write to this device fails as on a full disk.
+        QVERIFY(QDir().mkpath(logs));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), logs + QStringLiteral("good one.avi.log")));
+    }
+
+    const Run run = batch.run(QStringList{QStringLiteral("--json"), QStringLiteral("--log-dir"), logs} + inputs);
+    if (how == QStringLiteral("cannot make")) {
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("The log folder") && run.err.contains("cannot be created"), run.err.constData());
+        QCOMPARE(batch.conversions().size(), 0);
+        QVERIFY(run.out.isEmpty());
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> events = JsonEvents(run);
+    QStringList logFiles;
+    for (const QJsonObject& event : events) {
+        if (event.value(QStringLiteral("event")).toString() == QStringLiteral("task-finished"))
+            logFiles << event.value(QStringLiteral("log")).toString();
+    }
+    QCOMPARE(logFiles.size(), inputs.size());
+    if (how == QStringLiteral("same name")) {
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(FilesIn(logs),
+                 (QStringList{QStringLiteral("good one.avi.log"), QStringLiteral("good one.avi_2.log")}));
+        QCOMPARE(logFiles,
+                 (QStringList{logs + QStringLiteral("good one.avi.log"), logs + QStringLiteral("good one.avi_2.log")}));
+        // Each log is its own input's, neither written over by the other.
+        const QByteArray one = batch.dir.read(QStringLiteral("logs/good one.avi.log"));
+        const QByteArray two = batch.dir.read(QStringLiteral("logs/good one.avi_2.log"));
+        QVERIFY2(one.contains(first.toUtf8()) && !one.contains(second.toUtf8()), one.constData());
+        QVERIFY2(two.contains(second.toUtf8()) && !two.contains(first.toUtf8()), two.constData());
+    } else {
+        // The conversion is not given up for its log; the log's loss is
+        // told once, with the reason.
+        QCOMPARE(FilesIn(batch.outputFolder()), QStringList{QStringLiteral("good one.avi")});
+        QCOMPARE(run.err.count("cannot be written"), 1);
+        QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
+    }
+}
+
+// The lengths of the files come from their own runs, one after another; the
+// total must neither run ahead of the batch nor go back when a length
+// becomes known.
+void TestBatchProgram::totalProgressOfEqualClips()
+{
+    BatchDir batch;
+    const Run run = batch.run({QStringLiteral("--json"), media(QStringLiteral("equal"))});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> events = JsonEvents(run);
+    QVERIFY(!events.isEmpty());
+
+    int total = 0;
+    int finished = 0;
+    for (const QJsonObject& event : events) {
+        const QString name = event.value(QStringLiteral("event")).toString();
+        if (name != QStringLiteral("progress") && name != QStringLiteral("task-finished"))
+            continue;
+        const QString where = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+        QVERIFY2(event.contains(QStringLiteral("totalPercent")) && event.contains(QStringLiteral("remaining")),
+                 qPrintable(where));
+        const int percent = event.value(QStringLiteral("totalPercent")).toInt();
+        const qint64 remaining = event.value(QStringLiteral("remaining")).toInteger();
+        QVERIFY2(percent >= total, qPrintable(where));
+        total = percent;
+        if (name == QStringLiteral("task-finished")) {
+            ++finished;
+            if (finished == 1)
+                QVERIFY2(qAbs(percent - 33) <= 10, qPrintable(where));
+            if (finished == 3) {
+                QCOMPARE(percent, 100);
+                QCOMPARE(remaining, 0);
+            }
+        }
+        if (finished < 3)
+            QVERIFY2(percent < 100, qPrintable(where));
+    }
+    QCOMPARE(finished, 3);
+}
+
 void TestBatchProgram::overwriteOrRename_data()
 {
     QTest::addColumn<bool>("storedOverwrite");
@@ -556,6 +668,8 @@ void TestBatchProgram::stopSignal_data()
 
     QTest::addRow("Ctrl-C") << int(SIGINT) << 130;
     QTest::addRow("SIGTERM") << int(SIGTERM) << 143;
+    // A dropped ssh session.
+    QTest::addRow("SIGHUP") << int(SIGHUP) << 129;
 }
 
 void TestBatchProgram::stopSignal()

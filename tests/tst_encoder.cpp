@@ -178,6 +178,8 @@ private slots:
     void stopRemovesUnfinishedFile();
     void killedEncoderLeavesNoUnfinishedFile();
     void killedAdapterTakesFfmpegAlong();
+    void adapterEndsWithoutSuccess_data();
+    void adapterEndsWithoutSuccess();
     void progressArrivesWhileRunning();
     void adapterKilledByAnotherLeavesNoUnfinishedFile();
     void outputNameIsNeverWrittenThrough_data();
@@ -782,6 +784,81 @@ void TestEncoder::killedAdapterTakesFfmpegAlong()
     adapter.kill();
     QVERIFY(adapter.waitForFinished(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!IsAlive(ffmpeg), 5000);
+}
+
+// The adapter's own ends of a run with real ffmpeg that leave no result:
+// the finished file cannot be put in place (its name was taken by a folder
+// meanwhile), "-n" meets an output that exists, and an ffmpeg that does not
+// answer the stop request (held still here) past the grace period, which
+// the adapter must kill. Each time the earlier output stays as it was, no
+// unfinished file is left and no ffmpeg runs on.
+void TestEncoder::adapterEndsWithoutSuccess_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("says");
+
+    QTest::addRow("name taken by a folder meanwhile") << "taken" << 1 << QByteArray("wmaspi: cannot replace '");
+    QTest::addRow("-n and an existing output") << "keep" << 1 << QByteArray("already exists");
+    QTest::addRow("ffmpeg deaf to the stop request") << "deaf" << 128 + SIGTERM << QByteArray();
+}
+
+void TestEncoder::adapterEndsWithoutSuccess()
+{
+    QFETCH(QString, how);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, says);
+    const QString folder = newFolder();
+    const QString out = folder + QStringLiteral("/out.avi");
+    QStringList arguments = ConvertCommand(m_avi, SlowOptions, out).arguments;
+    if (how == QStringLiteral("keep")) {
+        QVERIFY(WriteFile(out, "an earlier output"));
+        arguments.replace(0, QStringLiteral("-n"));
+    }
+
+    QProcess adapter;
+    adapter.setProcessChannelMode(QProcess::MergedChannels);
+    adapter.start(Adapter, arguments);
+    QVERIFY(adapter.waitForStarted(5000));
+    QByteArray output;
+    qint64 ffmpeg = -1;
+    if (how != QStringLiteral("keep")) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains("time=") && clock.elapsed() < 10000 && adapter.waitForReadyRead(10000))
+            output += adapter.readAll();
+        QVERIFY2(output.contains("time="), output.constData());
+        QCOMPARE(PartialFiles(folder).size(), 1);
+        const QList<qint64> children = ChildrenOf(adapter.processId());
+        QCOMPARE(children.size(), 1);
+        ffmpeg = children.first();
+    }
+    QElapsedTimer ending;
+    ending.start();
+    if (how == QStringLiteral("taken")) {
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/inside")));
+    } else if (how == QStringLiteral("deaf")) {
+        QCOMPARE(::kill(pid_t(ffmpeg), SIGSTOP), 0);
+        QCOMPARE(::kill(pid_t(adapter.processId()), SIGTERM), 0);
+    }
+    QVERIFY(adapter.waitForFinished(30000));
+    output += adapter.readAll();
+    QCOMPARE(adapter.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(adapter.exitCode(), exitCode);
+    QVERIFY2(output.contains(says), output.constData());
+    QCOMPARE(PartialFiles(folder), QStringList());
+    if (how == QStringLiteral("taken"))
+        QVERIFY(QFileInfo(out + QStringLiteral("/inside")).isDir());
+    else if (how == QStringLiteral("keep"))
+        QCOMPARE(ReadAll(out), QByteArray("an earlier output"));
+    else
+        QVERIFY(!QFile::exists(out));
+    if (how == QStringLiteral("deaf")) {
+        // Killed after the grace period, not before: it had its chance.
+        QVERIFY2(ending.elapsed() >= 1500, qPrintable(QString::number(ending.elapsed())));
+    }
+    if (ffmpeg > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(!IsAlive(ffmpeg), 5000);
 }
 
 // The adapter killed by someone else (a user, the system's out-of-memory

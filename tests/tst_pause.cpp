@@ -1,6 +1,7 @@
 // Pausing a batch: the engine's pause and resume against a fake encoder
 // (the clock held, the statuses, stop and abandon while paused), and the
 // real adapter with ffmpeg under it held still while paused.
+#include "ProcessGroup.h"
 #include "ProgramDir.h"
 #include "TestMedia.h"
 
@@ -88,18 +89,6 @@ qint64 ChildNamed(qint64 parent, const QByteArray& name)
     return -1;
 }
 
-bool IsStopped(qint64 pid)
-{
-    const std::optional<ProcessReading> reading = ReadProcess(pid);
-    return reading && reading->state == 'T';
-}
-
-bool IsRunning(qint64 pid)
-{
-    const std::optional<ProcessReading> reading = ReadProcess(pid);
-    return reading && reading->state != 'T';
-}
-
 ltvItemData Task(const QString& path)
 {
     ltvItemData task;
@@ -170,6 +159,7 @@ private slots:
     void stopOrAbandonWhilePaused_data();
     void stopOrAbandonWhilePaused();
     void nothingToPause();
+    void endDuringPauseTakenUpAtResume();
     void adapterAndFfmpegHoldStill();
 };
 
@@ -186,7 +176,7 @@ void TestPause::pauseHoldsTheRunAndTheClock()
     QCOMPARE(rig.engine.state(), BatchState::Paused);
     QCOMPARE(rig.statuses.last(), QStringLiteral("Paused"));
     QVERIFY(!rig.engine.pause());
-    QTRY_VERIFY(IsStopped(pid));
+    QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     // Output already on its way may still arrive; after that, nothing.
     QElapsedTimer pause;
@@ -194,12 +184,14 @@ void TestPause::pauseHoldsTheRunAndTheClock()
     QVERIFY(WaitUntil(pause, 500));
     const ClockReading held = rig.engine.clock();
     const int chunks = rig.outputChunks;
+    const qint64 ticks = ProcessGroup::CpuTicks(pid);
     QVERIFY(WaitUntil(pause, 2600));
+    QCOMPARE(ProcessGroup::CpuTicks(pid), ticks);
     const ClockReading later = rig.engine.clock();
     QCOMPARE(later.elapsedSeconds, held.elapsedSeconds);
     QCOMPARE(later.remainingSeconds, held.remainingSeconds);
     QCOMPARE(rig.outputChunks, chunks);
-    QVERIFY(IsStopped(pid));
+    QVERIFY(ProcessGroup::IsHeld(pid));
 
     QVERIFY(rig.engine.resume());
     QVERIFY(!rig.engine.resume());
@@ -231,7 +223,7 @@ void TestPause::stopOrAbandonWhilePaused()
     QTRY_VERIFY(rig.outputChunks >= 3);
     const qint64 pid = rig.encoderPid();
     QVERIFY(rig.engine.pause());
-    QTRY_VERIFY(IsStopped(pid));
+    QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     QElapsedTimer ending;
     ending.start();
@@ -262,6 +254,33 @@ void TestPause::nothingToPause()
     QCOMPARE(rig.engine.state(), BatchState::Idle);
 }
 
+// A run that ends while the batch is paused (here: killed from outside while
+// held) is not taken up then, so that nothing starts during the pause; the
+// batch must go on from it once resumed, not wait forever for an end that
+// has already come.
+void TestPause::endDuringPauseTakenUpAtResume()
+{
+    Rig rig(300);
+    QVERIFY(rig.start());
+    QTRY_VERIFY(rig.outputChunks >= 3);
+    const qint64 pid = rig.encoderPid();
+    QVERIFY(rig.engine.pause());
+    QTRY_VERIFY(ProcessGroup::IsHeld(pid));
+    QCOMPARE(::kill(-pid_t(pid), SIGKILL), 0);
+    QTRY_VERIFY(ProcessGroup::Members(pid).isEmpty());
+    QElapsedTimer pause;
+    pause.start();
+    QVERIFY(WaitUntil(pause, 500));
+    QCOMPARE(rig.engine.state(), BatchState::Paused);
+    QVERIFY(!rig.outcome);
+
+    QVERIFY(rig.engine.resume());
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.outcome->end, BatchEnd::Completed);
+    QCOMPARE(rig.outcome->failedCount, 1);
+    QCOMPARE(rig.statuses, (QStringList{"Converting", "Paused", "Converting", "Failed"}));
+}
+
 // The adapter puts ffmpeg nowhere else than in its own process group, so a
 // pause of the run holds ffmpeg as much as the adapter: neither uses any
 // processor time until it is resumed.
@@ -284,10 +303,12 @@ void TestPause::adapterAndFfmpegHoldStill()
     QTRY_VERIFY((ffmpeg = ChildNamed(adapter, "ffmpeg")) > 0);
     QTRY_VERIFY(ReadProcess(ffmpeg) && ReadProcess(ffmpeg)->cpuTicks > 0);
     QVERIFY2(finished.isEmpty(), "the conversion ended before it could be paused");
+    ProcessGroup::Member member;
 
     QVERIFY(encoder.pause());
     QVERIFY(encoder.isPaused());
-    QTRY_VERIFY(IsStopped(adapter) && IsStopped(ffmpeg));
+    QVERIFY(ProcessGroup::ReadMember(ffmpeg, member) && member.group == adapter);
+    QTRY_VERIFY(ProcessGroup::IsHeld(adapter));
     const qint64 adapterTicks = ReadProcess(adapter)->cpuTicks;
     const qint64 ffmpegTicks = ReadProcess(ffmpeg)->cpuTicks;
     QElapsedTimer pause;
@@ -298,12 +319,12 @@ void TestPause::adapterAndFfmpegHoldStill()
     QVERIFY(finished.isEmpty());
 
     QVERIFY(encoder.resume());
-    QTRY_VERIFY(IsRunning(adapter) && IsRunning(ffmpeg));
+    QTRY_VERIFY(ProcessGroup::IsRunning(adapter));
     QTRY_VERIFY(ReadProcess(ffmpeg)->cpuTicks > ffmpegTicks);
 
     // Stop while paused: both are let go on so that they can end.
     QVERIFY(encoder.pause());
-    QTRY_VERIFY(IsStopped(ffmpeg));
+    QTRY_VERIFY(ProcessGroup::IsHeld(adapter));
     encoder.stop();
     QTRY_VERIFY(!finished.isEmpty());
     QTRY_VERIFY(!ReadProcess(ffmpeg));

@@ -1,6 +1,7 @@
 // The main window's side of the kept queue and of pausing: the list saved
 // on closing and restored before the command line's files, a damaged queue
 // file told once, and the Pause command during a batch.
+#include "ProcessGroup.h"
 #include "WindowFixture.h"
 
 #include "core/tasks/QueueFile.h"
@@ -21,15 +22,6 @@
 #include <sys/types.h>
 
 namespace {
-
-bool IsStopped(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray stat = file.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2, 1) == "T";
-}
 
 bool ProcessExists(qint64 pid)
 {
@@ -132,7 +124,7 @@ void TestQueueWindow::pauseCommand()
     QVERIFY(w.form->imgResume->isVisible());
     QVERIFY(!w.form->imgPause->isVisible());
     QVERIFY(w.form->imgStop->isVisible());
-    QTRY_VERIFY(IsStopped(pid));
+    QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     // The clock shown stands still through ticks while paused.
     const QString elapsed = w.form->labElapsed->text();
@@ -145,7 +137,7 @@ void TestQueueWindow::pauseCommand()
     QVERIFY(w.trigger(w.form->tbtnPause));
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
     QCOMPARE(w.form->Driver->RunState(), 1);
-    QTRY_VERIFY(!IsStopped(pid));
+    QTRY_VERIFY(ProcessGroup::IsRunning(pid));
     QVERIFY(w.form->imgPause->isVisible());
 
     // Stop while paused stops as Stop does.
@@ -170,7 +162,7 @@ void TestQueueWindow::closingWhilePausedStops()
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
     QVERIFY(w.trigger(w.form->tbtnPause));
-    QTRY_VERIFY(IsStopped(pid));
+    QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     w.form->close();
     QVERIFY(!w.form->Driver->IsBusy());

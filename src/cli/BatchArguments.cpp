@@ -179,6 +179,7 @@ QString BatchUsage()
                           "  --version            show the version\n"
                           "\n"
                           "Exit status: 0 every file converted, 1 some files failed, 2 a usage or profile\n"
-                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM). A --watch\n"
-                          "run exits 0 when Ctrl-C or SIGTERM stops it.\n");
+                          "error (nothing converted), 130 stopped by Ctrl-C (143 by SIGTERM, 129 by\n"
+                          "SIGHUP, as when the terminal or the ssh session goes away). A --watch run\n"
+                          "exits 0 when one of them stops it.\n");
 }

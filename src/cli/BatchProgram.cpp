@@ -440,6 +440,8 @@ void BatchProgram::taskFinished(int index, const QString& status)
     task.input = m_tasks.at(index).FileName;
     task.output = m_outputs.value(index);
     task.status = status;
+    task.totalPercent = m_engine.totalPercent();
+    task.remainingSeconds = m_engine.clock().remainingSeconds;
     if (status == QStringLiteral("Complete"))
         ++m_converted;
     else if (status == QStringLiteral("Failed"))

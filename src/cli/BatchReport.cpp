@@ -113,7 +113,9 @@ void BatchReport::taskFinished(const TaskReport& task)
         QJsonObject object{{QStringLiteral("index"), task.index},
                            {QStringLiteral("input"), task.input},
                            {QStringLiteral("output"), task.output},
-                           {QStringLiteral("status"), task.status}};
+                           {QStringLiteral("status"), task.status},
+                           {QStringLiteral("totalPercent"), task.totalPercent},
+                           {QStringLiteral("remaining"), task.remainingSeconds}};
         if (!task.reason.isEmpty())
             object.insert(QStringLiteral("reason"), task.reason);
         if (!task.logFile.isEmpty())

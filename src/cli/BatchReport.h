@@ -17,6 +17,10 @@ struct TaskReport {
     QString reason;
     // Where its encoder output was kept; empty without a log folder.
     QString logFile;
+    // The batch's total progress and the estimate of the time left, with
+    // this task ended.
+    int totalPercent = 0;
+    qint64 remainingSeconds = 0;
 };
 
 // The counts of a batch at its end.

@@ -58,14 +58,20 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_totalPercent = 0;
     m_remainingSeconds = 0;
     m_pausedMs = 0;
-    m_pauseClock.invalidate();
+    m_pausedAtMs = -1;
     m_endDuringPause.reset();
     m_clock.start();
 
     m_inputs.clear();
     m_inputIdentities.clear();
     m_outputs.clear();
+    m_lengths.clear();
+    m_sizes.clear();
     for (const ltvItemData& task : std::as_const(m_plan.tasks)) {
+        if (m_plan.lengthsFromOutput) {
+            m_lengths << task.ClipLengthSec;
+            m_sizes << QFileInfo(task.FileName).size();
+        }
         m_batchTotal += task.ClipLengthSec;
         m_inputs.insert(QDir::cleanPath(task.FileName));
         if (const std::optional<FileIdentity> identity = IdentityOf(task.FileName))
@@ -99,7 +105,7 @@ bool BatchEngine::pause()
     if (m_state != BatchState::Running || !m_encoder.pause())
         return false;
     m_state = BatchState::Paused;
-    m_pauseClock.start();
+    m_pausedAtMs = m_clock.elapsed();
     emit statusChanged(m_taskIndex, StatusPaused);
     return true;
 }
@@ -128,8 +134,8 @@ void BatchEngine::takeUpEndDuringPause()
 
 void BatchEngine::leavePause(BatchState next)
 {
-    m_pausedMs += m_pauseClock.elapsed();
-    m_pauseClock.invalidate();
+    m_pausedMs += m_clock.elapsed() - m_pausedAtMs;
+    m_pausedAtMs = -1;
     m_state = next;
 }
 
@@ -151,8 +157,11 @@ ClockReading BatchEngine::clock()
 {
     if (!m_clock.isValid())
         return clockAt(0, m_totalPercent);
-    const qint64 pausedMs = m_pausedMs + (m_pauseClock.isValid() ? m_pauseClock.elapsed() : 0);
-    return clockAt((m_clock.elapsed() - pausedMs) / 1000, m_totalPercent);
+    // One clock only: during a pause the reading is the one of the moment
+    // it began, so it cannot move by a second between two readings, as two
+    // clocks read one after the other could at a second's turn.
+    const qint64 now = m_pausedAtMs >= 0 ? m_pausedAtMs : m_clock.elapsed();
+    return clockAt((now - m_pausedMs) / 1000, m_totalPercent);
 }
 
 ClockReading BatchEngine::clockAt(qint64 elapsedSeconds, int totalPercent)
@@ -223,6 +232,7 @@ void BatchEngine::readLength(const QByteArray& chunk)
     // The unknown length counted as -1 in the batch's total until now.
     m_batchTotal += seconds - m_clipLength;
     m_clipLength = seconds;
+    m_lengths[m_taskIndex] = seconds;
     m_header.clear();
 }
 
@@ -234,9 +244,64 @@ void BatchEngine::updateProgress(const QByteArray& chunk)
         m_taskPosition = seconds;
     if (m_clipLength != 0)
         m_currentPercent = ClampPercent(m_taskPosition / m_clipLength * 100);
-    if (m_batchTotal != 0)
-        m_totalPercent = ClampPercent((m_batchDone + m_taskPosition) / m_batchTotal * 100);
+    if (m_plan.lengthsFromOutput)
+        m_totalPercent = estimatedTotalPercent(m_taskIndex);
+    else if (m_batchTotal != 0)
+        // A run may report a little past its task's length (the last audio
+        // frame); counting that would put the total ahead of where the next
+        // task starts it again.
+        m_totalPercent =
+            ClampPercent((m_batchDone + (m_clipLength > 0 ? qMin(m_taskPosition, m_clipLength) : m_taskPosition)) /
+                         m_batchTotal * 100);
     emit progress(m_currentPercent, m_totalPercent);
+}
+
+double BatchEngine::estimatedLength(int index, double secondsPerByte, double meanLength) const
+{
+    if (m_lengths.at(index) > 0)
+        return m_lengths.at(index);
+    if (secondsPerByte > 0 && m_sizes.at(index) > 0)
+        return double(m_sizes.at(index)) * secondsPerByte;
+    return meanLength;
+}
+
+int BatchEngine::estimatedTotalPercent(int finished) const
+{
+    const int count = int(m_lengths.size());
+    if (finished >= count)
+        return 100;
+    // The pace of the files whose length is known, in seconds of video per
+    // byte of file, sizes the others; a file of no known size gets the mean.
+    double knownSeconds = 0;
+    double knownBytes = 0;
+    int known = 0;
+    for (int i = 0; i < count; ++i) {
+        if (m_lengths.at(i) <= 0)
+            continue;
+        knownSeconds += m_lengths.at(i);
+        ++known;
+        if (m_sizes.at(i) > 0)
+            knownBytes += double(m_sizes.at(i));
+    }
+    if (known == 0)
+        return m_totalPercent;
+    const double secondsPerByte = knownBytes > 0 ? knownSeconds / knownBytes : 0;
+    const double meanLength = knownSeconds / known;
+    double done = 0;
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        const double length = estimatedLength(i, secondsPerByte, meanLength);
+        total += length;
+        if (i < finished)
+            done += length;
+        else if (i == finished && i == m_taskIndex)
+            done += qMin(m_taskPosition, length);
+    }
+    if (total <= 0)
+        return m_totalPercent;
+    // Whole points only, and never 100 while a task is left to end.
+    const int percent = qMin(int(done / total * 100), 99);
+    return qMax(m_totalPercent, percent);
 }
 
 void BatchEngine::encoderFinished(quint64 run, int exitCode, bool crashed)
@@ -253,11 +318,17 @@ void BatchEngine::encoderFinished(quint64 run, int exitCode, bool crashed)
     }
     // An encoder that ends in failure has written no usable file; the task
     // says so and the batch goes on with the next one.
-    if (exitCode != 0 || crashed) {
+    const bool failed = exitCode != 0 || crashed;
+    if (!failed)
+        m_batchDone += m_clipLength;
+    // A task that ended, well or not, is behind the batch: the total said
+    // with its end counts it whole.
+    if (m_plan.lengthsFromOutput)
+        m_totalPercent = estimatedTotalPercent(m_taskIndex + 1);
+    if (failed) {
         ++m_failedCount;
         finishTask(StatusFailed);
     } else {
-        m_batchDone += m_clipLength;
         finishTask(StatusComplete);
     }
     if (!carriesOn())

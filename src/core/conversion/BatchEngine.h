@@ -28,7 +28,12 @@ struct BatchPlan {
     QString profileExt;
     bool overwrite = true;
     // Tasks whose length is not known (no probe was run for them) take it
-    // from the "Duration" their own run prints before its progress.
+    // from the "Duration" their own run prints before its progress. Until
+    // a task's own run names it, its length is estimated from the lengths
+    // known so far, in proportion to the file sizes, so that the total
+    // progress and the time left mean something from the first file on;
+    // the total never goes back and reads 100 only once the last task has
+    // ended.
     bool lengthsFromOutput = false;
     bool turnOff = false;
     bool exitAfter = false;
@@ -119,6 +124,8 @@ public:
     ClockReading clock();
     // The same estimate for a given elapsed time and total percentage.
     ClockReading clockAt(qint64 elapsedSeconds, int totalPercent);
+    // The total progress last reported, 0 to 100.
+    int totalPercent() const { return m_totalPercent; }
 
 signals:
     void taskStarted(int index, const QString& fileName, const QString& outputPath);
@@ -163,10 +170,11 @@ private:
     quint64 m_run = 0;
     QElapsedTimer m_clock;
     qint64 m_remainingSeconds = 0;
-    // The time spent in pauses, which the clock leaves out, and how long the
-    // current pause has lasted.
+    // The time spent in ended pauses, which the clock leaves out.
     qint64 m_pausedMs = 0;
-    QElapsedTimer m_pauseClock;
+    // The batch clock's reading when the current pause began; -1 when not
+    // paused.
+    qint64 m_pausedAtMs = -1;
     // The end of a run that arrived during a pause, kept for resume().
     struct PendingEnd {
         int exitCode;
@@ -194,4 +202,14 @@ private:
     QByteArray m_header;
     int m_currentPercent = 0;
     int m_totalPercent = 0;
+
+    // With lengths from the output: each task's length once its run named
+    // it (negative before), and its input's size, for the estimates.
+    QList<double> m_lengths;
+    QList<qint64> m_sizes;
+    // The total for lengths from the output, with `finished` tasks ended and
+    // the running one at m_taskPosition. Never less than the last total,
+    // and below 100 while a task is left.
+    int estimatedTotalPercent(int finished) const;
+    double estimatedLength(int index, double secondsPerByte, double meanLength) const;
 };
