@@ -12,6 +12,8 @@
 // Usage: bench_addmany [clips] [rounds] [files of the large folder]
 #include "BenchSupport.h"
 
+#include "core/platform/AppPaths.h"
+#include "core/tasks/QueueFile.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/window/TMainForm.h"
@@ -23,7 +25,7 @@
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,6 +73,14 @@ Rows Check(const TMainForm& form, const QStringList& expected)
     return rows;
 }
 
+// Every round starts from an empty list: the window keeps its tasks for the
+// next start, and a round that found the last round's rows restored would
+// pass over every file it is given.
+void ForgetSavedTasks(const QString& programFile)
+{
+    QFile::remove(QueueFilePathFor(LocateAppPaths(programFile).preferencesFile));
+}
+
 struct Adding {
     qint64 allInMs = -1; // -1: never within the limit
     double pingMs = 0;
@@ -83,6 +93,7 @@ struct Adding {
 Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString& folder, const QStringList& expected,
               bool heartbeat)
 {
+    ForgetSavedTasks(programFile);
     TMainForm form(programFile);
     form.show();
     TaskAddQueue& queue = TaskAddQueue::of(form);
@@ -119,6 +130,7 @@ Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString&
 // The large folder dropped on an idle window, with both meters running.
 Adding Drop(const QString& programFile, const QString& folder, const QStringList& expected)
 {
+    ForgetSavedTasks(programFile);
     TMainForm form(programFile);
     form.show();
     TaskAddQueue& queue = TaskAddQueue::of(form);
@@ -184,6 +196,7 @@ StartUp Start(const QString& programFile, const QStringList& files)
     StallMeter meter;
     QElapsedTimer clock;
     PaintWatch paint(clock);
+    ForgetSavedTasks(programFile);
     clock.start();
     TMainForm form(programFile, files);
     result.constructedMs = clock.elapsed();
@@ -192,10 +205,10 @@ StartUp Start(const QString& programFile, const QStringList& files)
     form.show();
     result.shownMs = clock.elapsed();
 
-    QTreeWidget* list = form.ltvTask;
+    QTreeView* list = form.ltvTask;
     TaskAddQueue& queue = TaskAddQueue::of(form);
     const auto noteAllIn = [&] {
-        if (result.allInMs < 0 && list->topLevelItemCount() >= files.size())
+        if (result.allInMs < 0 && list->model()->rowCount() >= files.size())
             result.allInMs = clock.elapsed();
     };
     const auto finishIfDone = [&] {
@@ -204,7 +217,7 @@ StartUp Start(const QString& programFile, const QStringList& files)
             QuitSoon();
         }
     };
-    if (list->topLevelItemCount() >= files.size())
+    if (list->model()->rowCount() >= files.size())
         result.allInMs = result.constructedMs;
     QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &form, noteAllIn);
     QObject::connect(&queue, &TaskAddQueue::drained, &form, [&] {

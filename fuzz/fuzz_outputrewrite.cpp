@@ -10,8 +10,8 @@
 
 #include "FuzzCheck.h"
 #include "OutputRewrite.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/conversion/ProgressParse.h"
-#include "core/tasks/ProbeParse.h"
 
 #include <cmath>
 #include <string>

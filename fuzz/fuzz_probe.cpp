@@ -2,7 +2,7 @@
 // probed file's path (UTF-8), the rest is the output chunk.
 
 #include "FuzzCheck.h"
-#include "core/tasks/ProbeParse.h"
+#include "core/conversion/ProbeParse.h"
 
 namespace {
 

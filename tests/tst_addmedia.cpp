@@ -2,6 +2,7 @@
 // drops, and the probe that fills each new row.
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
+#include "TaskListRows.h"
 #include "TestMedia.h"
 
 #include "core/tasks/MediaNames.h"
@@ -18,7 +19,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -50,8 +51,8 @@ const QString ZeroTime = QStringLiteral("00:00:00.0");
 QStringList Captions(const TMainForm& form)
 {
     QStringList captions;
-    for (int row = 0; row < form.ltvTask->topLevelItemCount(); ++row)
-        captions << form.ltvTask->topLevelItem(row)->text(0);
+    for (int row = 0; row < ListRows(form.ltvTask); ++row)
+        captions << CellText(form.ltvTask, row, 0);
     return captions;
 }
 
@@ -59,9 +60,8 @@ QStringList Captions(const TMainForm& form)
 QStringList RowTexts(const TMainForm& form, int row)
 {
     QStringList texts;
-    const QTreeWidgetItem* item = form.ltvTask->topLevelItem(row);
-    for (int column = 0; column <= 10; ++column)
-        texts << item->text(column);
+    for (int index = -1; index < TaskSubItemCount; ++index)
+        texts << TaskField(form.Tasks->at(row), index);
     return texts;
 }
 
@@ -81,10 +81,10 @@ bool ListCommandsEnabled(const TMainForm& form)
 
 int SelectedRow(const TMainForm& form)
 {
-    const QList<QTreeWidgetItem*> selected = form.ltvTask->selectedItems();
+    const QModelIndexList selected = form.ltvTask->selectionModel()->selectedRows();
     if (selected.size() != 1)
         return selected.isEmpty() ? -1 : -2;
-    return form.ltvTask->indexOfTopLevelItem(selected.first());
+    return selected.first().row();
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -214,7 +214,7 @@ void TestAddMedia::commandLineQueuesFilesAndFolders()
     const QString later = media(QStringLiteral("later.mpeg"));
     QVERIFY(QFile::copy(m_clip, later));
     DropPaths(form, {later});
-    QTRY_COMPARE(form.ltvTask->topLevelItemCount(), expected.size() + 1);
+    QTRY_COMPARE(ListRows(form.ltvTask), expected.size() + 1);
     QCOMPARE(RowTexts(form, expected.size()).mid(4, 2), (QStringList{QStringLiteral("later"), QStringLiteral(".mkv")}));
     QCOMPARE(RowTexts(form, expected.size()).at(1), m_clipLength);
     QVERIFY(desktop.messages.isEmpty());

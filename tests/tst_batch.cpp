@@ -1,6 +1,7 @@
 // The batch conversion driver on the real main window: progress from the
 // encoder's output, statuses, stop, failures, the end-of-batch actions, the
 // clock, and one batch of real clips through the real encoder adapter.
+#include "TaskListRows.h"
 #include "TestMedia.h"
 #include "WindowFixture.h"
 
@@ -22,7 +23,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
@@ -232,8 +233,7 @@ void TestBatch::realBatchThroughAdapter()
     ltvItemData task = w.form->Tasks->at(0);
     task.ClipStart = QStringLiteral("00:00:00.5");
     task.ClipLength = QStringLiteral("00:00:01");
-    w.form->Tasks->update(0, 8, task);
-    w.form->Tasks->update(0, 7, task);
+    w.form->Tasks->replace(0, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
     QList<int> totals;
@@ -338,9 +338,9 @@ void TestBatch::startTwiceAndWhileWindingUp()
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The Coversion is canceled.")});
 
     // Once idle, Start runs a new batch from the first task.
-    ltvItemData task;
+    ltvItemData task = w.form->Tasks->at(0);
     task.FileName = w.dir.path() + QStringLiteral("quick.avi");
-    w.form->Tasks->update(0, -1, task);
+    w.form->Tasks->replace(0, task);
     QVERIFY(w.trigger(w.form->tbtnStart));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
@@ -465,9 +465,9 @@ void TestBatch::outputsNeverCollide()
         QVERIFY(QFile(w.dir.path() + input).open(QIODevice::WriteOnly));
         const int row = w.addTask(w.dir.path() + input, QStringLiteral("00:00:10"));
         if (commandLineRows) {
-            ltvItemData task;
+            ltvItemData task = w.form->Tasks->at(row);
             task.OutputExt.clear();
-            w.form->Tasks->update(row, 4, task);
+            w.form->Tasks->replace(row, task);
         }
     }
     for (const QString& name : existing)
@@ -550,7 +550,7 @@ void TestBatch::endOfBatchActions()
     form.Tasks->append(task);
 
     QVERIFY(WindowFixture::click(form.imgStart));
-    QTRY_COMPARE(form.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));
+    QTRY_COMPARE(CellText(form.ltvTask, 0, 3), QStringLiteral("Complete"));
     QTRY_VERIFY(!form.Driver->IsBusy());
     events.replaceInStrings(QStringLiteral("OUTPUT"), typed);
     QCOMPARE(desktop.events, events);

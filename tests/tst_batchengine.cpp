@@ -90,8 +90,8 @@ struct Rig {
                                         .arg(index)
                                         .arg(QFileInfo(fileName).fileName(), QFileInfo(output).fileName()));
                          });
-        QObject::connect(&engine, &BatchEngine::statusChanged, &engine, [this](int index, const QString& status) {
-            record(QStringLiteral("status %1 %2").arg(index).arg(status));
+        QObject::connect(&engine, &BatchEngine::statusChanged, &engine, [this](int index, TaskStatus status) {
+            record(QStringLiteral("status %1 %2").arg(index).arg(TaskStatusText(status)));
         });
         QObject::connect(&engine, &BatchEngine::progress, &engine, [this](int current, int total) {
             record(QStringLiteral("progress %1 %2").arg(current).arg(total));
@@ -101,8 +101,8 @@ struct Rig {
             if (onEvent)
                 onEvent(QStringLiteral("output %1").arg(index));
         });
-        QObject::connect(&engine, &BatchEngine::taskFinished, &engine, [this](int index, const QString& status) {
-            record(QStringLiteral("finished %1 %2").arg(index).arg(status));
+        QObject::connect(&engine, &BatchEngine::taskFinished, &engine, [this](int index, TaskStatus status) {
+            record(QStringLiteral("finished %1 %2").arg(index).arg(TaskStatusText(status)));
         });
         QObject::connect(&engine, &BatchEngine::batchFinished, &engine, [this](const BatchOutcome& end) {
             outcome = end;
@@ -208,8 +208,6 @@ void TestBatchEngine::eventsInOrder()
                                     QStringLiteral("00:00:01.5"), QStringLiteral("00:00:12.5")),
                                Task(rig.input(QStringLiteral("b.avi")), QStringLiteral("00:00:10")),
                                Task(rig.input(QStringLiteral("c.avi")), QStringLiteral("00:00:10"))});
-    plan.turnOff = true;
-    plan.openFolder = true;
     QVERIFY(rig.engine.start(plan));
     QCOMPARE(rig.engine.state(), BatchState::Running);
     QVERIFY(rig.engine.isBusy());
@@ -241,9 +239,6 @@ void TestBatchEngine::eventsInOrder()
                              "batch Completed 0 of 3",
                          }));
     QCOMPARE(rig.outcome->outputFolder, rig.outputFolder());
-    QVERIFY(rig.outcome->turnOff);
-    QVERIFY(!rig.outcome->exitAfter);
-    QVERIFY(rig.outcome->openFolder);
 
     // Every chunk reaches the listener, the ones progress skips included.
     const QByteArray printed = rig.dir.read(QStringLiteral("chunks/00")) + rig.dir.read(QStringLiteral("chunks/01")) +

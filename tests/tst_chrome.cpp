@@ -3,6 +3,7 @@
 // whole window for regions left unpainted.
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
+#include "TaskListRows.h"
 
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
@@ -24,7 +25,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVideoWidget>
 #include <QtTest>
 
@@ -271,7 +272,7 @@ void TestChrome::tagsSurviveTheBatchSwap()
     QVERIFY(!form.imgStart->isVisible());
 
     QTRY_VERIFY(!form.Driver->IsBusy());
-    QCOMPARE(form.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));
+    QCOMPARE(CellText(form.ltvTask, 0, 3), QStringLiteral("Complete"));
     // Shown again with the hover frame it had when the batch hid it ...
     QVERIFY(form.imgStart->isVisible());
     QCOMPARE(form.imgStart->tag(), 1);
@@ -305,7 +306,7 @@ void TestChrome::stopPictureStopsTheBatch()
     QVERIFY(form.imgStart->isVisible());
     QCOMPARE(form.imgStop->tag(), 1);
     QTRY_VERIFY(!form.Driver->IsBusy());
-    QCOMPARE(form.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Stop"));
+    QCOMPARE(CellText(form.ltvTask, 0, 3), QStringLiteral("Stop"));
     QVERIFY(form.imgStart->isVisible());
 }
 
@@ -356,7 +357,7 @@ void TestChrome::windowsArePaintedEverywhere()
 
     addTask(form, dir.path() + QStringLiteral("holiday at the sea.avi"));
     addTask(form, dir.path() + QStringLiteral("birthday.mpg"));
-    form.ltvTask->topLevelItem(0)->setSelected(true);
+    SelectRow(form.ltvTask, 0, true);
     form.ltvTaskClick();
     QVERIFY(!form.ltvTask->horizontalScrollBar()->isVisible()); // the columns fit the list
     check(QStringLiteral("main-queued.png"), &form);

@@ -1,6 +1,7 @@
 // A folder of thousands of files added through the window: the list fills
 // row by row while the window keeps answering, and whatever the user does
 // meanwhile (remove, add more, start a batch) is done, not refused.
+#include "TaskListRows.h"
 #include "TestHelpers.h"
 #include "WindowFixture.h"
 
@@ -14,7 +15,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -122,7 +123,7 @@ void TestFaultsAdding::userActsWhileFolderIsAdded()
     // Remove the first row, add a file through Add File and drop a second
     // folder, all while the first folder is still being added.
     w.form->ltvTask->clearSelection();
-    w.form->ltvTask->topLevelItem(0)->setSelected(true);
+    SelectRow(w.form->ltvTask, 0, true);
     QVERIFY(w.trigger(w.form->tbtnRemove));
     // The file chosen takes its turn behind the folder's files.
     w.desktop.nextOpenFiles << QStringList{single};

@@ -8,6 +8,7 @@
 #include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/QueueFile.h"
+#include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 
 #include <QDir>
@@ -203,6 +204,18 @@ void TestFolderTree::queueFileCarriesSubfolders()
     ltvItemData copy;
     CopyTaskFields(reading.tasks.at(1), -2, copy);
     QCOMPARE(copy.Subfolder, QStringLiteral("x/y=z\n"));
+
+    // In the task model the subfolder is row data under its own role, named
+    // by its key, and a swap of rows takes it along.
+    TaskQueue queue;
+    for (const ltvItemData& task : reading.tasks)
+        queue.append(task);
+    const int role = TaskQueue::FieldRoleOf(TaskSubfolderField);
+    QCOMPARE(queue.roleNames().value(role), QByteArray("Subfolder"));
+    QCOMPARE(queue.index(1, 0).data(role).toString(), QStringLiteral("x/y=z\n"));
+    queue.swap(0, 1);
+    QCOMPARE(queue.index(0, 0).data(role).toString(), QStringLiteral("x/y=z\n"));
+    QCOMPARE(queue.index(1, 0).data(role).toString(), QString());
 }
 
 void TestFolderTree::damagedSubfolderLine_data()

@@ -19,11 +19,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -68,6 +69,14 @@ void OpenForRealBatch(WindowFixture& w)
     QVERIFY(w.chooseProfile(QStringLiteral("Clip")));
     QVERIFY(QDir().mkpath(w.outputFolder()));
     w.form->edtOutputdir->setText(w.outputFolder());
+}
+
+// Selects only this row and makes it current, as a click does; the output
+// grid follows the selection.
+void ChooseRow(QTreeView* list, int row)
+{
+    list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 } // namespace
@@ -219,15 +228,17 @@ void TestLibraryWindow::treeAddedInOrderAndConvertedIntoTheSameTree()
     // The Output group names the subfolder, read-only, only where there is one.
     ValueListEditor* grid = w.form->vleOutput;
     const int rowsWithout = grid->RowCount();
-    w.form->ltvTask->setCurrentItem(w.form->ltvTask->topLevelItem(2));
-    w.form->ltvTaskClick();
+    // The subfolder is the task's own data in the model.
+    QCOMPARE(w.form->Tasks->index(2, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(),
+             QStringLiteral("l1/l2"));
+    QCOMPARE(w.form->Tasks->index(0, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(), QString());
+    ChooseRow(w.form->ltvTask, 2);
     const int subfolderRow = grid->FindRow(QStringLiteral("Subfolder"));
     QVERIFY(subfolderRow >= 0);
     QCOMPARE(grid->Value(subfolderRow), QStringLiteral("l1/l2"));
     QVERIFY(grid->IsReadOnly(subfolderRow));
     QCOMPARE(grid->Values(QStringLiteral("New Filename")), QStringLiteral("deep.avi"));
-    w.form->ltvTask->setCurrentItem(w.form->ltvTask->topLevelItem(0));
-    w.form->ltvTaskClick();
+    ChooseRow(w.form->ltvTask, 0);
     QCOMPARE(grid->FindRow(QStringLiteral("Subfolder")), -1);
     QCOMPARE(grid->RowCount(), rowsWithout);
 

@@ -2,6 +2,7 @@
 // item, the log window with Copy and Save As, the colour of failed rows and
 // the hint at the end of a batch with failures; one batch of a real clip
 // and a broken file through the real adapter and ffmpeg.
+#include "TaskListRows.h"
 #include "TestMedia.h"
 #include "WindowFixture.h"
 
@@ -20,7 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -35,11 +36,11 @@ const QString FailureHint =
 // over it; the menu is closed again, having set its items' state.
 void PopUpMenuOn(WindowFixture& w, int row)
 {
-    QTreeWidget* list = w.form->ltvTask;
+    QTreeView* list = w.form->ltvTask;
     list->clearSelection();
     if (row >= 0) {
-        list->setCurrentItem(list->topLevelItem(row));
-        list->topLevelItem(row)->setSelected(true);
+        MakeRowCurrent(list, row);
+        SelectRow(list, row, true);
     }
     w.form->ppmTaskPopup(QPoint(10, 10));
     w.form->ppmTask->close();
@@ -47,7 +48,7 @@ void PopUpMenuOn(WindowFixture& w, int row)
 
 bool IsRed(const WindowFixture& w, int row)
 {
-    return w.form->ltvTask->topLevelItem(row)->foreground(3).color() == FailedStatusColour;
+    return CellForeground(w.form->ltvTask, row, 3) == FailedStatusColour;
 }
 
 } // namespace
@@ -201,16 +202,16 @@ void TestLogWindow::failedStatusInRed()
     w.addTask(w.dir.path() + QStringLiteral("b.avi"));
     QVERIFY(!IsRed(w, 0));
 
-    w.form->Tasks->setStatus(0, QStringLiteral("Failed"));
+    w.form->Tasks->setStatus(0, TaskStatus::Failed);
     QVERIFY(IsRed(w, 0));
     QVERIFY(!IsRed(w, 1));
     // Only the status: the other columns keep their colour.
-    QVERIFY(w.form->ltvTask->topLevelItem(0)->foreground(0).color() != FailedStatusColour);
+    QVERIFY(CellForeground(w.form->ltvTask, 0, 0) != FailedStatusColour);
     w.form->Tasks->swap(0, 1);
     QVERIFY(!IsRed(w, 0));
     QVERIFY(IsRed(w, 1));
     // A task that runs again is no longer shown as failed.
-    w.form->Tasks->setStatus(1, QStringLiteral("Converting"));
+    w.form->Tasks->setStatus(1, TaskStatus::Converting);
     QVERIFY(!IsRed(w, 1));
 }
 

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 class TestMainWindow : public QObject
@@ -79,9 +79,10 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     for (const char* name : {"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp"})
         QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
 
-    const QTreeWidget* list = form.ltvTask;
-    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Input File"));
-    QCOMPARE(list->headerItem()->text(3), QStringLiteral("Status"));
+    const QTreeView* list = form.ltvTask;
+    QCOMPARE(list->model()->columnCount(), 4);
+    QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Input File"));
+    QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
     QCOMPARE(form.vleOutput->property("objectName").toString(), QStringLiteral("vleOutput"));
 }
 

@@ -1,6 +1,6 @@
+#include "core/conversion/ProbeParse.h"
 #include "core/conversion/ProgressParse.h"
 #include "core/tasks/MediaNames.h"
-#include "core/tasks/ProbeParse.h"
 
 #include <QFile>
 #include <QtTest>

@@ -122,7 +122,7 @@ struct Rig {
         QDir().mkpath(dir.path() + QStringLiteral("out"));
         dir.write(QStringLiteral("clip.avi"), "x");
         QObject::connect(&engine, &BatchEngine::statusChanged, &engine,
-                         [this](int, const QString& status) { statuses << status; });
+                         [this](int, TaskStatus status) { statuses << TaskStatusText(status); });
         QObject::connect(&engine, &BatchEngine::encoderOutput, &engine, [this] { ++outputChunks; });
         QObject::connect(&engine, &BatchEngine::batchFinished, &engine,
                          [this](const BatchOutcome& end) { outcome = end; });

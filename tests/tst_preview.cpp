@@ -2,6 +2,7 @@
 // a real clip, the seek bar's once-a-second report and the position label.
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
+#include "TaskListRows.h"
 #include "TestMedia.h"
 #include "WindowFixture.h"
 
@@ -17,7 +18,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -128,12 +129,12 @@ void TestPreview::playChoosesTheFirstRowWhenNoneIsSelected()
     form.show();
     addTask(form, m_clip);
     addTask(form, m_otherClip);
-    QSignalSpy clicks(form.ltvTask, &QTreeWidget::itemClicked);
+    QSignalSpy clicks(form.ltvTask, &QTreeView::clicked);
 
     form.sbtnPlayClick();
 
-    QVERIFY(form.ltvTask->topLevelItem(0)->isSelected());
-    QVERIFY(!form.ltvTask->topLevelItem(1)->isSelected());
+    QVERIFY(RowSelected(form.ltvTask, 0));
+    QVERIFY(!RowSelected(form.ltvTask, 1));
     QCOMPARE(clicks.count(), 0);
     // Once the encoder has probed it.
     QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_clip));
@@ -152,15 +153,15 @@ void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
     addTask(form, m_otherClip);
     addTask(form, m_clip);
     // Selected bottom-up: the list order decides, not the order of selection.
-    form.ltvTask->topLevelItem(2)->setSelected(true);
-    form.ltvTask->topLevelItem(1)->setSelected(true);
+    SelectRow(form.ltvTask, 2, true);
+    SelectRow(form.ltvTask, 1, true);
 
     form.ltvTaskDblClick();
     QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
 
     form.sbtnPlayClick(); // a selection exists: it is kept
     QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
-    QVERIFY(!form.ltvTask->topLevelItem(0)->isSelected());
+    QVERIFY(!RowSelected(form.ltvTask, 0));
 }
 
 void TestPreview::doubleClickWithoutSelectionDoesNothing()
@@ -175,7 +176,7 @@ void TestPreview::doubleClickWithoutSelectionDoesNothing()
     form.ltvTaskDblClick();
 
     QCOMPARE(form.FilterGraph->source(), QUrl());
-    QVERIFY(form.ltvTask->selectedItems().isEmpty());
+    QVERIFY(!form.ltvTask->selectionModel()->hasSelection());
 }
 
 void TestPreview::labelShowsTheSeekBarPosition_data()
@@ -264,7 +265,7 @@ void TestPreview::removingThePreviewedTaskKeepsItPlaying()
     form.show();
     addTask(form, m_clip);
     addTask(form, m_otherClip);
-    form.ltvTask->topLevelItem(1)->setSelected(true);
+    SelectRow(form.ltvTask, 1, true);
     form.ltvTaskDblClick();
     QTRY_COMPARE(form.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
 
@@ -332,7 +333,7 @@ void TestPreview::unplayableFileIsNeverLoaded()
         return;
     addTask(form, m_clip);
     form.ltvTask->clearSelection();
-    form.ltvTask->topLevelItem(1)->setSelected(true);
+    SelectRow(form.ltvTask, 1, true);
     form.ltvTaskDblClick();
     QVERIFY(!notice->isVisible());
     QTRY_VERIFY(form.FilterGraph->position() > 0);

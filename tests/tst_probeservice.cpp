@@ -4,7 +4,7 @@
 #include "ProgramDir.h"
 #include "TestMedia.h"
 
-#include "core/tasks/ProbeService.h"
+#include "core/conversion/ProbeService.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -252,7 +252,7 @@ void TestQueueFile::keeperWritesChangesTogether()
     // A burst of changes is one write, after the delay.
     tasks.append(Task(first));
     tasks.append(Task(second));
-    tasks.setStatus(1, QStringLiteral("Converting"));
+    tasks.setStatus(1, TaskStatus::Converting);
     QVERIFY(!QFileInfo::exists(path));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 5000);
     const QByteArray written = ReadBytes(path);

@@ -54,7 +54,7 @@ void TestQueueWindow::queueComesBackBeforeTheCommandLine()
     w.addTask(gone);
     w.addTask(second);
     // As a batch that the window's end interrupted leaves its task.
-    w.form->Tasks->setStatus(2, QStringLiteral("Converting"));
+    w.form->Tasks->setStatus(2, TaskStatus::Converting);
     w.form->close();
     const QString queueFile = QueueFilePathFor(w.form->PreferencesFile);
     QCOMPARE(QFileInfo(queueFile).absolutePath(), QFileInfo(w.form->PreferencesFile).absolutePath());

@@ -3,11 +3,11 @@
 // conversion of an edited task.
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
+#include "TaskListRows.h"
 #include "TestMedia.h"
 
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
-#include "gui/widgets/TaskRows.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAdding.h"
@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -56,10 +56,9 @@ void addTask(TMainForm& form, const ltvItemData& task)
 QString rowNames(const TMainForm& form, bool selectedOnly)
 {
     QString names;
-    for (int row = 0; row < form.ltvTask->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = form.ltvTask->topLevelItem(row);
-        if (!selectedOnly || item->isSelected())
-            names += item->text(0);
+    for (int row = 0; row < ListRows(form.ltvTask); ++row) {
+        if (!selectedOnly || RowSelected(form.ltvTask, row))
+            names += CellText(form.ltvTask, row, 0);
     }
     return names;
 }
@@ -67,10 +66,8 @@ QString rowNames(const TMainForm& form, bool selectedOnly)
 void select(TMainForm& form, const QString& names)
 {
     form.ltvTask->clearSelection();
-    for (int row = 0; row < form.ltvTask->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = form.ltvTask->topLevelItem(row);
-        item->setSelected(names.contains(item->text(0)));
-    }
+    for (int row = 0; row < ListRows(form.ltvTask); ++row)
+        SelectRow(form.ltvTask, row, names.contains(CellText(form.ltvTask, row, 0)));
 }
 
 QStringList outputGrid(const TMainForm& form)
@@ -197,8 +194,7 @@ void TestTaskEditing::movesExchangeWholeRecords()
     QCOMPARE(rowNames(form, false), order);
     QCOMPARE(rowNames(form, true), selectedAfter);
     for (int row = 0; row < 3; ++row) {
-        ltvItemData task;
-        ReadTask(form.ltvTask, row, -2, task);
+        const ltvItemData task = form.Tasks->at(row);
         const int number = task.FileName.at(0).unicode() - u'A' + 1;
         const QString duration = QStringLiteral("00:00:%1").arg(number * 10);
         QCOMPARE(task.OutputName, task.FileName);
@@ -290,11 +286,9 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
     b.ClipStart = QStringLiteral("00:00:02");
     b.ClipEnd = QStringLiteral("00:00:15.5");
     b.OutputExt = QStringLiteral(".mkv");
-    form.Tasks->update(1, -2, b);
+    form.Tasks->replace(1, b);
     QWidget* viewport = form.ltvTask->viewport();
-    const auto centreOf = [&form](int row) {
-        return form.ltvTask->visualItemRect(form.ltvTask->topLevelItem(row)).center();
-    };
+    const auto centreOf = [&form](int row) { return RowRect(form.ltvTask, row).center(); };
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(1));
@@ -303,9 +297,9 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
     QCOMPARE(outputGrid(form),
              (QStringList{QStringLiteral("B.mp4"), QStringLiteral("00:00:02"), QStringLiteral("00:00:15.5")}));
 
-    // Keys move the selection without refreshing the grid.
+    // Keys move the selection, and the grid follows it.
     QTest::keyClick(form.ltvTask, Qt::Key_Home);
-    QCOMPARE(outputGrid(form).constFirst(), QStringLiteral("B.mp4"));
+    QCOMPARE(outputGrid(form).constFirst(), QStringLiteral("A.mp4"));
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, viewport->height() - 10));
     QCOMPARE(rowNames(form, true), QString());
@@ -395,16 +389,14 @@ void TestTaskEditing::validateStoresOutputSettings()
 
     form.vleOutputValidate(form.vleOutput->FindRow(kStartTime));
 
-    ltvItemData task;
-    ReadTask(form.ltvTask, 1, -2, task);
+    const ltvItemData task = form.Tasks->at(1);
     QCOMPARE((QStringList{task.OutputName, task.OutputExt, task.ClipStart, task.ClipEnd, task.ClipLength}), stored);
     QCOMPARE((QStringList{task.FileName, task.Duration, task.VideoSize, task.Status, task.SourceStart, task.SourceEnd}),
              (QStringList{original.FileName, original.Duration, original.VideoSize, original.Status,
                           original.SourceStart, original.SourceEnd}));
     // The grid keeps what was typed; the stored values show at the next click.
     QCOMPARE(outputGrid(form), (QStringList{name, start, end}));
-    ltvItemData other;
-    ReadTask(form.ltvTask, 0, -2, other);
+    const ltvItemData other = form.Tasks->at(0);
     QCOMPARE(other.ClipEnd, QStringLiteral("00:00:09"));
 }
 
@@ -416,8 +408,7 @@ void TestTaskEditing::validateWithoutSelectionChangesNothing()
     form.vleOutput->SetValues(kNewFilename, QStringLiteral("other.avi"));
     form.vleOutput->SetValues(kStartTime, QStringLiteral("00:00:02"));
     form.vleOutputValidate(0);
-    ltvItemData task;
-    ReadTask(form.ltvTask, 0, -2, task);
+    const ltvItemData task = form.Tasks->at(0);
     QCOMPARE(task.OutputName, QStringLiteral("A"));
     QCOMPARE(task.ClipStart, QStringLiteral("00:00:00.0"));
 }
@@ -444,8 +435,7 @@ void TestTaskEditing::pressWithoutTaskShowsTip()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
     // The task itself keeps converting under the input's name.
-    ltvItemData task;
-    ReadTask(form.ltvTask, 0, -2, task);
+    const ltvItemData task = form.Tasks->at(0);
     QCOMPARE(task.OutputName, QStringLiteral("A"));
     QVERIFY(openEditor(grid, kEndTime));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(grid, kStartTime));
@@ -510,7 +500,7 @@ void TestTaskEditing::resizeSpreadsWidthChange()
     QFETCH(QList<int>, growth);
     Fixture fixture;
     fixture.open(0);
-    QTreeWidget* list = fixture.form->ltvTask;
+    QTreeView* list = fixture.form->ltvTask;
     QCOMPARE(list->property("tag").toInt(), list->width());
     QList<int> before;
     for (int column = 0; column < 4; ++column)
@@ -542,10 +532,9 @@ void TestTaskEditing::editedTaskConverts()
     QCOMPARE(form.ProfileExt, QStringLiteral(".mp4"));
     form.edtOutputdir->setText(outputFolder);
     AddTaskFile(form, clip);
-    QTRY_COMPARE_WITH_TIMEOUT(form.ltvTask->topLevelItemCount(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ListRows(form.ltvTask), 1, 20000);
     form.SetListCommandsEnabled(true);
-    QTest::mouseClick(form.ltvTask->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      form.ltvTask->visualItemRect(form.ltvTask->topLevelItem(0)).center());
+    QTest::mouseClick(form.ltvTask->viewport(), Qt::LeftButton, Qt::NoModifier, RowRect(form.ltvTask, 0).center());
     QCOMPARE(form.vleOutput->Values(kNewFilename), QStringLiteral("clip.mp4"));
 
     // Type each value into its cell and leave it with Enter.
@@ -561,15 +550,14 @@ void TestTaskEditing::editedTaskConverts()
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
     }
-    ltvItemData task;
-    ReadTask(form.ltvTask, 0, -2, task);
+    const ltvItemData task = form.Tasks->at(0);
     QCOMPARE((QStringList{task.OutputName, task.OutputExt, task.ClipStart, task.ClipEnd, task.ClipLength}),
              (QStringList{QStringLiteral("trimmed"), QStringLiteral(".mkv"), QStringLiteral("00:00:01"),
                           QStringLiteral("00:00:03"), QStringLiteral("00:00:02")}));
 
     QVERIFY(form.tbtnStart->isEnabled());
     form.tbtnStart->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(form.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(CellText(form.ltvTask, 0, 3), QStringLiteral("Complete"), 60000);
 
     // The name as typed, with the extension of the profile that converts it.
     const QString output = outputFolder + QStringLiteral("trimmed.mp4");

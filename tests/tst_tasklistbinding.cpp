@@ -1,11 +1,11 @@
-// The task list as a view of the task queue: its rows follow every change
-// the queue announces, the selection stays the list's own, and a text
-// written straight into a row reaches the queue.
+// The task list as a view of the task queue: its four columns and every
+// field of a task under its role follow each change the queue announces,
+// and a selected task stays selected wherever it moves.
+#include "TaskListRows.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/widgets/TaskListBinding.h"
-#include "gui/widgets/TaskRows.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -19,17 +19,22 @@ ltvItemData task(const QString& path)
     return rec;
 }
 
-QStringList rowTexts(const QTreeWidget& list, int row)
+// The row's four cells, then every field of its task as the list's model
+// gives it under the field's role.
+QStringList rowTexts(const QTreeView& list, int row)
 {
     QStringList texts;
-    for (int column = 0; column <= TaskSubItemCount; ++column)
-        texts << list.topLevelItem(row)->text(column);
+    for (int column = 0; column < TaskQueue::ColumnCount; ++column)
+        texts << CellText(&list, row, column);
+    const QModelIndex first = list.model()->index(row, 0);
+    for (int index = -1; index < TaskSubItemCount; ++index)
+        texts << first.data(TaskQueue::FieldRoleOf(index)).toString();
     return texts;
 }
 
 QStringList taskTexts(const ltvItemData& rec)
 {
-    QStringList texts;
+    QStringList texts{rec.FileName, rec.Duration, rec.VideoSize, rec.Status};
     for (int index = -1; index < TaskSubItemCount; ++index)
         texts << TaskField(rec, index);
     return texts;
@@ -38,21 +43,21 @@ QStringList taskTexts(const ltvItemData& rec)
 // A list laid out as the main window's, showing a queue.
 struct ShownQueue {
     TaskQueue queue;
-    QTreeWidget list;
+    QTreeView list;
 
     explicit ShownQueue(const QStringList& paths = {})
     {
-        list.setColumnCount(TaskSubItemCount + 1);
         list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.setSelectionBehavior(QAbstractItemView::SelectRows);
         for (const QString& path : paths)
             queue.append(task(path));
         new TaskListBinding(queue, &list);
     }
 
-    // Compares the list with the queue row by row, all eleven texts.
+    // Compares the list with the queue row by row.
     bool shows() const
     {
-        if (list.topLevelItemCount() != queue.count())
+        if (ListRows(&list) != queue.count())
             return false;
         for (int row = 0; row < queue.count(); ++row) {
             if (rowTexts(list, row) != taskTexts(queue.at(row)))
@@ -70,7 +75,8 @@ class TestTaskListBinding : public QObject
 
 private slots:
     void followsTheQueue();
-    void selectionStaysWithTheRow();
+    void selectionFollowsTheTask();
+    void failedStatusStandsOut();
 };
 
 void TestTaskListBinding::followsTheQueue()
@@ -79,44 +85,60 @@ void TestTaskListBinding::followsTheQueue()
     ShownQueue shown({"a", "b"});
     QVERIFY(shown.shows());
     TaskQueue& queue = shown.queue;
+    QCOMPARE(shown.list.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Length"));
 
     queue.append(task("c"));
     QVERIFY(shown.shows());
-    queue.setStatus(1, "Complete");
+    queue.setStatus(1, TaskStatus::Complete);
     QVERIFY(shown.shows());
-    QCOMPARE(shown.list.topLevelItem(1)->text(3), QStringLiteral("Complete"));
-    queue.update(0, -2, task("z"));
+    QCOMPARE(CellText(&shown.list, 1, 3), QStringLiteral("Complete"));
+    queue.replace(0, task("z"));
+    QVERIFY(shown.shows());
+    queue.setOutputName(0, QStringLiteral("named"), QStringLiteral(".mkv"));
+    queue.setClip(0, 1.5, 4);
     QVERIFY(shown.shows());
     queue.swap(0, 2);
     QVERIFY(shown.shows());
-    QCOMPARE(shown.list.topLevelItem(0)->text(0), QStringLiteral("c"));
+    QCOMPARE(CellText(&shown.list, 0, 0), QStringLiteral("c"));
     queue.removeRows({0, 2});
     QVERIFY(shown.shows());
-    QCOMPARE(shown.list.topLevelItem(0)->text(0), QStringLiteral("b"));
+    QCOMPARE(CellText(&shown.list, 0, 0), QStringLiteral("b"));
     queue.clear();
     QVERIFY(shown.shows());
     queue.append(task("d"));
     QVERIFY(shown.shows());
 }
 
-void TestTaskListBinding::selectionStaysWithTheRow()
+void TestTaskListBinding::selectionFollowsTheTask()
 {
     ShownQueue shown({"a", "b", "c"});
-    QTreeWidget& list = shown.list;
-    list.topLevelItem(0)->setSelected(true);
+    QTreeView& list = shown.list;
+    SelectRow(&list, 0, true);
 
-    // A swap rewrites the texts of the rows in place; selecting is left to
-    // whoever moves tasks.
     shown.queue.swap(0, 1);
-    QVERIFY(list.topLevelItem(0)->isSelected());
-    QVERIFY(!list.topLevelItem(1)->isSelected());
+    QVERIFY(!RowSelected(&list, 0));
+    QVERIFY(RowSelected(&list, 1));
 
     // Removing another task keeps the selected one selected.
     list.clearSelection();
-    list.topLevelItem(2)->setSelected(true);
+    SelectRow(&list, 2, true);
     shown.queue.removeAt(0);
-    QCOMPARE(list.selectedItems().size(), 1);
-    QCOMPARE(list.selectedItems().first()->text(0), QStringLiteral("c"));
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), QStringLiteral("c"));
+}
+
+void TestTaskListBinding::failedStatusStandsOut()
+{
+    ShownQueue shown({"a", "b"});
+    shown.queue.appendLog(1, "Opening the input\nNo such codec\n");
+    shown.queue.setStatus(1, TaskStatus::Failed);
+    shown.queue.setStatus(0, TaskStatus::Complete);
+    const QModelIndex failed = shown.list.model()->index(1, TaskQueue::StatusColumn);
+    QCOMPARE(CellForeground(&shown.list, 1, TaskQueue::StatusColumn), FailedStatusColour);
+    QCOMPARE(failed.data(Qt::ToolTipRole).toString(), QStringLiteral("No such codec"));
+    QVERIFY(!shown.list.model()->index(0, TaskQueue::StatusColumn).data(Qt::ToolTipRole).isValid());
+    QVERIFY(!shown.list.model()->index(1, 0).data(Qt::ForegroundRole).isValid());
 }
 
 QTEST_MAIN(TestTaskListBinding)

@@ -1,8 +1,10 @@
 // The task queue on its own: what it holds and what it announces after each
 // operation, its path index through removals, swaps, renames and clears, and
 // operations on rows that do not exist.
+#include "core/tasks/RemovalUndo.h"
 #include "core/tasks/TaskQueue.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <functional>
@@ -35,13 +37,19 @@ class Announcements
 public:
     explicit Announcements(TaskQueue& queue)
     {
-        QObject::connect(&queue, &TaskQueue::appended, &m_context,
-                         [this](int row) { m_heard << QStringLiteral("appended %1").arg(row); });
-        QObject::connect(&queue, &TaskQueue::changed, &m_context,
-                         [this](int row) { m_heard << QStringLiteral("changed %1").arg(row); });
-        QObject::connect(&queue, &TaskQueue::removed, &m_context,
-                         [this](int row) { m_heard << QStringLiteral("removed %1").arg(row); });
-        QObject::connect(&queue, &TaskQueue::cleared, &m_context, [this] { m_heard << QStringLiteral("cleared"); });
+        QObject::connect(&queue, &TaskQueue::rowsInserted, &m_context, [this](const QModelIndex&, int first) {
+            m_heard << QStringLiteral("inserted %1").arg(first);
+        });
+        QObject::connect(&queue, &TaskQueue::dataChanged, &m_context, [this](const QModelIndex& topLeft) {
+            m_heard << QStringLiteral("changed %1").arg(topLeft.row());
+        });
+        QObject::connect(&queue, &TaskQueue::rowsMoved, &m_context,
+                         [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {
+                             m_heard << QStringLiteral("moved %1 to %2").arg(start).arg(destination);
+                         });
+        QObject::connect(&queue, &TaskQueue::rowsRemoved, &m_context,
+                         [this](const QModelIndex&, int first) { m_heard << QStringLiteral("removed %1").arg(first); });
+        QObject::connect(&queue, &TaskQueue::modelReset, &m_context, [this] { m_heard << QStringLiteral("cleared"); });
     }
     const QStringList& heard() const { return m_heard; }
 
@@ -77,6 +85,7 @@ private slots:
     void operations();
     void update_data();
     void update();
+    void modelKeepsItsRules();
     void appendComputesSeconds();
     void missingRowReadsEmpty();
 };
@@ -90,14 +99,14 @@ void TestTaskQueue::operations_data()
     const QStringList abc = {"a.avi OK", "b.avi OK", "c.avi OK"};
     QTest::addRow("append") << QueueOperation([](TaskQueue& q) { q.append(task(kPaths[3], "Stop")); })
                             << QStringList{"a.avi OK", "b.avi OK", "c.avi OK", "d.avi Stop"}
-                            << QStringList{"appended 3"};
-    QTest::addRow("set status") << QueueOperation([](TaskQueue& q) { q.setStatus(1, "Complete"); })
+                            << QStringList{"inserted 3"};
+    QTest::addRow("set status") << QueueOperation([](TaskQueue& q) { q.setStatus(1, TaskStatus::Complete); })
                                 << QStringList{"a.avi OK", "b.avi Complete", "c.avi OK"} << QStringList{"changed 1"};
     QTest::addRow("swap moves whole tasks") << QueueOperation([](TaskQueue& q) {
-        q.setStatus(0, "Converting");
+        q.setStatus(0, TaskStatus::Converting);
         q.swap(2, 0);
     }) << QStringList{"c.avi OK", "b.avi OK", "a.avi Converting"}
-                                            << QStringList{"changed 0", "changed 2", "changed 0"};
+                                            << QStringList{"changed 0", "moved 0 to 3", "moved 1 to 0"};
     QTest::addRow("swap with itself") << QueueOperation([](TaskQueue& q) { q.swap(1, 1); }) << abc << QStringList{};
     QTest::addRow("remove") << QueueOperation([](TaskQueue& q) { q.removeAt(1); })
                             << QStringList{"a.avi OK", "c.avi OK"} << QStringList{"removed 1"};
@@ -109,7 +118,7 @@ void TestTaskQueue::operations_data()
         q.append(task(kPaths[0], "Stop"));
         q.removeAt(0);
     }) << QStringList{"b.avi OK", "c.avi OK", "a.avi Stop"}
-                                                        << QStringList{"appended 3", "removed 0"};
+                                                        << QStringList{"inserted 3", "removed 0"};
     QTest::addRow("clear") << QueueOperation([](TaskQueue& q) { q.clear(); }) << QStringList{}
                            << QStringList{"cleared"};
     QTest::addRow("clear an empty queue") << QueueOperation([](TaskQueue& q) {
@@ -119,11 +128,46 @@ void TestTaskQueue::operations_data()
     QTest::addRow("append after clear") << QueueOperation([](TaskQueue& q) {
         q.clear();
         q.append(task(kPaths[1]));
-    }) << QStringList{"b.avi OK"} << QStringList{"cleared", "appended 0"};
+    }) << QStringList{"b.avi OK"} << QStringList{"cleared", "inserted 0"};
+    QTest::addRow("undo puts removed tasks back at their rows")
+        << QueueOperation([](TaskQueue& q) {
+               RemovalUndo undo(q);
+               q.setStatus(2, TaskStatus::Failed);
+               undo.removeRows({2, 0, 7});
+               undo.undo();
+           })
+        << QStringList{"a.avi OK", "b.avi OK", "c.avi Failed"}
+        << QStringList{"changed 2", "removed 2", "removed 0", "inserted 0", "inserted 2"};
+    QTest::addRow("undo a clear, behind a task added since")
+        << QueueOperation([](TaskQueue& q) {
+               RemovalUndo undo(q);
+               undo.removeAll();
+               q.append(task(kPaths[3], "Stop"));
+               undo.undo();
+           })
+        << QStringList{"a.avi OK", "b.avi OK", "c.avi OK", "d.avi Stop"}
+        << QStringList{"cleared", "inserted 0", "inserted 0", "inserted 1", "inserted 2"};
+    QTest::addRow("undo passes over a path listed again") << QueueOperation([](TaskQueue& q) {
+        RemovalUndo undo(q);
+        undo.removeRows({1});
+        q.append(task(kPaths[1], "Stop"));
+        undo.undo();
+    }) << QStringList{"a.avi OK", "c.avi OK", "b.avi Stop"}
+                                                          << QStringList{"removed 1", "inserted 2"};
+    QTest::addRow("undo once only, the last removal") << QueueOperation([](TaskQueue& q) {
+        RemovalUndo undo(q);
+        undo.removeRows({0});
+        undo.removeRows({1});
+        undo.removeRows({});
+        undo.undo();
+        undo.undo();
+    }) << QStringList{"b.avi OK", "c.avi OK"} << QStringList{"removed 0", "removed 1", "inserted 1"};
     QTest::addRow("rows that do not exist") << QueueOperation([](TaskQueue& q) {
-        q.setStatus(3, "Stop");
-        q.setStatus(-1, "Stop");
-        q.update(3, -2, task(kPaths[3]));
+        q.setStatus(3, TaskStatus::Stop);
+        q.setStatus(-1, TaskStatus::Stop);
+        q.replace(3, task(kPaths[3]));
+        q.setOutputName(-1, "x", ".y");
+        q.setClip(3, 1, 2);
         q.swap(0, 3);
         q.swap(-1, 0);
         q.removeAt(3);
@@ -158,54 +202,85 @@ void TestTaskQueue::operations()
 
 void TestTaskQueue::update_data()
 {
-    QTest::addColumn<int>("selector");
+    QTest::addColumn<QueueOperation>("operation");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<double>("clipStartSec");
-    QTest::addColumn<bool>("announced");
 
     // Row 1 holds b.avi; the source record names d.avi, with other texts throughout.
     const QStringList before = {kPaths[1], "00:01:00.00", "", "OK", "", "", "", "", "", "00:00:00.0", ""};
-    QStringList path = before;
-    path[0] = kPaths[3];
     QStringList status = before;
     status[3] = "Stop";
-    QStringList clipStart = before;
-    clipStart[9] = "00:00:30";
-    QTest::addRow("whole record") << -2 << kSourceTexts << 30.0 << true;
-    QTest::addRow("path only") << -1 << path << 0.0 << true;
-    QTest::addRow("status only") << 2 << status << 0.0 << true;
-    QTest::addRow("clip start, with its seconds") << 8 << clipStart << 30.0 << true;
-    QTest::addRow("selector past the sub-items") << 10 << before << 0.0 << false;
-    QTest::addRow("selector before the whole record") << -3 << before << 0.0 << false;
+    QStringList named = before;
+    named[4] = "out";
+    named[5] = ".mkv";
+    QStringList clipped = before;
+    clipped[8] = "00:00:20";
+    clipped[9] = "00:00:30";
+    clipped[10] = "00:00:50";
+    QTest::addRow("whole record") << QueueOperation([](TaskQueue& q) {
+        ltvItemData from;
+        for (int index = -1; index < TaskSubItemCount; ++index)
+            SetTaskField(from, index, kSourceTexts[index + 1]);
+        q.replace(1, from);
+    }) << kSourceTexts << 30.0;
+    QTest::addRow("status") << QueueOperation([](TaskQueue& q) { q.setStatus(1, TaskStatus::Stop); }) << status << 0.0;
+    QTest::addRow("output name") << QueueOperation([](TaskQueue& q) { q.setOutputName(1, "out", ".mkv"); }) << named
+                                 << 0.0;
+    QTest::addRow("clip, with its length and seconds")
+        << QueueOperation([](TaskQueue& q) { q.setClip(1, 30, 50); }) << clipped << 30.0;
 }
 
 void TestTaskQueue::update()
 {
-    QFETCH(int, selector);
+    QFETCH(QueueOperation, operation);
     QFETCH(QStringList, texts);
     QFETCH(double, clipStartSec);
-    QFETCH(bool, announced);
-
-    ltvItemData from;
-    for (int index = -1; index < TaskSubItemCount; ++index)
-        SetTaskField(from, index, kSourceTexts[index + 1]);
 
     TaskQueue queue;
     fill(queue);
     const Announcements announcements(queue);
-    queue.update(1, selector, from);
+    operation(queue);
 
     QStringList stored;
     for (int index = -1; index < TaskSubItemCount; ++index)
         stored << TaskField(queue.at(1), index);
     QCOMPARE(stored, texts);
     QCOMPARE(queue.at(1).ClipStartSec, clipStartSec);
-    QCOMPARE(announcements.heard(), announced ? QStringList{"changed 1"} : QStringList{});
+    QCOMPARE(announcements.heard(), QStringList{"changed 1"});
     // A changed path is found under its new name only.
     QCOMPARE(queue.contains(kPaths[1]), texts[0] == kPaths[1]);
     QCOMPARE(queue.contains(kPaths[3]), texts[0] == kPaths[3]);
     QCOMPARE(queue.at(0).FileName, kPaths[0]);
     QCOMPARE(queue.at(2).FileName, kPaths[2]);
+}
+
+void TestTaskQueue::modelKeepsItsRules()
+{
+    // The tester checks every announcement against the model's state, as
+    // each view relies on it.
+    TaskQueue queue;
+    QAbstractItemModelTester tester(&queue, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fill(queue);
+    queue.append(task(kPaths[3]));
+    queue.swap(0, 1);
+    queue.swap(3, 0);
+    queue.setStatus(2, TaskStatus::Failed);
+    queue.setOutputName(1, "out", ".mkv");
+    queue.setClip(3, 1, 2);
+    queue.replace(0, task(kPaths[1]));
+    RemovalUndo undo(queue);
+    undo.removeRows({0, 2});
+    undo.undo();
+    undo.removeAll();
+    undo.undo();
+    queue.removeRows({1, 3});
+    queue.clear();
+    queue.append(task(kPaths[0]));
+    QCOMPARE(queue.rowCount(), 1);
+    QCOMPARE(queue.columnCount(), int(TaskQueue::ColumnCount));
+    QCOMPARE(queue.data(queue.index(0, TaskQueue::StatusColumn)).toString(), QStringLiteral("OK"));
+    QCOMPARE(queue.data(queue.index(0, 0), TaskQueue::StatusRole).toInt(), int(TaskStatus::Ok));
+    QCOMPARE(queue.roleNames().value(TaskQueue::FieldRoleOf(4)), QByteArray("OutputExt"));
 }
 
 void TestTaskQueue::appendComputesSeconds()

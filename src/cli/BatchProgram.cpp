@@ -6,16 +6,17 @@
 #include "core/conversion/EncoderLog.h"
 #include "core/conversion/EncoderProcess.h"
 #include "core/conversion/OutputPath.h"
+#include "core/conversion/ProbedTask.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/PathRules.h"
 #include "core/product/ProgramInfo.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
-#include "core/storage/PreferenceValues.h"
+#include "core/profiles/ProfileErrorText.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
-#include "core/tasks/ProbedTask.h"
 #include "core/tasks/TimeText.h"
 
 #include <QDir>
@@ -34,12 +35,6 @@ void Print(std::FILE* stream, const QString& text)
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString ProfileProblem(const ProfileError& error)
-{
-    return QStringLiteral("The profile \"%1\" cannot be used: its parameter \"%2\" is broken. %3")
-        .arg(Native(error.profilePath()), error.parameter(), error.problem());
 }
 
 QString FileProblem(const IniFileError& error)
@@ -239,10 +234,10 @@ bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
         setup->options = JoinCommandLine(arguments);
         setup->profileExt = ProfileExtOf(profile);
     } catch (const ProfileError& error) {
-        refuse(ProfileProblem(error));
+        refuse(ProfileErrorText(error, ProfileErrorMoment::BatchProgram));
         return false;
     } catch (const IniFileError& error) {
-        refuse(FileProblem(error));
+        refuse(ProfileErrorText(error, ProfileErrorMoment::BatchProgram));
         return false;
     }
     return true;
@@ -250,17 +245,17 @@ bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
 
 bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
 {
-    const PreferenceValues stored =
-        ReadPreferenceValues(preferences, PreferenceSection::Main, m_defaultOutputFolder, int(m_profileNames.size()));
+    Preferences stored;
+    stored.load(preferences, m_defaultOutputFolder, int(m_profileNames.size()));
 
     QString profileName = m_arguments.profile;
     if (profileName.isEmpty()) {
-        if (stored.profile < 0) {
+        if (stored.profile() < 0) {
             refuse(QStringLiteral("Preferences.ini chooses no profile of the %1 there are; name one with --profile.")
                        .arg(m_profileNames.size()));
             return false;
         }
-        profileName = m_profileNames.at(stored.profile);
+        profileName = m_profileNames.at(stored.profile());
     }
     ProfileSetup setup;
     if (!setUpProfile(profileName, &setup))
@@ -272,14 +267,14 @@ bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
     // A folder named on the command line is taken from where the program
     // was started; the stored one is used as the window uses it.
     const QString folder = m_arguments.outputFolder.isEmpty()
-                               ? stored.outputPath
+                               ? stored.outputPath()
                                : AppendSeparator(QFileInfo(m_arguments.outputFolder).absoluteFilePath());
     if (!QFileInfo(folder).isDir()) {
         refuse(QStringLiteral("The output path \"%1\" does not exist.").arg(Native(folder)));
         return false;
     }
     choice->outputFolder = folder;
-    choice->overwrite = m_arguments.overwrite.value_or(stored.overwrite);
+    choice->overwrite = m_arguments.overwrite.value_or(stored.overwrite());
     return true;
 }
 
@@ -371,13 +366,12 @@ void BatchProgram::startBatch()
 
 void BatchProgram::runBatch()
 {
-    BatchPlan plan;
-    plan.tasks = m_tasks.tasks();
-    plan.encoderPath = m_encoderPath;
-    plan.options = m_choice.options;
-    plan.outputFolder = m_choice.outputFolder;
-    plan.profileExt = m_choice.profileExt;
-    plan.overwrite = m_choice.overwrite;
+    PreferenceValues preferences;
+    preferences.outputPath = m_choice.outputFolder;
+    preferences.overwrite = m_choice.overwrite;
+    BatchPlan plan =
+        MakeBatchPlan(m_tasks.tasks(), m_encoderPath, {m_choice.options, m_choice.profileExt}, preferences);
+    // The tasks were never probed: each run tells its own length.
     plan.lengthsFromOutput = true;
     // Nothing of the window's end of a batch: no power-off, no folder to
     // open, nothing to close.
@@ -433,20 +427,20 @@ void BatchProgram::runWaitingFiles()
     runBatch();
 }
 
-void BatchProgram::taskFinished(int index, const QString& status)
+void BatchProgram::taskFinished(int index, TaskStatus status)
 {
     TaskReport task;
     task.index = index;
     task.input = m_tasks.at(index).FileName;
     task.output = m_outputs.value(index);
-    task.status = status;
+    task.status = TaskStatusText(status);
     task.totalPercent = m_engine.totalPercent();
     task.remainingSeconds = m_engine.clock().remainingSeconds;
-    if (status == QStringLiteral("Complete"))
+    if (status == TaskStatus::Complete)
         ++m_converted;
-    else if (status == QStringLiteral("Failed"))
+    else if (status == TaskStatus::Failed)
         task.reason = FailureReason(m_tasks.log(index));
-    if (m_watch && status == QStringLiteral("Failed"))
+    if (m_watch && status == TaskStatus::Failed)
         m_watch->failed(task.input);
     if (m_logs) {
         task.logFile = m_logs->taskFinished();

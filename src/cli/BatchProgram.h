@@ -6,9 +6,9 @@
 #include "cli/StopSignals.h"
 #include "cli/WatchFolder.h"
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/ProbeParse.h"
+#include "core/conversion/ProbeService.h"
 #include "core/profiles/OptionSynthesis.h"
-#include "core/tasks/ProbeParse.h"
-#include "core/tasks/ProbeService.h"
 #include "core/tasks/TaskQueue.h"
 
 #include <QHash>
@@ -95,7 +95,7 @@ private:
     void fileSettled(const FoundFile& file);
     // Starts a batch of the files taken while none ran.
     void runWaitingFiles();
-    void taskFinished(int index, const QString& status);
+    void taskFinished(int index, TaskStatus status);
     void batchFinished(const BatchOutcome& outcome);
     void stopRequested(int exitStatus);
 

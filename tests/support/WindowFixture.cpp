@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -115,13 +115,12 @@ bool WindowFixture::chooseProfile(const QString& name) const
 
 int WindowFixture::rows() const
 {
-    return form->ltvTask->topLevelItemCount();
+    return form->ltvTask->model()->rowCount();
 }
 
 QString WindowFixture::text(int row, int column) const
 {
-    const QTreeWidgetItem* item = form->ltvTask->topLevelItem(row);
-    return item ? item->text(column) : QString();
+    return form->ltvTask->model()->index(row, column).data().toString();
 }
 
 QString WindowFixture::status(int row) const
@@ -131,8 +130,7 @@ QString WindowFixture::status(int row) const
 
 QString WindowFixture::statusTip(int row) const
 {
-    const QTreeWidgetItem* item = form->ltvTask->topLevelItem(row);
-    return item ? item->toolTip(3) : QString();
+    return form->ltvTask->model()->index(row, 3).data(Qt::ToolTipRole).toString();
 }
 
 QStringList WindowFixture::captions() const

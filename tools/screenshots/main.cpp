@@ -34,7 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
@@ -463,17 +463,17 @@ int takeShots(const QString& outputFolder)
 
     for (const Clip& clip : clips)
         AddTaskFile(form, videos + clip.name);
-    waitUntil([&] { return form.ltvTask->topLevelItemCount() == int(clips.size()); }, 60000);
+    waitUntil([&] { return form.ltvTask->model()->rowCount() == int(clips.size()); }, 60000);
     form.ltvTask->clearSelection();
     shots.save(QStringLiteral("main-queued.png"), windowShot(&form));
 
-    form.ltvTask->setCurrentItem(form.ltvTask->topLevelItem(0));
+    form.ltvTask->setCurrentIndex(form.ltvTask->model()->index(0, 0));
     form.ltvTaskClick();
     shots.save(QStringLiteral("main-output.png"), windowShot(&form));
     // The groups in full, not only the part the panel's scroll box shows.
     shots.save(QStringLiteral("profile-groups.png"), grabOf(form.ScrollBox1->widget()));
 
-    const QRect firstRow = form.ltvTask->visualItemRect(form.ltvTask->topLevelItem(0));
+    const QRect firstRow = form.ltvTask->visualRect(form.ltvTask->model()->index(0, 0));
     form.ppmTaskPopup(firstRow.center() + QPoint(40, 6));
     if (waitUntil([&] { return form.ppmTask->isVisible(); }, 3000))
         shots.save(QStringLiteral("main-menu.png"), windowWithMenu(form));
@@ -494,7 +494,7 @@ int takeShots(const QString& outputFolder)
         shots.miss(QStringLiteral("main-complete.png"), QStringLiteral("the batch did not end"));
 
     FrameKeeper frames(form.VideoWindow1->videoSink());
-    form.ltvTask->setCurrentItem(form.ltvTask->topLevelItem(0));
+    form.ltvTask->setCurrentIndex(form.ltvTask->model()->index(0, 0));
     form.ltvTaskDblClick();
     const bool playing = waitUntil(
         [&] {

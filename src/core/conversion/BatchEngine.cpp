@@ -1,5 +1,5 @@
 #include "core/conversion/BatchEngine.h"
-#include "core/tasks/ProbeParse.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/tasks/TimeText.h"
 
 #include "core/conversion/EncoderCommand.h"
@@ -13,12 +13,6 @@
 
 namespace {
 
-const QString StatusConverting = QStringLiteral("Converting");
-const QString StatusComplete = QStringLiteral("Complete");
-const QString StatusStop = QStringLiteral("Stop");
-const QString StatusFailed = QStringLiteral("Failed");
-const QString StatusPaused = QStringLiteral("Paused");
-
 // One key for all the ways of naming a file in one folder: the folder as the
 // file system resolves it (links, "..") and the file's name.
 QString OutputKey(const QString& path)
@@ -29,6 +23,19 @@ QString OutputKey(const QString& path)
 }
 
 } // namespace
+
+BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderPath, const ProfileSwitches& profile,
+                        const PreferenceValues& preferences)
+{
+    BatchPlan plan;
+    plan.tasks = tasks;
+    plan.encoderPath = encoderPath;
+    plan.options = profile.options;
+    plan.profileExt = profile.profileExt;
+    plan.outputFolder = preferences.outputPath;
+    plan.overwrite = preferences.overwrite;
+    return plan;
+}
 
 BatchEngine::BatchEngine(QObject* parent) : QObject(parent), m_encoder(this)
 {
@@ -106,7 +113,7 @@ bool BatchEngine::pause()
         return false;
     m_state = BatchState::Paused;
     m_pausedAtMs = m_clock.elapsed();
-    emit statusChanged(m_taskIndex, StatusPaused);
+    emit statusChanged(m_taskIndex, TaskStatus::Paused);
     return true;
 }
 
@@ -116,7 +123,7 @@ bool BatchEngine::resume()
         return false;
     leavePause(BatchState::Running);
     m_encoder.resume();
-    emit statusChanged(m_taskIndex, StatusConverting);
+    emit statusChanged(m_taskIndex, TaskStatus::Converting);
     takeUpEndDuringPause();
     return true;
 }
@@ -150,7 +157,7 @@ void BatchEngine::abandon()
     // The encoder is asked to end so that it removes its unfinished output;
     // it is killed if it does not, and nobody waits for it.
     m_encoder.stop();
-    emit statusChanged(m_taskIndex, StatusStop);
+    emit statusChanged(m_taskIndex, TaskStatus::Stop);
 }
 
 ClockReading BatchEngine::clock()
@@ -190,7 +197,7 @@ void BatchEngine::runTask()
     const EncoderCommand command = ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output);
     emit taskStarted(m_taskIndex, task.FileName, output);
     emit encoderStarting(m_taskIndex, m_plan.encoderPath, command.arguments);
-    emit statusChanged(m_taskIndex, StatusConverting);
+    emit statusChanged(m_taskIndex, TaskStatus::Converting);
     // A receiver may have stopped or abandoned the batch before the run.
     if (m_state == BatchState::StopRequested)
         stopTask();
@@ -327,9 +334,9 @@ void BatchEngine::encoderFinished(quint64 run, int exitCode, bool crashed)
         m_totalPercent = estimatedTotalPercent(m_taskIndex + 1);
     if (failed) {
         ++m_failedCount;
-        finishTask(StatusFailed);
+        finishTask(TaskStatus::Failed);
     } else {
-        finishTask(StatusComplete);
+        finishTask(TaskStatus::Complete);
     }
     if (!carriesOn())
         return;
@@ -355,17 +362,17 @@ void BatchEngine::launchFailed()
     ++m_failedCount;
     // The tasks after this one are not tried: the next run would meet the
     // same encoder.
-    if (finishTask(StatusFailed))
+    if (finishTask(TaskStatus::Failed))
         endBatch(BatchEnd::LaunchFailed);
 }
 
 void BatchEngine::stopTask()
 {
-    if (finishTask(StatusStop))
+    if (finishTask(TaskStatus::Stop))
         endBatch(BatchEnd::Stopped);
 }
 
-bool BatchEngine::finishTask(const QString& status)
+bool BatchEngine::finishTask(TaskStatus status)
 {
     emit statusChanged(m_taskIndex, status);
     if (m_state == BatchState::Idle)
@@ -384,8 +391,7 @@ bool BatchEngine::carriesOn()
 void BatchEngine::endBatch(BatchEnd end)
 {
     m_state = BatchState::Idle;
-    emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder, m_plan.turnOff,
-                        m_plan.exitAfter, m_plan.openFolder});
+    emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder});
 }
 
 bool BatchEngine::isTaken(const QString& path) const

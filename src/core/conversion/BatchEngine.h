@@ -2,7 +2,9 @@
 
 #include "core/conversion/EncoderProcess.h"
 #include "core/platform/FileIdentity.h"
+#include "core/storage/PreferenceValues.h"
 #include "core/tasks/TaskRecord.h"
+#include "core/tasks/TaskStatus.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -14,8 +16,8 @@
 #include <optional>
 
 // Everything one batch needs, taken when it starts: the tasks in list
-// order, the encoder, the switches of the profile, where the outputs go,
-// and what the user wants done when the batch has run to its end.
+// order, the encoder, the switches of the profile and where the outputs go.
+// What is done once the batch has run to its end is for whoever started it.
 struct BatchPlan {
     QList<ltvItemData> tasks;
     QString encoderPath;
@@ -35,10 +37,20 @@ struct BatchPlan {
     // the total never goes back and reads 100 only once the last task has
     // ended.
     bool lengthsFromOutput = false;
-    bool turnOff = false;
-    bool exitAfter = false;
-    bool openFolder = false;
 };
+
+// What a batch takes from the profile chosen: its switches and its output type.
+struct ProfileSwitches {
+    QString options;
+    QString profileExt;
+};
+
+// The one way a batch is planned, in the window and in framewright-batch
+// alike: the tasks as they stand, the profile's switches, and from the
+// preferences the output folder and whether an existing output is
+// overwritten.
+BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderPath, const ProfileSwitches& profile,
+                        const PreferenceValues& preferences);
 
 // Numbered 0, 1, 2 as the main window's run state; a paused batch is 3.
 enum class BatchState { Idle, Running, StopRequested, Paused };
@@ -49,16 +61,12 @@ enum class BatchEnd {
     LaunchFailed, // the encoder could not be run; the tasks after it were not tried
 };
 
-// How a batch ended, with the end-of-batch choices of its plan, so that the
-// receiver can act on them without keeping the plan itself.
+// How a batch ended, and where its outputs went.
 struct BatchOutcome {
     BatchEnd end = BatchEnd::Completed;
     int failedCount = 0; // tasks marked "Failed"
     int taskCount = 0;
     QString outputFolder;
-    bool turnOff = false;
-    bool exitAfter = false;
-    bool openFolder = false;
 };
 
 struct ClockReading {
@@ -132,12 +140,12 @@ signals:
     // The program and the exact arguments that the task's encoder is about
     // to be launched with.
     void encoderStarting(int index, const QString& program, const QStringList& arguments);
-    void statusChanged(int index, const QString& status);
+    void statusChanged(int index, TaskStatus status);
     // Both percentages 0 to 100.
     void progress(int currentPercent, int totalPercent);
     // Every chunk of the running encoder's output, as it was read.
     void encoderOutput(int index, const QByteArray& chunk);
-    void taskFinished(int index, const QString& status);
+    void taskFinished(int index, TaskStatus status);
     void batchFinished(const BatchOutcome& outcome);
 
 private:
@@ -155,7 +163,7 @@ private:
     void stopTask();
     // Reports the end of the current task; false when a receiver of the
     // report abandoned the batch.
-    bool finishTask(const QString& status);
+    bool finishTask(TaskStatus status);
     // True while the batch goes on; a stop that a receiver asked for
     // between two runs ends it here.
     bool carriesOn();

@@ -38,6 +38,26 @@ void ConfigureEncoderRun(QProcess& process, const QString& encoderPath, const En
     // The encoder never reads from the program; a closed input keeps it from
     // waiting for an answer no one will give.
     process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // A group of its own, so that a pause reaches every process of the run
+    // and nothing else. Out of the program's group, the encoder no longer
+    // hears a Ctrl-C meant for the program; on Linux it is told to end
+    // whenever the program ends, however that happens, so that it never
+    // goes on converting or probing for nobody (and removes its unfinished
+    // file).
+    const pid_t program = ::getpid();
+    process.setChildProcessModifier([program] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The program may have ended before the request was made.
+        if (::getppid() != program)
+            ::_exit(127);
+#else
+        Q_UNUSED(program);
+#endif
+    });
+#endif
 }
 
 qint64 ReadEncoderChunks(QIODevice& device, const std::function<void(const QByteArray&)>& deliver)
@@ -91,19 +111,6 @@ bool EncoderProcess::start(const QString& encoderPath, const EncoderCommand& com
     const QStringList& arguments = command.arguments;
     const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
     m_output = input >= 0 && input + 2 < arguments.size() ? arguments.last() : QString();
-#ifdef Q_OS_UNIX
-    // A group of its own, so that a pause reaches every process of the run
-    // and nothing else. Out of the program's group, the encoder no longer
-    // hears a Ctrl-C meant for the program; on Linux it is told to end
-    // whenever the program ends, however that happens, so that it never
-    // goes on converting for nobody (and removes its unfinished file).
-    m_process.setChildProcessModifier([] {
-        ::setpgid(0, 0);
-#ifdef Q_OS_LINUX
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-#endif
-    });
-#endif
     m_paused = false;
     m_process.start();
     return true;

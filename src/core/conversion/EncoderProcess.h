@@ -94,7 +94,8 @@ constexpr qint64 ProbeOutputLimit = 1024 * 1024;
 // True when the encoder is a file that can be run.
 bool IsLaunchableEncoder(const QString& encoderPath);
 // Sets up one run: the command's arguments without any shell, standard
-// output and error merged, no input.
+// output and error merged, no input; the run leads a process group of its
+// own and, on Linux, is told to end when the program ends.
 void ConfigureEncoderRun(QProcess& process, const QString& encoderPath, const EncoderCommand& command);
 // Reads everything buffered so far, at most EncoderProcess::MaxChunk bytes
 // per read; each read is one chunk, which ends at its first zero byte.

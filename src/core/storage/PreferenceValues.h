@@ -23,6 +23,19 @@ struct PreferenceValues {
     bool keepFolderStructure = false;
 };
 
+inline bool operator==(const PreferenceValues& a, const PreferenceValues& b)
+{
+    return a.outputPath == b.outputPath && a.profile == b.profile && a.synMode == b.synMode &&
+           a.autoOpenDir == b.autoOpenDir && a.autoExit == b.autoExit && a.autoTurnOff == b.autoTurnOff &&
+           a.overwrite == b.overwrite && a.acceptOtherTypes == b.acceptOtherTypes &&
+           a.includeSubfolders == b.includeSubfolders && a.keepFolderStructure == b.keepFolderStructure;
+}
+
+inline bool operator!=(const PreferenceValues& a, const PreferenceValues& b)
+{
+    return !(a == b);
+}
+
 // "Main" holds what the user chose; "Default" holds what Load Default puts
 // back, is only ever read, and keeps no profile.
 enum class PreferenceSection { Main, Default };

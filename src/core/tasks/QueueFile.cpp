@@ -2,6 +2,7 @@
 
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/InputFiles.h"
+#include "core/tasks/TaskStatus.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,19 +19,8 @@ const QByteArray VersionLine = "Version=1";
 // version 2: each task then has one line more. A queue without one stays
 // version 1, as earlier versions of the program wrote and can read it.
 const QByteArray VersionLineWithSubfolders = "Version=2";
-constexpr char SubfolderKey[] = "Subfolder";
 constexpr char CountKey[] = "Count";
 constexpr char TaskSectionPrefix[] = "[Task ";
-
-// The keys of a task's texts, in the order of TaskField: the caption (-1),
-// then sub-items 0 to 9.
-const char* const FieldKeys[TaskSubItemCount + 1] = {"FileName",   "Duration",  "VideoSize",   "Status",
-                                                     "OutputName", "OutputExt", "SourceStart", "SourceEnd",
-                                                     "ClipLength", "ClipStart", "ClipEnd"};
-
-const QString StatusConverting = QStringLiteral("Converting");
-const QString StatusPaused = QStringLiteral("Paused");
-const QString StatusStop = QStringLiteral("Stop");
 
 // Backslash, and every control character as \n, \r, \t or \xHH: a text
 // then stays on its own line whatever it holds.
@@ -147,10 +137,10 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
         ltvItemData record;
         for (int field = 0; field <= TaskSubItemCount; ++field) {
             QString text;
-            if (!SplitLine(lines.at(first + 1 + field), &key, &value) || key != FieldKeys[field] ||
+            if (!SplitLine(lines.at(first + 1 + field), &key, &value) || key != TaskFieldKey(field - 1) ||
                 !Unescape(value, &text)) {
                 *problem = QStringLiteral("the line \"%1\" of task %2 is damaged")
-                               .arg(QString::fromLatin1(FieldKeys[field]))
+                               .arg(QString::fromLatin1(TaskFieldKey(field - 1)))
                                .arg(task + 1);
                 return {};
             }
@@ -158,11 +148,11 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
         }
         // A subfolder that climbs out of the output folder or names an
         // absolute path is no subfolder this program wrote.
-        if (withSubfolders &&
-            (!SplitLine(lines.at(first + 2 + TaskSubItemCount), &key, &value) || key != SubfolderKey ||
-             !Unescape(value, &record.Subfolder) || !IsPlainSubfolder(record.Subfolder))) {
+        if (withSubfolders && (!SplitLine(lines.at(first + 2 + TaskSubItemCount), &key, &value) ||
+                               key != TaskFieldKey(TaskSubfolderField) || !Unescape(value, &record.Subfolder) ||
+                               !IsPlainSubfolder(record.Subfolder))) {
             *problem = QStringLiteral("the line \"%1\" of task %2 is damaged")
-                           .arg(QString::fromLatin1(SubfolderKey))
+                           .arg(QString::fromLatin1(TaskFieldKey(TaskSubfolderField)))
                            .arg(task + 1);
             return {};
         }
@@ -200,9 +190,10 @@ void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks)
     for (int task = 0; task < tasks.size(); ++task) {
         content += TaskSectionPrefix + QByteArray::number(task + 1) + "]\n";
         for (int field = 0; field <= TaskSubItemCount; ++field)
-            content += FieldKeys[field] + QByteArray(1, '=') + Escape(TaskField(tasks.at(task), field - 1)) + '\n';
+            content +=
+                TaskFieldKey(field - 1) + QByteArray(1, '=') + Escape(TaskField(tasks.at(task), field - 1)) + '\n';
         if (withSubfolders)
-            content += SubfolderKey + QByteArray(1, '=') + Escape(tasks.at(task).Subfolder) + '\n';
+            content += TaskFieldKey(TaskSubfolderField) + QByteArray(1, '=') + Escape(tasks.at(task).Subfolder) + '\n';
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -237,8 +228,10 @@ QueueReading ReadQueueFile(const QString& path, const std::function<bool(const Q
         const bool exists = inputExists ? inputExists(task.FileName) : QFileInfo::exists(task.FileName);
         if (!exists)
             continue;
-        if (task.Status == StatusConverting || task.Status == StatusPaused)
-            SetTaskField(task, 2, StatusStop);
+        // A run cut short by the end of the program stopped there.
+        const std::optional<TaskStatus> status = TaskStatusFromText(task.Status);
+        if (status == TaskStatus::Converting || status == TaskStatus::Paused)
+            SetTaskField(task, 2, TaskStatusText(TaskStatus::Stop));
         reading.tasks.append(task);
     }
     return reading;

@@ -14,10 +14,11 @@ QueueKeeper::QueueKeeper(TaskQueue& tasks, const QString& queueFile, QObject* pa
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(SaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &QueueKeeper::saveNow);
-    connect(&m_tasks, &TaskQueue::appended, this, &QueueKeeper::scheduleSave);
-    connect(&m_tasks, &TaskQueue::changed, this, &QueueKeeper::scheduleSave);
-    connect(&m_tasks, &TaskQueue::removed, this, &QueueKeeper::scheduleSave);
-    connect(&m_tasks, &TaskQueue::cleared, this, &QueueKeeper::scheduleSave);
+    connect(&m_tasks, &TaskQueue::rowsInserted, this, &QueueKeeper::scheduleSave);
+    connect(&m_tasks, &TaskQueue::rowsRemoved, this, &QueueKeeper::scheduleSave);
+    connect(&m_tasks, &TaskQueue::rowsMoved, this, &QueueKeeper::scheduleSave);
+    connect(&m_tasks, &TaskQueue::dataChanged, this, &QueueKeeper::scheduleSave);
+    connect(&m_tasks, &TaskQueue::modelReset, this, &QueueKeeper::scheduleSave);
 }
 
 QString QueueKeeper::restore()

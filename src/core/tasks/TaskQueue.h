@@ -1,27 +1,54 @@
 #pragma once
 
 #include "core/tasks/TaskRecord.h"
+#include "core/tasks/TaskStatus.h"
 
+#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QString>
+
+#include <initializer_list>
 
 // How much of a task's encoder output is kept: the end of it, where an
 // encoder says why it failed.
 constexpr qsizetype TaskLogLimit = 256 * 1024;
 
-// The tasks in list order, one record per row, and the one place they live.
-// Every change is announced, so that a view (the task list) and anyone else
-// who follows the tasks can keep up without reading them back. Operations
-// on a row that does not exist change nothing and announce nothing.
-class TaskQueue final : public QObject
+// A task taken out of the queue with everything that moves with it, and
+// the row it held, so that it can be put back where it was.
+struct TakenTask {
+    int row = 0;
+    ltvItemData task;
+    QByteArray log;
+};
+
+// The tasks in list order, one record per row, and the one place they live:
+// the model that the task list shows. Its four columns are the input file,
+// the length, the size and the status; every field of a task, those not
+// shown included, is its row's data under FieldRoleOf(field index), and the
+// role names are the fields' keys. Every change is announced as the item
+// models announce it, so that the list and anyone else who follows the
+// tasks can keep up. Operations on a row that does not exist change nothing
+// and announce nothing.
+class TaskQueue final : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TaskQueue)
 
 public:
+    enum Column { InputColumn, LengthColumn, SizeColumn, StatusColumn, ColumnCount };
+    enum Role {
+        // The task's TaskStatus, as an int; none for a status text of no
+        // known status (a hand-edited queue file may hold anything).
+        StatusRole = Qt::UserRole,
+        // The first of the fields' roles; see FieldRoleOf.
+        FieldRole = Qt::UserRole + 16,
+    };
+    // The role of field `index` of a task record (-1 the input path, 0 to 9
+    // the sub-items, TaskSubfolderField the subfolder).
+    static constexpr int FieldRoleOf(int index) { return FieldRole + 1 + index; }
+
     explicit TaskQueue(QObject* parent = nullptr);
 
     int count() const { return int(m_tasks.size()); }
@@ -45,31 +72,46 @@ public:
     // Appends a task; its seconds are computed from its texts, whatever the
     // record held.
     void append(const ltvItemData& task);
-    // Copies what `selector` covers from `from` into the task at `row`, with
-    // the selectors of CopyTaskFields (-2 whole record, -1 the input path,
-    // 0 to 9 one sub-item).
-    void update(int row, int selector, const ltvItemData& from);
-    void setStatus(int row, const QString& status);
-    // The two tasks trade places.
+    // Replaces the whole task at `row`, its seconds computed from its texts.
+    void replace(int row, const ltvItemData& task);
+    // The output's name, without and with its extension.
+    void setOutputName(int row, const QString& name, const QString& ext);
+    // The part of the source to convert, from `start` to `end` seconds; its
+    // length follows from them.
+    void setClip(int row, double start, double end);
+    void setStatus(int row, TaskStatus status);
+    // The two tasks trade places, each with its log.
     void swap(int a, int b);
     void removeAt(int row);
-    // Removes the tasks at these rows, announcing them from the last to the
-    // first so that each announced row is still the row the listener knows.
+    // Removes the tasks at these rows, from the last to the first.
     void removeRows(QList<int> rows);
     void clear();
+    // As removeRows() and clear(), handing back what was removed, in row order.
+    QList<TakenTask> takeRows(QList<int> rows);
+    QList<TakenTask> takeAll();
+    // Puts taken tasks back, each at the row it held (or at the end when the
+    // queue has grown shorter since), in row order, so that a taking is
+    // undone exactly.
+    void putBack(const QList<TakenTask>& taken);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void appended(int row);
-    // Some fields of the task at `row` changed, or another task took its place.
-    void changed(int row);
-    void removed(int row);
-    void cleared();
     // The log of the task at `row` grew or was emptied.
     void logChanged(int row);
 
 private:
     bool isRow(int row) const { return row >= 0 && row < count(); }
     void forgetPath(const QString& path);
+    void insert(int row, const ltvItemData& task, const QByteArray& log);
+    // Moves the task at `from` so that it lands at row `to`.
+    void moveTask(int from, int to);
+    // Announces a change of these fields of the task at `row`.
+    void announce(int row, std::initializer_list<int> fields);
 
     QList<ltvItemData> m_tasks;
     // Beside the records rather than in them: a record is the row's texts,

@@ -4,53 +4,64 @@
 
 namespace {
 
-// The text field behind each sub-item, in row order.
-QString ltvItemData::*const kTextFields[TaskSubItemCount] = {
-    &ltvItemData::Duration,  &ltvItemData::VideoSize,   &ltvItemData::Status,    &ltvItemData::OutputName,
-    &ltvItemData::OutputExt, &ltvItemData::SourceStart, &ltvItemData::SourceEnd, &ltvItemData::ClipLength,
-    &ltvItemData::ClipStart, &ltvItemData::ClipEnd};
+// Every field of a task, the caption first, then sub-items 0 to 9, then the
+// subfolder: its
+// key (in the queue file, and as the task list's role name), its text and,
+// for a time text, the real kept beside it. A new field is added here.
+struct FieldEntry {
+    const char* key;
+    QString ltvItemData::*text;
+    double ltvItemData::*seconds;
+};
 
-// The real kept beside each sub-item that holds a time text.
-double ltvItemData::*const kSecondsFields[TaskSubItemCount] = {&ltvItemData::DurationSec,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               &ltvItemData::SourceStartSec,
-                                                               &ltvItemData::SourceEndSec,
-                                                               &ltvItemData::ClipLengthSec,
-                                                               &ltvItemData::ClipStartSec,
-                                                               &ltvItemData::ClipEndSec};
+const FieldEntry kFields[TaskFieldCount + 1] = {
+    {"FileName", &ltvItemData::FileName, nullptr},
+    {"Duration", &ltvItemData::Duration, &ltvItemData::DurationSec},
+    {"VideoSize", &ltvItemData::VideoSize, nullptr},
+    {"Status", &ltvItemData::Status, nullptr},
+    {"OutputName", &ltvItemData::OutputName, nullptr},
+    {"OutputExt", &ltvItemData::OutputExt, nullptr},
+    {"SourceStart", &ltvItemData::SourceStart, &ltvItemData::SourceStartSec},
+    {"SourceEnd", &ltvItemData::SourceEnd, &ltvItemData::SourceEndSec},
+    {"ClipLength", &ltvItemData::ClipLength, &ltvItemData::ClipLengthSec},
+    {"ClipStart", &ltvItemData::ClipStart, &ltvItemData::ClipStartSec},
+    {"ClipEnd", &ltvItemData::ClipEnd, &ltvItemData::ClipEndSec},
+    {"Subfolder", &ltvItemData::Subfolder, nullptr},
+};
+
+bool isField(int index)
+{
+    return index >= -1 && index < TaskFieldCount;
+}
 
 } // namespace
 
+const char* TaskFieldKey(int index)
+{
+    return isField(index) ? kFields[index + 1].key : nullptr;
+}
+
 QString TaskField(const ltvItemData& rec, int index)
 {
-    if (index == -1)
-        return rec.FileName;
-    return index >= 0 && index < TaskSubItemCount ? rec.*kTextFields[index] : QString();
+    return isField(index) ? rec.*kFields[index + 1].text : QString();
 }
 
 void SetTaskField(ltvItemData& rec, int index, const QString& text)
 {
-    if (index == -1) {
-        rec.FileName = text;
+    if (!isField(index))
         return;
-    }
-    if (index < 0 || index >= TaskSubItemCount)
-        return;
-    rec.*kTextFields[index] = text;
-    if (kSecondsFields[index])
-        rec.*kSecondsFields[index] = TimeTextToSeconds(text);
+    const FieldEntry& field = kFields[index + 1];
+    rec.*field.text = text;
+    if (field.seconds)
+        rec.*field.seconds = TimeTextToSeconds(text);
 }
 
 void CopyTaskFields(const ltvItemData& from, int selector, ltvItemData& to)
 {
     if (selector == -2) {
-        for (int index = -1; index < TaskSubItemCount; ++index)
+        for (int index = -1; index < TaskFieldCount; ++index)
             SetTaskField(to, index, TaskField(from, index));
-        to.Subfolder = from.Subfolder;
-    } else if (selector >= -1 && selector < TaskSubItemCount) {
+    } else if (isField(selector)) {
         SetTaskField(to, selector, TaskField(from, selector));
     }
 }

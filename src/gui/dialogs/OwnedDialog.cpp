@@ -34,7 +34,10 @@ void OwnedDialog::hideEvent(QHideEvent* event)
 void OwnedDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+        if (m_closedByEscape && event->modifiers() == Qt::NoModifier)
+            close();
+        else
+            event->ignore();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -16,13 +16,18 @@ public:
 
     QWidget* owner() const { return m_owner; }
 
+    // Escape closes a dialog that only shows something (About, a log);
+    // one that edits or asks keeps ignoring it, as it always has.
+    void setClosedByEscape(bool closed) { m_closedByEscape = closed; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // Keeps Escape from closing the dialog: none of the program's dialogs
-    // has a cancel button bound to it.
+    // Keeps Escape from closing the dialog unless it is one closed by
+    // Escape: the dialogs that edit have no cancel button bound to it.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* m_owner;
+    bool m_closedByEscape = false;
 };

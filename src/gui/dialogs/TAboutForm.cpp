@@ -41,6 +41,7 @@ void openAddress(const QString& address)
 TAboutForm::TAboutForm(QWidget* owner, const ProgramInfo& info, const QString& versionText)
     : OwnedDialog(owner, QStringLiteral("TAboutForm"), QStringLiteral("About"), QSize(476, 330)), m_info(info)
 {
+    setClosedByEscape(true);
     // Made first, so every text and link lies over it.
     auto* background = new QLabel(this);
     background->setObjectName(QStringLiteral("imgBackground"));

@@ -19,6 +19,7 @@
 TLogForm::TLogForm(QWidget* owner)
     : OwnedDialog(owner, QStringLiteral("TLogForm"), QStringLiteral("Encoder Log"), QSize(640, 420))
 {
+    setClosedByEscape(true);
     memLog = new QPlainTextEdit(this);
     memLog->setObjectName(QStringLiteral("memLog"));
     memLog->setGeometry(8, 8, 624, 364);

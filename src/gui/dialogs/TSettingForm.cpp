@@ -3,6 +3,7 @@
 #include "core/platform/PathRules.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/artwork/Artwork.h"
 #include "gui/dialogs/FileReport.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -61,7 +63,38 @@ TSettingForm::TSettingForm(QWidget* owner, SettingContext context)
     // The catalogue, copied once in the main window's order.
     cmbProfile->addItems(m_context.profileNames);
     cmbProfile->setCurrentIndex(-1);
-    LoadGeneralTabFromFile();
+    FollowPreferences();
+}
+
+void TSettingForm::FollowPreferences()
+{
+    Preferences& preferences = *m_context.preferences;
+    SetGeneralValues(preferences.values());
+    // Each choice is in use as soon as it is made, as it always was: Cancel
+    // closes the dialog without taking any back.
+    const auto take = [this, &preferences](auto field) {
+        return [this, &preferences, field](auto value) {
+            const QScopedValueRollback<bool> taking(m_takingChoice, true);
+            preferences.set(field, value);
+        };
+    };
+    connect(cmbSyn, qOverload<int>(&QComboBox::currentIndexChanged), this, take(&PreferenceValues::synMode));
+    connect(chkOpenDir, &QCheckBox::toggled, this, take(&PreferenceValues::autoOpenDir));
+    connect(chkExit, &QCheckBox::toggled, this, take(&PreferenceValues::autoExit));
+    connect(chkTurnoff, &QCheckBox::toggled, this, take(&PreferenceValues::autoTurnOff));
+    connect(rdbOverWrite, &QRadioButton::toggled, this, take(&PreferenceValues::overwrite));
+    connect(chkOtherTypes, &QCheckBox::toggled, this, take(&PreferenceValues::acceptOtherTypes));
+    connect(chkSubfolders, &QCheckBox::toggled, this, take(&PreferenceValues::includeSubfolders));
+    connect(chkKeepTree, &QCheckBox::toggled, this, take(&PreferenceValues::keepFolderStructure));
+    // A change made elsewhere shows here; the folder is the dialog's own
+    // working copy, refreshed when it is shown.
+    connect(&preferences, &Preferences::changed, this, [this, &preferences] {
+        if (m_takingChoice)
+            return;
+        PreferenceValues shown = preferences.values();
+        shown.outputPath = edtOutputDir->text();
+        SetGeneralValues(shown);
+    });
 }
 
 void TSettingForm::buildGeneralTab()
@@ -79,6 +112,7 @@ void TSettingForm::buildGeneralTab()
     sbtnBrowse->setObjectName(QStringLiteral("sbtnBrowse"));
     sbtnBrowse->setGeometry(338, 19, 26, 24);
     sbtnBrowse->setToolTip(QStringLiteral("Browse"));
+    sbtnBrowse->setAccessibleName(sbtnBrowse->toolTip());
     sbtnBrowse->setIcon(Artwork::Glyph(QStringLiteral("folder")));
 
     auto* synLabel = new QLabel(QStringLiteral("Synchronization Mode:"), tabGeneral);
@@ -208,18 +242,6 @@ void TSettingForm::SetGeneralValues(const PreferenceValues& values)
     chkOtherTypes->setChecked(values.acceptOtherTypes);
     chkSubfolders->setChecked(values.includeSubfolders);
     chkKeepTree->setChecked(values.keepFolderStructure);
-}
-
-void TSettingForm::LoadGeneralTabFromFile()
-{
-    try {
-        TNewInifile ini(m_context.preferencesFile);
-        SetGeneralValues(ReadPreferenceValues(ini, PreferenceSection::Main, m_context.defaultOutputFolder,
-                                              int(m_context.profileNames.size())));
-        ini.FreeAfterReading();
-    } catch (const IniFileError&) {
-        // An unreadable preferences file leaves the controls at their defaults.
-    }
 }
 
 void TSettingForm::ShowOnPage(int page)

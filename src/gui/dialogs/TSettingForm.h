@@ -17,10 +17,10 @@ class QToolButton;
 class GroupHeader;
 class ValueListEditor;
 
-// The settings dialog: the preferences on its General tab and the stored
-// values of the profiles on its Profiles tab. Created once; its controls
-// hold the current preferences for the whole run. It tells the window it
-// was opened from what OK changed through its signals.
+// The settings dialog: the program's preferences on its General tab, each
+// taken into use as it is changed, and the stored values of the profiles
+// on its Profiles tab. Created once. It tells the window it was opened from
+// what OK changed through its signals.
 class TSettingForm final : public OwnedDialog
 {
     Q_OBJECT
@@ -98,8 +98,10 @@ protected:
 private:
     void buildGeneralTab();
     void buildProfilesTab();
-    void LoadGeneralTabFromFile();
+    void FollowPreferences();
     void SaveProfileHalf();
 
     SettingContext m_context;
+    // Set while a choice made here is taken into the preferences.
+    bool m_takingChoice = false;
 };

@@ -5,12 +5,13 @@
 
 #include <QAudioOutput>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
@@ -37,8 +38,9 @@ PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tas
 
 void PreviewPlayer::PreviewSelectedTask()
 {
+    const QItemSelectionModel* selection = m_widgets.list->selectionModel();
     int row = 0;
-    while (row < m_tasks.count() && !m_widgets.list->topLevelItem(row)->isSelected())
+    while (row < m_tasks.count() && !selection->isRowSelected(row))
         ++row;
     if (row == m_tasks.count())
         return;
@@ -72,11 +74,12 @@ void PreviewPlayer::probed(const QString& path, const ProbeFindings& findings)
 
 void PreviewPlayer::Play()
 {
-    QTreeWidget* list = m_widgets.list;
+    QTreeView* list = m_widgets.list;
     if (m_tasks.isEmpty())
         return;
-    if (list->selectedItems().isEmpty())
-        list->topLevelItem(0)->setSelected(true);
+    if (!list->selectionModel()->hasSelection())
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     PreviewSelectedTask();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tasks/ProbeService.h"
+#include "core/conversion/ProbeService.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +10,7 @@ class QLabel;
 class QMediaPlayer;
 class QSlider;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 class TaskQueue;
 
 // The parts of a window the preview drives: the player behind the video
@@ -21,7 +21,7 @@ struct PreviewWidgets {
     QMediaPlayer* graph = nullptr;
     QSlider* trackBar = nullptr;
     QLabel* timeLabel = nullptr;
-    QTreeWidget* list = nullptr;
+    QTreeView* list = nullptr;
     QLabel* notPlayable = nullptr;
 };
 

@@ -27,6 +27,8 @@ GroupHeader::GroupHeader(const QString& panelName, const QString& buttonName, co
 
     m_button = new QPushButton(QStringLiteral("-"), this);
     m_button->setObjectName(buttonName);
+    // Its face says only "+" or "-"; a screen reader names the group.
+    m_button->setAccessibleName(title);
     m_button->setGeometry(5, 3, 12, 12);
     QFont buttonFont = m_button->font();
     buttonFont.setBold(true);

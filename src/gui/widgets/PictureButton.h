@@ -7,7 +7,10 @@
 // A picture that acts as a button with three frames: 0 normal, 1 hover,
 // 2 pressed. The frame shown is kept in the widget's "tag" property, which
 // survives hiding and showing: a picture shown again keeps the frame it had
-// until the mouse passes over a hover reset area.
+// until the mouse passes over a hover reset area. It is a button for the
+// keyboard and for assistive tools as well: Tab reaches it, Space and Enter
+// press it, and it is on the accessibility bus as a button whose press
+// action clicks it.
 class PictureButton final : public QLabel
 {
     Q_OBJECT
@@ -20,6 +23,8 @@ public:
     void ShowFrame(int frame);
     // The hover reset: back to the normal frame when visible and not normal already.
     void ResetHover();
+    // What a press by the keyboard or an assistive tool does: a click.
+    void press();
 
 signals:
     // A left-button press and release on the picture, as a button clicks.
@@ -29,6 +34,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::array<QPixmap, 3> m_frames;

@@ -1,33 +1,13 @@
 #include "gui/window/AddingChoices.h"
 
-#include "core/storage/PreferenceValues.h"
-#include "core/storage/TNewInifile.h"
+#include "core/storage/Preferences.h"
 #include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
-#include "gui/dialogs/TSettingForm.h"
 #include "gui/window/TMainForm.h"
-
-namespace {
-
-PreferenceValues StoredValues(const TMainForm& form)
-{
-    try {
-        TNewInifile ini(form.PreferencesFile);
-        const PreferenceValues values = ReadPreferenceValues(ini, PreferenceSection::Main, form.DefaultOutputFolder, 0);
-        ini.FreeAfterReading();
-        return values;
-    } catch (const IniFileError&) {
-        // The preference load reports an unreadable file; here it counts as
-        // the defaults.
-        return {};
-    }
-}
-
-} // namespace
 
 AddingChoices CurrentAddingChoices(const TMainForm& form)
 {
-    const PreferenceValues values = form.SettingForm ? form.SettingForm->GeneralValues() : StoredValues(form);
+    const PreferenceValues& values = form.Prefs->values();
     AddingChoices choices;
     if (values.acceptOtherTypes) {
         choices.extensions = InputExtensions(true);

@@ -17,9 +17,8 @@ struct AddingChoices {
     bool keepFolderStructure = false;
 };
 
-// The choices of the settings dialog, or of Preferences.ini while the
-// dialog is not made yet (the command line is read before it is). With
-// every preference off, the window's own accepted types.
+// The choices of the window's preferences. With every preference off, the
+// window's own accepted types.
 AddingChoices CurrentAddingChoices(const TMainForm& form);
 
 // The files of a folder to add, and the output subfolder of those found

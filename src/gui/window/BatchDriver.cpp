@@ -8,17 +8,17 @@
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
+#include "core/profiles/ProfileErrorText.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
-#include "gui/dialogs/TSettingForm.h"
 #include "gui/platform/Desktop.h"
 #include "gui/platform/DesktopNotifier.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ValueListEditor.h"
-#include "gui/window/TMainForm.h"
 
-#include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,10 +27,9 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -46,18 +45,18 @@ QString PercentText(int percent)
 
 } // namespace
 
-BatchDriver::BatchDriver(TMainForm& form) : QObject(&form), m_form(form), m_engine(this)
+BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window), m_parts(parts), m_engine(this)
 {
     connect(&m_engine, &BatchEngine::taskStarted, this,
-            [this](int, const QString& fileName) { m_form.labConvertingFile->setText(FileNamePart(fileName)); });
+            [this](int, const QString& fileName) { m_parts.labConvertingFile->setText(FileNamePart(fileName)); });
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
-    connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, const QString& status) {
-        if (status == QStringLiteral("Complete"))
+    connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
+        if (status == TaskStatus::Complete)
             ++m_convertedCount;
     });
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
-    KeepEncoderLogs(m_engine, *m_form.Tasks);
+    KeepEncoderLogs(m_engine, *m_parts.Tasks);
 }
 
 int BatchDriver::RunState() const
@@ -73,14 +72,14 @@ void BatchDriver::Start()
     // end of a batch has closed the window the driver is spent.
     if (m_busy || m_spent || m_engine.isBusy())
         return;
-    m_form.ltvTask->setFocus();
-    if (!QFileInfo(m_form.edtOutputdir->text()).isDir()) {
-        ShowInformation(&m_form, QStringLiteral("Output path does not exist"),
+    m_parts.ltvTask->setFocus();
+    if (!QFileInfo(m_parts.edtOutputdir->text()).isDir()) {
+        ShowInformation(m_parts.window, QStringLiteral("Output path does not exist"),
                         QStringLiteral("The output path does not exist. Please specify another one."));
-        m_form.edtOutputdir->setFocus();
+        m_parts.edtOutputdir->setFocus();
         return;
     }
-    if (m_form.Tasks->isEmpty())
+    if (m_parts.Tasks->isEmpty())
         return;
 
     SetBusyState(true);
@@ -117,11 +116,11 @@ void BatchDriver::ShowPauseState()
 {
     const BatchState state = m_engine.state();
     const bool paused = m_busy && state == BatchState::Paused;
-    m_form.imgPause->setVisible(!paused);
-    m_form.imgResume->setVisible(paused);
+    m_parts.imgPause->setVisible(!paused);
+    m_parts.imgResume->setVisible(paused);
     // A batch that is stopping can no longer be paused.
-    m_form.tbtnPause->setEnabled(m_busy && (state == BatchState::Running || paused));
-    m_form.tbtnPause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    m_parts.tbtnPause->setEnabled(m_busy && (state == BatchState::Running || paused));
+    m_parts.tbtnPause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
 void BatchDriver::Tick()
@@ -132,13 +131,13 @@ void BatchDriver::Tick()
 
 void BatchDriver::ShowClock(qint64 elapsedSeconds)
 {
-    ShowReading(m_engine.clockAt(elapsedSeconds, m_form.pgbTotal->value()));
+    ShowReading(m_engine.clockAt(elapsedSeconds, m_parts.pgbTotal->value()));
 }
 
 void BatchDriver::ShowReading(const ClockReading& reading)
 {
-    m_form.labElapsed->setText(SecondsToTimeText(double(reading.elapsedSeconds)));
-    m_form.labRemaining->setText(SecondsToTimeText(double(reading.remainingSeconds)));
+    m_parts.labElapsed->setText(SecondsToTimeText(double(reading.elapsedSeconds)));
+    m_parts.labRemaining->setText(SecondsToTimeText(double(reading.remainingSeconds)));
 }
 
 void BatchDriver::WindowClosing()
@@ -147,7 +146,7 @@ void BatchDriver::WindowClosing()
     // idle, so only an interrupted batch gets here busy.
     if (!m_busy)
         return;
-    m_form.timerTime->stop();
+    m_parts.timerTime->stop();
     m_engine.abandon();
     ShowSettingsPanel();
     SetBusyState(false);
@@ -157,23 +156,26 @@ void BatchDriver::SetBusyState(bool busy)
 {
     m_busy = busy;
     if (busy)
-        m_form.FilterGraph->stop();
-    const QList<QWidget*> commands{m_form.sbtnAddFile, m_form.sbtnAddDir, m_form.sbtnUp,      m_form.sbtnDown,
-                                   m_form.sbtnDelete,  m_form.sbtnClear,  m_form.sbtnOptions, m_form.ltvTask};
+        m_parts.FilterGraph->stop();
+    const QList<QWidget*> commands{m_parts.sbtnAddFile, m_parts.sbtnAddDir, m_parts.sbtnUp,      m_parts.sbtnDown,
+                                   m_parts.sbtnDelete,  m_parts.sbtnClear,  m_parts.sbtnOptions, m_parts.ltvTask};
     for (QWidget* control : commands)
         control->setEnabled(!busy);
-    m_form.imgStart->setVisible(!busy);
-    m_form.imgStop->setVisible(busy);
+    // Their keys must not reach around the disabled buttons.
+    for (QAction* command : {m_parts.tbtnAddFile, m_parts.tbtnAddDir, m_parts.tbtnSetting})
+        command->setEnabled(!busy);
+    m_parts.imgStart->setVisible(!busy);
+    m_parts.imgStop->setVisible(busy);
     // The hidden Stop command answers only while there is a batch to stop.
-    m_form.tbtnStop->setEnabled(busy);
+    m_parts.tbtnStop->setEnabled(busy);
     ShowPauseState();
 }
 
 bool BatchDriver::BuildOptions(QString* options)
 {
     const QString path =
-        ProfilePathIn(m_form.ProfileFolder, m_form.UserProfileFolder, m_form.cmbProfile->currentText());
-    const ParameterGrids grids = m_form.grids();
+        ProfilePathIn(m_parts.ProfileFolder, m_parts.UserProfileFolder, m_parts.cmbProfile->currentText());
+    const ParameterGrids grids = m_parts.grids;
     const GridValueLookup shownValue = [grids](int grid, const QString& name) {
         const ValueListEditor* editor = grids.grid(grid);
         return editor ? editor->Values(name) : QString();
@@ -185,61 +187,46 @@ bool BatchDriver::BuildOptions(QString* options)
         BuildOptionString(path, shownValue, *options);
         return true;
     } catch (const ProfileError& error) {
-        Desktop::current().message(
-            &m_form, Desktop::Icon::Warning, QStringLiteral("Profile"),
-            QStringLiteral("The profile \"%1\" cannot be used: its parameter \"%2\" is broken.\n%3\n"
-                           "No file was converted.")
-                .arg(QDir::toNativeSeparators(error.profilePath()), error.parameter(), error.problem()),
-            QMessageBox::Ok);
+        Desktop::current().message(m_parts.window, Desktop::Icon::Warning, QStringLiteral("Profile"),
+                                   ProfileErrorText(error, ProfileErrorMoment::Converting), QMessageBox::Ok);
     } catch (const IniFileError& error) {
-        Desktop::current().message(&m_form, Desktop::Icon::Warning, QStringLiteral("Profile"),
-                                   QStringLiteral("The profile \"%1\" cannot be used: %2\nNo file was converted.")
-                                       .arg(QDir::toNativeSeparators(error.path()), error.reason()),
-                                   QMessageBox::Ok);
+        Desktop::current().message(m_parts.window, Desktop::Icon::Warning, QStringLiteral("Profile"),
+                                   ProfileErrorText(error, ProfileErrorMoment::Converting), QMessageBox::Ok);
     }
     return false;
 }
 
 void BatchDriver::SetUpBatch()
 {
-    m_form.labConvertingFile->clear();
-    m_form.labElapsed->clear();
-    m_form.labRemaining->clear();
+    m_parts.labConvertingFile->clear();
+    m_parts.labElapsed->clear();
+    m_parts.labRemaining->clear();
     ShowProgress(0, 0);
-    m_form.panBottomCenter->hide();
-    m_form.panBottomLeft->show();
-    m_form.timerTime->start();
+    m_parts.panBottomCenter->hide();
+    m_parts.panBottomLeft->show();
+    m_parts.timerTime->start();
 }
 
-BatchPlan BatchDriver::MakePlan(const QString& options) const
+BatchPlan BatchDriver::MakePlan(const QString& options)
 {
-    BatchPlan plan;
-    plan.tasks = m_form.Tasks->tasks();
-    plan.encoderPath = m_form.EncoderPath;
-    plan.options = options;
-    plan.outputFolder = m_form.edtOutputdir->text();
-    plan.profileExt = m_form.ProfileExt;
     // The settings dialog cannot be opened during a batch, so its choices
-    // stand from here to the end.
-    const TSettingForm& settings = *m_form.SettingForm;
-    plan.overwrite = !settings.rdbRename->isChecked();
-    plan.turnOff = settings.chkTurnoff->isChecked();
-    plan.exitAfter = settings.chkExit->isChecked();
-    plan.openFolder = settings.chkOpenDir->isChecked();
-    return plan;
+    // stand from here to the end; those for the end of the batch stay here.
+    const PreferenceValues preferences = m_parts.Prefs->values();
+    m_endChoices = preferences;
+    return MakeBatchPlan(m_parts.Tasks->tasks(), m_parts.EncoderPath, {options, *m_parts.ProfileExt}, preferences);
 }
 
 void BatchDriver::ShowProgress(int currentPercent, int totalPercent)
 {
-    m_form.pgbCurrent->setValue(currentPercent);
-    m_form.pgbTotal->setValue(totalPercent);
-    m_form.labCurProgress->setText(PercentText(m_form.pgbCurrent->value()));
-    m_form.labTotalProgress->setText(PercentText(m_form.pgbTotal->value()));
+    m_parts.pgbCurrent->setValue(currentPercent);
+    m_parts.pgbTotal->setValue(totalPercent);
+    m_parts.labCurProgress->setText(PercentText(m_parts.pgbCurrent->value()));
+    m_parts.labTotalProgress->setText(PercentText(m_parts.pgbTotal->value()));
 }
 
 void BatchDriver::BatchFinished(const BatchOutcome& outcome)
 {
-    m_form.timerTime->stop();
+    m_parts.timerTime->stop();
     // Before any message box: the notice is what reaches a user who is in
     // another window, and a message box waits there until it is answered.
     NotifyIfAway(outcome);
@@ -248,10 +235,10 @@ void BatchDriver::BatchFinished(const BatchOutcome& outcome)
         EndOfBatch(outcome);
         return;
     case BatchEnd::Stopped:
-        ShowInformation(&m_form, QStringLiteral("Cancel"), QStringLiteral("The Coversion is canceled."));
+        ShowInformation(m_parts.window, QStringLiteral("Cancel"), QStringLiteral("The Coversion is canceled."));
         break;
     case BatchEnd::LaunchFailed:
-        Desktop::current().message(&m_form, Desktop::Icon::None, QCoreApplication::applicationName(),
+        Desktop::current().message(m_parts.window, Desktop::Icon::None, QCoreApplication::applicationName(),
                                    QStringLiteral("Error on CreateProcess()"), QMessageBox::Ok);
         break;
     }
@@ -261,22 +248,22 @@ void BatchDriver::BatchFinished(const BatchOutcome& outcome)
 
 void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
 {
-    if (outcome.turnOff || outcome.exitAfter) {
+    if (m_endChoices.autoTurnOff || m_endChoices.autoExit) {
         // The window goes idle before it closes, so that closing finds no
         // batch to interrupt; the run state stays 1 until the program ends.
         m_spent = true;
         SetBusyState(false);
-        if (outcome.turnOff)
+        if (m_endChoices.autoTurnOff)
             Desktop::current().powerOff();
-        m_form.close();
+        m_parts.window->close();
         return;
     }
 
     if (outcome.failedCount == 0) {
-        ShowInformation(&m_form, QStringLiteral("Complete"),
+        ShowInformation(m_parts.window, QStringLiteral("Complete"),
                         QStringLiteral("The coversion is completed successfully."));
     } else {
-        Desktop::current().message(&m_form, Desktop::Icon::Warning, QStringLiteral("Complete"),
+        Desktop::current().message(m_parts.window, Desktop::Icon::Warning, QStringLiteral("Complete"),
                                    QStringLiteral("The coversion is completed, but %1 of %2 files failed.")
                                            .arg(outcome.failedCount)
                                            .arg(outcome.taskCount) +
@@ -284,7 +271,7 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
                                    QMessageBox::Ok);
     }
     // The folder is opened as the user typed it, after the message.
-    if (outcome.openFolder)
+    if (m_endChoices.autoOpenDir)
         Desktop::current().openUrl(QUrl::fromLocalFile(outcome.outputFolder));
     ShowSettingsPanel();
     SetBusyState(false);
@@ -292,7 +279,7 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
 
 void BatchDriver::NotifyIfAway(const BatchOutcome& outcome)
 {
-    if (m_form.isActiveWindow())
+    if (m_parts.window->isActiveWindow())
         return;
     if (!m_notifier) {
         m_notifier = new DesktopNotifier(this);
@@ -305,19 +292,19 @@ void BatchDriver::NotifyIfAway(const BatchOutcome& outcome)
 
 void BatchDriver::BringForward()
 {
-    if (m_form.isMinimized())
-        m_form.showNormal();
-    m_form.raise();
-    m_form.activateWindow();
+    if (m_parts.window->isMinimized())
+        m_parts.window->showNormal();
+    m_parts.window->raise();
+    m_parts.window->activateWindow();
 }
 
 void BatchDriver::ShowSettingsPanel()
 {
-    m_form.panBottomLeft->hide();
-    m_form.panBottomCenter->show();
+    m_parts.panBottomLeft->hide();
+    m_parts.panBottomCenter->show();
 }
 
-void BatchDriver::SetStatus(int row, const QString& status)
+void BatchDriver::SetStatus(int row, TaskStatus status)
 {
-    m_form.Tasks->setStatus(row, status);
+    m_parts.Tasks->setStatus(row, status);
 }

@@ -1,12 +1,70 @@
 #pragma once
 
 #include "core/conversion/BatchEngine.h"
+#include "gui/widgets/ParameterGrids.h"
 
 #include <QObject>
 #include <QString>
 
 class DesktopNotifier;
-class TMainForm;
+class Preferences;
+class PictureButton;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMediaPlayer;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class TaskQueue;
+
+// What the batch driver works with, under the main window's names: the
+// tasks and the preferences, where the encoder and the profiles are, and
+// the widgets a batch shows itself in or disables. `window` owns the
+// messages and is closed by an end of batch that asks for it.
+struct BatchDriverParts {
+    QWidget* window = nullptr;
+    TaskQueue* Tasks = nullptr;
+    const Preferences* Prefs = nullptr;
+    QString EncoderPath;
+    QString ProfileFolder;
+    QString UserProfileFolder;
+    // The window's, which follows the profile loaded.
+    const QString* ProfileExt = nullptr;
+    ParameterGrids grids;
+    QComboBox* cmbProfile = nullptr;
+    QLineEdit* edtOutputdir = nullptr;
+    QTreeView* ltvTask = nullptr;
+    QMediaPlayer* FilterGraph = nullptr;
+    QToolButton* sbtnAddFile = nullptr;
+    QToolButton* sbtnAddDir = nullptr;
+    QToolButton* sbtnUp = nullptr;
+    QToolButton* sbtnDown = nullptr;
+    QToolButton* sbtnDelete = nullptr;
+    QToolButton* sbtnClear = nullptr;
+    QToolButton* sbtnOptions = nullptr;
+    QAction* tbtnAddFile = nullptr;
+    QAction* tbtnAddDir = nullptr;
+    QAction* tbtnSetting = nullptr;
+    QAction* tbtnStop = nullptr;
+    QAction* tbtnPause = nullptr;
+    PictureButton* imgStart = nullptr;
+    PictureButton* imgStop = nullptr;
+    PictureButton* imgPause = nullptr;
+    PictureButton* imgResume = nullptr;
+    QWidget* panBottomCenter = nullptr;
+    QWidget* panBottomLeft = nullptr;
+    QLabel* labConvertingFile = nullptr;
+    QLabel* labElapsed = nullptr;
+    QLabel* labRemaining = nullptr;
+    QProgressBar* pgbCurrent = nullptr;
+    QProgressBar* pgbTotal = nullptr;
+    QLabel* labCurProgress = nullptr;
+    QLabel* labTotalProgress = nullptr;
+    QTimer* timerTime = nullptr;
+};
 
 // Binds the batch engine to the main window: Start gathers the tasks of
 // the list and the choices of the window and the settings dialog into a
@@ -20,7 +78,8 @@ class BatchDriver final : public QObject
     Q_DISABLE_COPY_MOVE(BatchDriver)
 
 public:
-    explicit BatchDriver(TMainForm& form);
+    // Lives as a child of `parts.window`.
+    explicit BatchDriver(const BatchDriverParts& parts);
 
     // 0 idle, 1 running, 2 stop requested, 3 paused; 1 for good once the
     // end of a batch has closed the window.
@@ -46,7 +105,7 @@ private:
     void ShowPauseState();
     bool BuildOptions(QString* options);
     void SetUpBatch();
-    BatchPlan MakePlan(const QString& options) const;
+    BatchPlan MakePlan(const QString& options);
     void ShowProgress(int currentPercent, int totalPercent);
     void ShowReading(const ClockReading& reading);
     void BatchFinished(const BatchOutcome& outcome);
@@ -56,9 +115,9 @@ private:
     void NotifyIfAway(const BatchOutcome& outcome);
     void BringForward();
     void ShowSettingsPanel();
-    void SetStatus(int row, const QString& status);
+    void SetStatus(int row, TaskStatus status);
 
-    TMainForm& m_form;
+    BatchDriverParts m_parts;
     BatchEngine m_engine;
     bool m_busy = false;
     // Set when the end of a batch has closed the window: the run state
@@ -69,4 +128,7 @@ private:
     // Made at the first notification: a window that never sends one never
     // touches the session bus.
     DesktopNotifier* m_notifier = nullptr;
+    // What the user wants done once the batch has run to its end, as the
+    // settings stood when it started.
+    PreferenceValues m_endChoices;
 };

@@ -1,10 +1,9 @@
 #include "gui/window/Preferences.h"
 
 #include "core/storage/PreferenceValues.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/dialogs/FileReport.h"
-#include "gui/dialogs/TSettingForm.h"
-#include "gui/window/TMainForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,20 +12,39 @@ namespace {
 
 // The output folder and the profile of the stored preferences into the main
 // window; an empty store gives the defaults.
-void ApplyMainPreferences(TMainForm& form, const TNewInifile& ini)
+void ApplyMainPreferences(const MainPreferenceParts& parts, const std::function<void()>& profileChosen,
+                          const TNewInifile& ini)
 {
     const PreferenceValues values =
-        ReadPreferenceValues(ini, PreferenceSection::Main, form.DefaultOutputFolder, form.cmbProfile->count());
-    form.edtOutputdir->setText(values.outputPath);
+        ReadPreferenceValues(ini, PreferenceSection::Main, parts.defaultOutputFolder, parts.profile->count());
+    parts.outputFolder->setText(values.outputPath);
     // Selecting by index does not run the change handler; it runs even when
     // the stored profile is outside the list and nothing is selected.
-    if (form.cmbProfile->count() > 0) {
-        form.cmbProfile->setCurrentIndex(values.profile);
-        form.cmbProfileChange();
+    if (parts.profile->count() > 0) {
+        parts.profile->setCurrentIndex(values.profile);
+        profileChosen();
     }
 }
 
 } // namespace
+
+void LoadGeneralPreferences(Preferences& preferences, const QString& preferencesFile,
+                            const QString& defaultOutputFolder, int profileCount)
+{
+    try {
+        TNewInifile ini(preferencesFile);
+        preferences.load(ini, defaultOutputFolder, profileCount);
+        ini.FreeAfterReading();
+    } catch (const IniFileError&) {
+        PreferenceValues untouched = preferences.values();
+        untouched.synMode = -1;
+        untouched.autoOpenDir = false;
+        untouched.autoExit = false;
+        untouched.autoTurnOff = false;
+        untouched.overwrite = true;
+        preferences.setValues(untouched);
+    }
+}
 
 QString ReadVersionText(const QString& preferencesFile)
 {
@@ -41,32 +59,32 @@ QString ReadVersionText(const QString& preferencesFile)
     }
 }
 
-void LoadMainPreferences(TMainForm& form)
+void LoadMainPreferences(QWidget* owner, const MainPreferenceParts& parts, const std::function<void()>& profileChosen)
 {
     try {
-        TNewInifile ini(form.PreferencesFile);
-        ApplyMainPreferences(form, ini);
+        TNewInifile ini(parts.preferencesFile);
+        ApplyMainPreferences(parts, profileChosen, ini);
         ini.FreeAfterReading();
     } catch (const IniFileError& error) {
         // A file that cannot be read (a folder in its place, no permission)
         // counts as no file at all, and the user learns why.
-        ReportReadFailure(&form, error.path(), error.reason(), QStringLiteral("The default preferences are used."));
-        ApplyMainPreferences(form, TNewInifile(QString()));
+        ReportReadFailure(owner, error.path(), error.reason(), QStringLiteral("The default preferences are used."));
+        ApplyMainPreferences(parts, profileChosen, TNewInifile(QString()));
     }
 }
 
-void SaveMainPreferences(TMainForm& form)
+void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceParts& parts)
 {
-    PreferenceValues values = form.SettingForm->GeneralValues();
-    // The dialog's folder is only its working copy, refreshed when it is
-    // shown; the folder in use is the one in the main window.
-    values.outputPath = form.edtOutputdir->text();
-    values.profile = form.cmbProfile->currentIndex();
+    // The folder and the profile in use are the main window's; the
+    // dialog's folder is only its working copy, refreshed when it is shown.
+    PreferenceValues values = preferences.values();
+    values.outputPath = parts.outputFolder->text();
+    values.profile = parts.profile->currentIndex();
     try {
-        TNewInifile ini(form.PreferencesFile);
+        TNewInifile ini(parts.preferencesFile);
         WritePreferenceValues(ini, values);
         ini.Free();
     } catch (const IniFileError& error) {
-        ReportWriteFailure(&form, error.path(), error.reason());
+        ReportWriteFailure(owner, error.path(), error.reason());
     }
 }

@@ -2,13 +2,33 @@
 
 #include <QString>
 
-class TMainForm;
+#include <functional>
+
+class Preferences;
+class QComboBox;
+class QLineEdit;
+class QWidget;
 
 // The version text kept in the preferences file, "3.0" when there is none.
 QString ReadVersionText(const QString& preferencesFile);
 
+// The settings of the General tab from the preferences file into the
+// program's preferences, as the program starts. An unreadable file leaves
+// them as an untouched settings dialog has them: no synchronization mode,
+// nothing done at the end of a batch, outputs overwritten.
+void LoadGeneralPreferences(Preferences& preferences, const QString& preferencesFile,
+                            const QString& defaultOutputFolder, int profileCount);
+
 // The main window's half of the preferences: the output folder and the
 // profile, restored when the window is first shown and saved, with the
-// settings dialog's General tab, when it closes.
-void LoadMainPreferences(TMainForm& form);
-void SaveMainPreferences(TMainForm& form);
+// settings dialog's General tab, when it closes. What is wrong with the
+// file is told over `owner`.
+struct MainPreferenceParts {
+    QString preferencesFile;
+    QString defaultOutputFolder;
+    QLineEdit* outputFolder = nullptr;
+    QComboBox* profile = nullptr;
+};
+// `profileChosen` loads the profile selected, as choosing it would.
+void LoadMainPreferences(QWidget* owner, const MainPreferenceParts& parts, const std::function<void()>& profileChosen);
+void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceParts& parts);

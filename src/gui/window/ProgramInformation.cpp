@@ -1,17 +1,17 @@
 #include "gui/window/ProgramInformation.h"
 
 #include "core/product/ProgramInfo.h"
-#include "gui/window/TMainForm.h"
 
 #include <QApplication>
 #include <QLabel>
 
-void SetUpProgramInformation(TMainForm& form)
+QString SetUpProgramInformation(QWidget* window, QLabel* programName, const QString& programDirectory,
+                                const QString& versionText)
 {
     const ProgramInfo& info = TheProgramInfo();
-    form.HelpFile = form.ProgramDirectory + info.HelpFileName;
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(info.ProductName);
-    form.setWindowTitle(info.ProductName + QStringLiteral(" V") + form.VersionText);
-    form.labProgramName->setText(WithoutFirstWord(info.ProductName));
+    window->setWindowTitle(info.ProductName + QStringLiteral(" V") + versionText);
+    programName->setText(WithoutFirstWord(info.ProductName));
+    return programDirectory + info.HelpFileName;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-class TMainForm;
+#include <QString>
+
+class QLabel;
+class QWidget;
 
 // Applies the program information record to the application and the main
-// window: help file, application title, caption with the version, and the
-// welcome label.
-void SetUpProgramInformation(TMainForm& form);
+// window: application title, `window`'s caption with `versionText`, and the
+// welcome label. Returns the help file's path in `programDirectory`.
+QString SetUpProgramInformation(QWidget* window, QLabel* programName, const QString& programDirectory,
+                                const QString& versionText);

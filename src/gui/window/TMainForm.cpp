@@ -5,10 +5,12 @@
 #include "core/product/ProgramInfo.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
+#include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/QueueFile.h"
 #include "core/tasks/QueueKeeper.h"
+#include "core/tasks/RemovalUndo.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/artwork/Artwork.h"
 #include "gui/dialogs/ProfileReport.h"
@@ -55,7 +57,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -127,10 +129,57 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     buildLayout();
+    Prefs = new Preferences(this);
     Tasks = new TaskQueue(this);
+    Removals = new RemovalUndo(*Tasks, this);
     new TaskListBinding(*Tasks, ltvTask);
-    Driver = new BatchDriver(*this);
+    // The welcome panel covers the list; a task behind it, restored from the
+    // last run or brought back by Undo, would be converted unseen.
+    connect(Tasks, &TaskQueue::rowsInserted, panbg, &QWidget::hide);
+    // The output grid shows the task selected first, however the selection
+    // came about: a click, the arrow, Home, End and Page keys, or the program.
+    connect(ltvTask->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMainForm::ltvTaskSelectionChanged);
     FormCreate(programFilePath, arguments);
+    // After FormCreate, which finds the encoder and the profiles.
+    Driver = new BatchDriver({this,
+                              Tasks,
+                              Prefs,
+                              EncoderPath,
+                              ProfileFolder,
+                              UserProfileFolder,
+                              &ProfileExt,
+                              grids(),
+                              cmbProfile,
+                              edtOutputdir,
+                              ltvTask,
+                              FilterGraph,
+                              sbtnAddFile,
+                              sbtnAddDir,
+                              sbtnUp,
+                              sbtnDown,
+                              sbtnDelete,
+                              sbtnClear,
+                              sbtnOptions,
+                              tbtnAddFile,
+                              tbtnAddDir,
+                              tbtnSetting,
+                              tbtnStop,
+                              tbtnPause,
+                              imgStart,
+                              imgStop,
+                              imgPause,
+                              imgResume,
+                              panBottomCenter,
+                              panBottomLeft,
+                              labConvertingFile,
+                              labElapsed,
+                              labRemaining,
+                              pgbCurrent,
+                              pgbTotal,
+                              labCurProgress,
+                              labTotalProgress,
+                              timerTime});
     // After FormCreate, which finds the encoder that checks each file before
     // the preview plays it.
     Preview =
@@ -144,7 +193,15 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     for (int i = 0; i < cmbProfile->count(); ++i)
         profileNames.append(cmbProfile->itemText(i));
     SettingForm = new TSettingForm(this, {DefaultOutputFolder, PreferencesFile, ProfileFolder, UserProfileFolder,
-                                          profileNames, [this] { return edtOutputdir->text(); }});
+                                          profileNames, [this] { return edtOutputdir->text(); }, Prefs});
+    // The folder and the profile in use are the window's, kept in the
+    // preferences as they change.
+    connect(edtOutputdir, &QLineEdit::textChanged, Prefs,
+            [this](const QString& folder) { Prefs->set(&PreferenceValues::outputPath, folder); });
+    connect(cmbProfile, qOverload<int>(&QComboBox::currentIndexChanged), Prefs,
+            [this](int profile) { Prefs->set(&PreferenceValues::profile, profile); });
+    Prefs->set(&PreferenceValues::outputPath, edtOutputdir->text());
+    Prefs->set(&PreferenceValues::profile, cmbProfile->currentIndex());
     connect(SettingForm, &TSettingForm::OutputFolderChosen, edtOutputdir, &QLineEdit::setText);
     connect(SettingForm, &TSettingForm::ProfileSaved, this, [this](const QString& profileName) {
         // Only the same profile reloads: choosing another one in the dialog
@@ -186,7 +243,7 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
     ltvTask->header()->setPalette(headerPalette);
 
     VersionText = ReadVersionText(PreferencesFile);
-    SetUpProgramInformation(*this);
+    HelpFile = SetUpProgramInformation(this, labProgramName, ProgramDirectory, VersionText);
 
     InputExtensions = ::InputExtensions();
     InputMask = ::InputMask();
@@ -194,6 +251,8 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
 
     cmbProfile->addItems(ListProfileNames(ProfileFolder, UserProfileFolder));
     cmbProfile->setCurrentIndex(-1);
+    // Before the command line, whose folders are read as the preferences say.
+    LoadGeneralPreferences(*Prefs, PreferencesFile, DefaultOutputFolder, cmbProfile->count());
 
     // The saved tasks come first; the command line's files follow them,
     // passing over any that are listed already.
@@ -226,7 +285,10 @@ void TMainForm::buildLayout()
     buildProfilePanel();
     buildBottomPanel();
     buildCommands();
-    DressMainWindow(*this);
+    DressMainWindow({panMain,     imgWelcome,  imgLogo,    Image3,       imgPreviewTime, sbtnDelete,
+                     sbtnClear,   sbtnUp,      sbtnDown,   SpeedButton1, SpeedButton2,   sbtnAddFile,
+                     sbtnAddDir,  sbtnOptions, sbtnPlay,   sbtnPause,    sbtnStop,       bbtnSetting,
+                     bbtnBrowser, bbtnOpen,    cmbProfile, edtOutputdir});
 }
 
 void TMainForm::buildTaskArea()
@@ -254,18 +316,11 @@ void TMainForm::buildTaskArea()
     SpeedButton2 = newCommandButton(QStringLiteral("SpeedButton2"), QStringLiteral("Help"), panSmallToolbar,
                                     QRect(464, 3, 70, 24));
 
-    ltvTask = new QTreeWidget(panMain);
+    // Its model, the task queue with its four captions, comes with the queue.
+    ltvTask = new QTreeView(panMain);
     ltvTask->setObjectName(QStringLiteral("ltvTask"));
     ltvTask->setGeometry(8, 32, 536, 362);
-    ltvTask->setColumnCount(11);
-    ltvTask->setHeaderLabels(
-        {QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"), QStringLiteral("Status")});
-    // Before the hiding: switching the stretch off afterwards would count
-    // the hidden columns in the header's width and give the list a needless
-    // horizontal scroll bar.
     ltvTask->header()->setStretchLastSection(false);
-    for (int column = 4; column < 11; ++column)
-        ltvTask->setColumnHidden(column, true);
     ltvTask->setRootIsDecorated(false);
     ltvTask->setItemsExpandable(false);
     ltvTask->setUniformRowHeights(true);
@@ -342,10 +397,13 @@ void TMainForm::buildProfilePanel()
     TrackBar->setRange(0, 0);
     sbtnPlay = newCommandButton(QStringLiteral("sbtnPlay"), QString(), panPreview, QRect(16, 184, 28, 28));
     sbtnPlay->setToolTip(QStringLiteral("Play"));
+    sbtnPlay->setAccessibleName(sbtnPlay->toolTip());
     sbtnPause = newCommandButton(QStringLiteral("sbtnPause"), QString(), panPreview, QRect(48, 184, 28, 28));
     sbtnPause->setToolTip(QStringLiteral("Pause / Resume"));
+    sbtnPause->setAccessibleName(sbtnPause->toolTip());
     sbtnStop = newCommandButton(QStringLiteral("sbtnStop"), QString(), panPreview, QRect(80, 184, 28, 28));
     sbtnStop->setToolTip(QStringLiteral("Stop"));
+    sbtnStop->setAccessibleName(sbtnStop->toolTip());
     imgPreviewTime = newLabel(QString(), panPreview, QRect(160, 186, 86, 24), QStringLiteral("imgPreviewTime"));
     imgPreviewTime->setScaledContents(true);
     labPreviewTime =
@@ -452,9 +510,11 @@ void TMainForm::buildBottomPanel()
     imgPause = new PictureButton(QStringLiteral("imgPause"), pauseFrames, panBottomLeft);
     imgPause->setGeometry(QRect(QPoint(572, 16), Artwork::PauseFrameSize));
     imgPause->setToolTip(QStringLiteral("Pause (Ctrl+P)"));
+    imgPause->setAccessibleName(QStringLiteral("Pause"));
     imgResume = new PictureButton(QStringLiteral("imgResume"), resumeFrames, panBottomLeft);
     imgResume->setGeometry(imgPause->geometry());
     imgResume->setToolTip(QStringLiteral("Resume (Ctrl+P)"));
+    imgResume->setAccessibleName(QStringLiteral("Resume"));
     imgResume->hide();
 
     panBottomRight = newPanel(QStringLiteral("panBottomRight"), panBottom, QRect(637, 0, 175, 90));
@@ -471,8 +531,10 @@ void TMainForm::buildBottomPanel()
     }
     imgStart = new PictureButton(QStringLiteral("imgStart"), startFrames, Panel1);
     imgStart->setGeometry(16, 16, 133, 65);
+    imgStart->setAccessibleName(QStringLiteral("Start"));
     imgStop = new PictureButton(QStringLiteral("imgStop"), stopFrames, Panel1);
     imgStop->setGeometry(16, 16, 133, 65);
+    imgStop->setAccessibleName(QStringLiteral("Stop"));
     imgStop->hide();
 }
 
@@ -490,12 +552,19 @@ void TMainForm::buildCommands()
     tbtnStart = newCommand(QStringLiteral("tbtnStart"), QStringLiteral("Start"), Toolbar1);
     tbtnStop = newCommand(QStringLiteral("tbtnStop"), QStringLiteral("Stop"), Toolbar1);
     tbtnPause = newCommand(QStringLiteral("tbtnPause"), QStringLiteral("Pause"), Toolbar1);
-    tbtnPause->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    // The hidden tool bar cannot take a shortcut; the window takes it.
-    addAction(tbtnPause);
     tbtnSetting = newCommand(QStringLiteral("tbtnSetting"), QStringLiteral("Settings"), Toolbar1);
     tbtnAbout = newCommand(QStringLiteral("tbtnAbout"), QStringLiteral("About"), Toolbar1);
     tbtnHelp = newCommand(QStringLiteral("tbtnHelp"), QStringLiteral("Help"), Toolbar1);
+    tbtnUndo = newCommand(QStringLiteral("tbtnUndo"), QStringLiteral("Undo"), Toolbar1);
+    tbtnPause->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    tbtnHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    tbtnAddFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    tbtnAddDir->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    tbtnStart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    tbtnUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // The hidden tool bar cannot take a shortcut; the window takes them.
+    for (QAction* command : {tbtnPause, tbtnHelp, tbtnAddFile, tbtnAddDir, tbtnStart, tbtnUndo})
+        addAction(command);
     SetListCommandsEnabled(false);
     tbtnStop->setEnabled(false);
     tbtnPause->setEnabled(false);
@@ -516,6 +585,11 @@ void TMainForm::buildCommands()
     mnuRemove->setObjectName(QStringLiteral("mnuRemove"));
     mnuClear = ppmTask->addAction(QStringLiteral("Clear"));
     mnuClear->setObjectName(QStringLiteral("mnuClear"));
+    mnuUndo = ppmTask->addAction(QStringLiteral("Undo"));
+    mnuUndo->setObjectName(QStringLiteral("mnuUndo"));
+    mnuUndo->setShortcut(tbtnUndo->shortcut());
+    // Shown in the menu only; the window's own command answers the keys.
+    mnuUndo->setShortcutContext(Qt::WidgetShortcut);
 
     timerTime = new QTimer(this);
     timerTime->setObjectName(QStringLiteral("timerTime"));
@@ -546,6 +620,8 @@ void TMainForm::buildCommands()
     connect(tbtnClear, &QAction::triggered, this, &TMainForm::tbtnClearClick);
     connect(sbtnClear, &QToolButton::clicked, this, &TMainForm::tbtnClearClick);
     connect(mnuClear, &QAction::triggered, this, &TMainForm::tbtnClearClick);
+    connect(tbtnUndo, &QAction::triggered, this, &TMainForm::tbtnUndoClick);
+    connect(mnuUndo, &QAction::triggered, this, &TMainForm::tbtnUndoClick);
     connect(tbtnUp, &QAction::triggered, this, &TMainForm::tbtnUpClick);
     connect(sbtnUp, &QToolButton::clicked, this, &TMainForm::tbtnUpClick);
     connect(tbtnDown, &QAction::triggered, this, &TMainForm::tbtnDownClick);
@@ -564,8 +640,8 @@ void TMainForm::buildCommands()
     connect(sbtnPause, &QToolButton::clicked, this, &TMainForm::sbtnPauseClick);
     connect(sbtnStop, &QToolButton::clicked, this, &TMainForm::sbtnStopClick);
 
-    connect(ltvTask, &QTreeWidget::itemClicked, this, &TMainForm::ltvTaskClick);
-    connect(ltvTask, &QTreeWidget::itemDoubleClicked, this, &TMainForm::ltvTaskDblClick);
+    connect(ltvTask, &QTreeView::clicked, this, &TMainForm::ltvTaskClick);
+    connect(ltvTask, &QTreeView::doubleClicked, this, &TMainForm::ltvTaskDblClick);
     connect(ltvTask, &QWidget::customContextMenuRequested, this, &TMainForm::ppmTaskPopup);
     ltvTask->installEventFilter(this);
     ltvTask->viewport()->installEventFilter(this);
@@ -626,12 +702,13 @@ void TMainForm::FormShow()
 
 void TMainForm::LoadPreferences()
 {
-    ::LoadMainPreferences(*this);
+    ::LoadMainPreferences(this, {PreferencesFile, DefaultOutputFolder, edtOutputdir, cmbProfile},
+                          [this] { cmbProfileChange(); });
 }
 
 void TMainForm::SavePreferences()
 {
-    ::SaveMainPreferences(*this);
+    ::SaveMainPreferences(this, *Prefs, {PreferencesFile, DefaultOutputFolder, edtOutputdir, cmbProfile});
 }
 
 void TMainForm::cmbProfileChange()
@@ -698,7 +775,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         ltvTaskResize();
     } else if (watched == ltvTask->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // A click on empty space selects nothing and still refreshes the output grid.
-        if (!ltvTask->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        if (!ltvTask->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
             QTimer::singleShot(0, this, &TMainForm::ltvTaskClick);
     } else if ((watched == panBottomRight || watched == Image3) && event->type() == QEvent::MouseMove) {
         imgStart->ResetHover();
@@ -756,14 +833,25 @@ void TMainForm::tbtnDownClick()
     MoveTasksDown(*this);
 }
 
+void TMainForm::tbtnUndoClick()
+{
+    UndoRemoval(*this);
+}
+
 void TMainForm::ltvTaskClick()
 {
     ShowTaskInOutputGrid(*this);
 }
 
+void TMainForm::ltvTaskSelectionChanged()
+{
+    if (!MovingTasks)
+        ShowTaskInOutputGrid(*this);
+}
+
 void TMainForm::ltvTaskDblClick()
 {
-    if (!ltvTask->selectedItems().isEmpty())
+    if (ltvTask->selectionModel()->hasSelection())
         Preview->PreviewSelectedTask();
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/ParameterGrids.h"
 
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 class QVideoWidget;
 class ValueListEditor;
 class GroupHeader;
@@ -33,6 +34,8 @@ class BatchDriver;
 class PreviewPlayer;
 class TaskQueue;
 class QueueKeeper;
+class RemovalUndo;
+class Preferences;
 
 // The main window: it builds and names the widgets and wires each command
 // to the code of its subsystem. Public members carry the component names so
@@ -68,11 +71,24 @@ public:
     QString LastSourceStart;
     QString LastSourceEnd;
 
+    // The task the output grid shows and edits, in Tasks; invalid for none.
+    // It follows its task wherever rows move, come back or go.
+    QPersistentModelIndex OutputGridTask;
+    // Set while Move Up or Move Down moves the selection along with the
+    // tasks: the grid keeps its task then.
+    bool MovingTasks = false;
+
+    // The preferences in use: the settings dialog edits them, the batch
+    // reads them, closing the window saves them.
+    Preferences* Prefs = nullptr;
+
     // The tasks, in list order; ltvTask shows them.
     TaskQueue* Tasks = nullptr;
     // Keeps the tasks on disk beside the preferences, so that they come
     // back at the next start.
     QueueKeeper* QueueStore = nullptr;
+    // Remove and Clear go through it, so that the last of them can be undone.
+    RemovalUndo* Removals = nullptr;
 
     // The batch conversion and the preview, each in its own subsystem.
     BatchDriver* Driver = nullptr;
@@ -92,7 +108,7 @@ public:
     QFrame* panRight = nullptr;
     QFrame* Panel2 = nullptr;
     QFrame* Panel3 = nullptr;
-    QTreeWidget* ltvTask = nullptr;
+    QTreeView* ltvTask = nullptr;
     QFrame* panbg = nullptr;
     QLabel* imgWelcome = nullptr;
     QLabel* labProgramName = nullptr;
@@ -165,6 +181,7 @@ public:
     QAction* mnuAddDirs = nullptr;
     QAction* mnuRemove = nullptr;
     QAction* mnuClear = nullptr;
+    QAction* mnuUndo = nullptr;
     QTimer* timerTime = nullptr;
     QMediaPlayer* FilterGraph = nullptr;
     QAudioOutput* AudioOutput = nullptr; // made by the preview at its first file
@@ -181,6 +198,7 @@ public:
     QAction* tbtnSetting = nullptr;
     QAction* tbtnAbout = nullptr;
     QAction* tbtnHelp = nullptr;
+    QAction* tbtnUndo = nullptr; // Ctrl+Z: brings back what the last Remove or Clear took
 
     ParameterGrids grids() const { return {vleVideo, vleAudio, vleAdvanced}; }
     // SetGridValue: 0 vleOutput, 1 vleVideo, 2 vleAudio, 3 vleAdvanced; other numbers do nothing.
@@ -208,7 +226,9 @@ public slots:
     void tbtnClearClick();
     void tbtnUpClick();
     void tbtnDownClick();
+    void tbtnUndoClick();
     void ltvTaskClick();
+    void ltvTaskSelectionChanged();
     void ltvTaskDblClick();
     void ppmTaskPopup(const QPoint& position);
     void mnuShowLogClick();

@@ -1,7 +1,7 @@
 #include "gui/window/TaskAddQueue.h"
 
+#include "core/conversion/ProbedTask.h"
 #include "core/platform/FileKind.h"
-#include "core/tasks/ProbedTask.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
@@ -9,7 +9,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tasks/ProbeService.h"
+#include "core/conversion/ProbeService.h"
 
 #include <QHash>
 #include <QObject>

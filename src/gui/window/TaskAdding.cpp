@@ -11,7 +11,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFrame>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -71,11 +71,11 @@ void AddFilesCommand(TMainForm& form)
     // A list of one row shows that task in the output grid, once the files
     // chosen here are in.
     adding.afterAdding([&form] {
-        QTreeWidget* list = form.ltvTask;
+        QTreeView* list = form.ltvTask;
         if (form.Tasks->count() == 1) {
-            QTreeWidgetItem* only = list->topLevelItem(0);
-            list->setCurrentItem(only);
-            only->setSelected(true);
+            const QModelIndex only = list->model()->index(0, 0);
+            list->setCurrentIndex(only);
+            list->selectionModel()->select(only, QItemSelectionModel::Select | QItemSelectionModel::Rows);
             form.ltvTaskClick();
         }
     });

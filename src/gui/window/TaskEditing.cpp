@@ -3,12 +3,14 @@
 #include "core/platform/NumberText.h"
 #include "core/platform/PathRules.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/RemovalUndo.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
 #include "gui/dialogs/TLogForm.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/ValueListEditor.h"
+#include "gui/window/BatchDriver.h"
 #include "gui/window/SubfolderRow.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
@@ -18,7 +20,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -27,35 +30,44 @@ const QString kNewFileName = QStringLiteral("New FileName");
 const QString kStartTime = QStringLiteral("Start Time");
 const QString kEndTime = QStringLiteral("End Time");
 
-bool isSelected(const QTreeWidget* list, int row)
+// The rows selected in the list, in row order.
+QList<int> selectedRows(const QTreeView* list)
 {
-    const QTreeWidgetItem* item = list->topLevelItem(row);
-    return item && item->isSelected();
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
-void setSelected(QTreeWidget* list, int row, bool selected)
+bool isSelected(const QTreeView* list, int row)
 {
-    if (QTreeWidgetItem* item = list->topLevelItem(row))
-        item->setSelected(selected);
+    return list->selectionModel()->isRowSelected(row);
+}
+
+void setSelected(QTreeView* list, int row, bool selected)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    if (index.isValid())
+        list->selectionModel()->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                                  QItemSelectionModel::Rows);
 }
 
 // The selected row with the lowest index, -1 when none is selected.
-int firstSelectedRow(const QTreeWidget* list)
+int firstSelectedRow(const QTreeView* list)
 {
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        if (isSelected(list, row))
-            return row;
-    }
-    return -1;
+    const QList<int> rows = selectedRows(list);
+    return rows.isEmpty() ? -1 : rows.constFirst();
 }
 
-bool anySelected(const QTreeWidget* list)
+bool anySelected(const QTreeView* list)
 {
-    return firstSelectedRow(list) >= 0;
+    return list->selectionModel()->hasSelection();
 }
 
 void clearOutputGrid(TMainForm& form)
 {
+    form.OutputGridTask = QPersistentModelIndex();
     form.SetGridValue(0, kNewFileName, QString());
     form.SetGridValue(0, kStartTime, QString());
     form.SetGridValue(0, kEndTime, QString());
@@ -66,9 +78,11 @@ void clearOutputGrid(TMainForm& form)
 // moved with the task that was selected; the row passed over loses its own.
 void exchangeTasks(TMainForm& form, int selectedRow, int otherRow)
 {
+    form.MovingTasks = true;
     form.Tasks->swap(selectedRow, otherRow);
     setSelected(form.ltvTask, otherRow, true);
     setSelected(form.ltvTask, selectedRow, false);
+    form.MovingTasks = false;
 }
 
 // Closes the output grid's in-place editor. What was typed into it is
@@ -95,12 +109,7 @@ QWidget* toolUnderMouse(ValueListEditor* grid)
 
 void RemoveSelectedTasks(TMainForm& form)
 {
-    QList<int> selected;
-    for (int row = 0; row < form.Tasks->count(); ++row) {
-        if (isSelected(form.ltvTask, row))
-            selected.append(row);
-    }
-    form.Tasks->removeRows(selected);
+    form.Removals->removeRows(selectedRows(form.ltvTask));
     clearOutputGrid(form);
     if (form.Tasks->isEmpty())
         form.SetListCommandsEnabled(false);
@@ -111,9 +120,18 @@ void ClearTasks(TMainForm& form)
     // Files of a folder still being added would otherwise keep arriving in
     // the list the user has just emptied.
     TaskAddQueue::of(form).clear();
-    form.Tasks->clear();
+    form.Removals->removeAll();
     clearOutputGrid(form);
     form.SetListCommandsEnabled(false);
+}
+
+void UndoRemoval(TMainForm& form)
+{
+    if (form.Driver->IsBusy() || !form.Removals->canUndo())
+        return;
+    form.Removals->undo();
+    if (!form.Tasks->isEmpty())
+        form.SetListCommandsEnabled(true);
 }
 
 void MoveTasksUp(TMainForm& form)
@@ -143,20 +161,23 @@ void ShowTaskInOutputGrid(TMainForm& form)
         clearOutputGrid(form);
         return;
     }
+    form.OutputGridTask = form.Tasks->index(row, 0);
     const ltvItemData task = form.Tasks->at(row);
     // The name is shown with the extension of the profile chosen now, which
     // is the one the conversion will use.
     form.SetGridValue(0, kNewFileName, task.OutputName + form.ProfileExt);
     form.SetGridValue(0, kStartTime, task.ClipStart);
     form.SetGridValue(0, kEndTime, task.ClipEnd);
-    ShowSubfolderRow(*form.vleOutput, task.Subfolder);
+    ShowSubfolderRow(*form.vleOutput, form.OutputGridTask.data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString());
 }
 
 void ValidateOutputGrid(TMainForm& form)
 {
-    const int row = firstSelectedRow(form.ltvTask);
-    if (row < 0)
+    // The task the grid shows, which the user is editing; the selection may
+    // have moved on since it was shown.
+    if (!form.OutputGridTask.isValid())
         return;
+    const int row = form.OutputGridTask.row();
     ltvItemData task = form.Tasks->at(row);
 
     const ValueListEditor* grid = form.vleOutput;
@@ -187,11 +208,8 @@ void ValidateOutputGrid(TMainForm& form)
     if (end <= 0 || end <= start || end <= task.SourceStartSec)
         end = task.ClipEndSec;
 
-    task.ClipStart = SecondsToTimeText(start);
-    task.ClipEnd = SecondsToTimeText(end);
-    task.ClipLength = SecondsToTimeText(end - start);
-    for (const int selector : {3, 4, 7, 8, 9})
-        form.Tasks->update(row, selector, task);
+    form.Tasks->setOutputName(row, task.OutputName, task.OutputExt);
+    form.Tasks->setClip(row, start, end);
 }
 
 void OutputGridMouseDown(TMainForm& form)
@@ -216,6 +234,7 @@ void UpdatePopupMenu(TMainForm& form)
     form.mnuShowLog->setEnabled(form.Tasks->hasLog(firstSelectedRow(form.ltvTask)));
     form.mnuRemove->setEnabled(selection);
     form.mnuClear->setEnabled(!form.Tasks->isEmpty());
+    form.mnuUndo->setEnabled(form.Removals->canUndo());
     form.mnuAddFiles->setEnabled(true);
     form.mnuAddDirs->setEnabled(true);
 }
@@ -232,7 +251,7 @@ void ResizeTaskColumns(TMainForm& form)
 {
     // Shares of a width change for "Input File", "Length", "Size" and "Status".
     constexpr std::array<double, 4> kShares{0.49, 0.17, 0.15, 0.19};
-    QTreeWidget* list = form.ltvTask;
+    QTreeView* list = form.ltvTask;
     const int width = list->width();
     const int change = width - list->property("tag").toInt();
     list->setProperty("tag", width);

@@ -1,14 +1,9 @@
 #include "gui/window/WindowDressing.h"
 
 #include "gui/artwork/Artwork.h"
-#include "gui/window/TMainForm.h"
 
-#include <QComboBox>
-#include <QFrame>
+#include <QAbstractButton>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolButton>
 
 #include <initializer_list>
 #include <iterator>
@@ -51,18 +46,17 @@ int fitRowFromRight(std::initializer_list<QAbstractButton*> row, int right, int 
     return right + gap;
 }
 
-void fitCommandButtons(TMainForm& form)
+void fitCommandButtons(const MainWindowDress& dress)
 {
-    fitRowFromLeft({form.sbtnDelete, form.sbtnClear, form.sbtnUp, form.sbtnDown}, form.sbtnDelete->x(), 2);
-    fitRowFromRight({form.SpeedButton1, form.SpeedButton2}, form.SpeedButton2->geometry().right() + 1, 2);
+    fitRowFromLeft({dress.remove, dress.clear, dress.up, dress.down}, dress.remove->x(), 2);
+    fitRowFromRight({dress.about, dress.help}, dress.help->geometry().right() + 1, 2);
 
     // Browse and Open keep their right end; Detail stands over Browse, and
     // the profile box and the path box end before them.
-    const int left = fitRowFromRight({form.bbtnBrowser, form.bbtnOpen}, form.bbtnOpen->geometry().right() + 1, 8);
-    form.bbtnSetting->setGeometry(left, form.bbtnSetting->y(),
-                                  qMax(fittedWidth(form.bbtnSetting), form.bbtnBrowser->width()),
-                                  form.bbtnSetting->height());
-    for (QWidget* box : {static_cast<QWidget*>(form.cmbProfile), static_cast<QWidget*>(form.edtOutputdir)})
+    const int left = fitRowFromRight({dress.browse, dress.open}, dress.open->geometry().right() + 1, 8);
+    dress.detail->setGeometry(left, dress.detail->y(), qMax(fittedWidth(dress.detail), dress.browse->width()),
+                              dress.detail->height());
+    for (QWidget* box : {dress.profileBox, dress.outputFolderBox})
         box->resize(left - 8 - box->x(), box->height());
 }
 
@@ -78,27 +72,27 @@ void setBackdrop(QWidget* panel, const QPixmap& picture, const QString& name)
 
 } // namespace
 
-void DressMainWindow(TMainForm& form)
+void DressMainWindow(const MainWindowDress& dress)
 {
-    setBackdrop(form.panMain, Artwork::MainBackground(form.panMain->size()), QStringLiteral("imgMainBackground"));
-    form.imgWelcome->setPixmap(Artwork::WelcomePanel(form.imgWelcome->size()));
-    form.imgLogo->setPixmap(Artwork::WelcomeLogo(form.imgLogo->size()));
-    form.Image3->setPixmap(Artwork::BottomBackground(form.Image3->size()));
-    form.imgPreviewTime->setPixmap(Artwork::PreviewTimeBackground(form.imgPreviewTime->size()));
+    setBackdrop(dress.taskArea, Artwork::MainBackground(dress.taskArea->size()), QStringLiteral("imgMainBackground"));
+    dress.welcome->setPixmap(Artwork::WelcomePanel(dress.welcome->size()));
+    dress.logo->setPixmap(Artwork::WelcomeLogo(dress.logo->size()));
+    dress.bottomBackground->setPixmap(Artwork::BottomBackground(dress.bottomBackground->size()));
+    dress.previewTimeBackground->setPixmap(Artwork::PreviewTimeBackground(dress.previewTimeBackground->size()));
 
-    setGlyph(form.sbtnDelete, "delete", 16);
-    setGlyph(form.sbtnClear, "clear", 16);
-    setGlyph(form.sbtnUp, "up", 16);
-    setGlyph(form.sbtnDown, "down", 16);
-    setGlyph(form.SpeedButton1, "about", 16);
-    setGlyph(form.SpeedButton2, "help", 16);
-    setGlyph(form.sbtnAddFile, "add-file", 24);
-    setGlyph(form.sbtnAddDir, "add-dir", 24);
-    setGlyph(form.sbtnOptions, "settings", 24);
-    setGlyph(form.sbtnPlay, "play", 18);
-    setGlyph(form.sbtnPause, "pause", 18);
-    setGlyph(form.sbtnStop, "stop", 18);
-    setGlyph(form.bbtnBrowser, "browse", 16);
-    setGlyph(form.bbtnOpen, "open", 16);
-    fitCommandButtons(form);
+    setGlyph(dress.remove, "delete", 16);
+    setGlyph(dress.clear, "clear", 16);
+    setGlyph(dress.up, "up", 16);
+    setGlyph(dress.down, "down", 16);
+    setGlyph(dress.about, "about", 16);
+    setGlyph(dress.help, "help", 16);
+    setGlyph(dress.addFile, "add-file", 24);
+    setGlyph(dress.addDir, "add-dir", 24);
+    setGlyph(dress.settings, "settings", 24);
+    setGlyph(dress.play, "play", 18);
+    setGlyph(dress.pause, "pause", 18);
+    setGlyph(dress.stop, "stop", 18);
+    setGlyph(dress.browse, "browse", 16);
+    setGlyph(dress.open, "open", 16);
+    fitCommandButtons(dress);
 }

@@ -1,4 +1,4 @@
-#include "core/tasks/ProbeParse.h"
+#include "core/conversion/ProbeParse.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-#include "core/tasks/ProbedTask.h"
+#include "core/conversion/ProbedTask.h"
 
 #include "core/platform/PathRules.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/TaskStatus.h"
 
 ltvItemData TaskFromProbe(const QString& path, const ProbeFindings& findings, const QString& profileExt)
 {
@@ -10,7 +11,7 @@ ltvItemData TaskFromProbe(const QString& path, const ProbeFindings& findings, co
     SetTaskField(task, -1, path);
     SetTaskField(task, 0, findings.duration);
     SetTaskField(task, 1, findings.videoSize);
-    SetTaskField(task, 2, QStringLiteral("OK"));
+    SetTaskField(task, 2, TaskStatusText(TaskStatus::Ok));
     SetTaskField(task, 3, BaseName(FileNamePart(path)));
     SetTaskField(task, 4, profileExt);
     SetTaskField(task, 5, zero);

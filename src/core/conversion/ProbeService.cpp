@@ -1,4 +1,4 @@
-#include "core/tasks/ProbeService.h"
+#include "core/conversion/ProbeService.h"
 
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderProcess.h"

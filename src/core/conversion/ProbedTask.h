@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tasks/ProbeParse.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/tasks/TaskRecord.h"
 
 #include <QString>
