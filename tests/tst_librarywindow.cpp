@@ -6,6 +6,7 @@
 #include "TestMedia.h"
 #include "WindowFixture.h"
 
+#include "core/storage/Preferences.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/dialogs/TSettingForm.h"
@@ -90,6 +91,7 @@ private slots:
     void otherContainersOffAsBefore();
     void otherContainersOnAddedAndConverted();
     void treeAddedInOrderAndConvertedIntoTheSameTree();
+    void commandLineFolderFollowsStoredPreferences();
 };
 
 void TestLibraryWindow::checkBoxesOnTheGeneralTab()
@@ -247,6 +249,29 @@ void TestLibraryWindow::treeAddedInOrderAndConvertedIntoTheSameTree()
     QCOMPARE(TreeOf(w.outputFolder()),
              (QStringList{QStringLiteral("l1/l2/deep.avi"), QStringLiteral("l1/top.avi"), QStringLiteral("top.avi")}));
     QVERIFY(TestMedia::ProbeDuration(w.outputFolder() + QStringLiteral("l1/l2/deep.avi")) > 0.3);
+}
+
+void TestLibraryWindow::commandLineFolderFollowsStoredPreferences()
+{
+    // The command line is read while the window is made: the stored choices
+    // must already be in the preferences by then.
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    QVERIFY(dir.installAdapter());
+    dir.write(QStringLiteral("Preferences.ini"),
+              "[Main]\r\nOther Video Types=1\r\nInclude Subfolders=1\r\nKeep Folder Structure=1\r\n");
+    const QString root = dir.path() + QStringLiteral("tree/");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("sub")));
+    QVERIFY(MakeWith(root + QStringLiteral("a.mkv"), {QStringLiteral("-c:v"), QStringLiteral("mpeg4")}));
+    QVERIFY(TestMedia::MakeClip(root + QStringLiteral("sub/b.avi"), 0.5));
+
+    TMainForm form(dir.programFile(), {root});
+    QTRY_COMPARE_WITH_TIMEOUT(form.Tasks->count(), 2, 20000);
+    QCOMPARE(form.Tasks->at(0).FileName, root + QStringLiteral("a.mkv"));
+    QCOMPARE(form.Tasks->at(1).FileName, root + QStringLiteral("sub/b.avi"));
+    QCOMPARE(form.Tasks->index(1, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(),
+             QStringLiteral("sub"));
+    QVERIFY(form.Prefs->includeSubfolders() && form.Prefs->keepFolderStructure() && form.Prefs->acceptOtherTypes());
 }
 
 QTEST_MAIN(TestLibraryWindow)
