@@ -27,6 +27,11 @@ QStringList Canonical(const BatchArguments& parsed)
     flag(parsed.listProfiles, "--list-profiles");
     flag(parsed.overwrite == true, "--overwrite");
     flag(parsed.overwrite == false, "--rename");
+    flag(parsed.recursive, "--recursive");
+    flag(parsed.keepTree, "--keep-tree");
+    value(parsed.watchFolder, "--watch");
+    if (!parsed.watchFolder.isEmpty())
+        arguments << QStringLiteral("--settle=") + QString::number(parsed.settleSeconds);
     value(parsed.profile, "--profile");
     value(parsed.outputFolder, "--output");
     value(parsed.logFolder, "--log-dir");
@@ -43,7 +48,8 @@ bool Same(const BatchArguments& a, const BatchArguments& b)
     return a.paths == b.paths && a.profile == b.profile && a.outputFolder == b.outputFolder &&
            a.overwrite == b.overwrite && a.settings == b.settings && a.logFolder == b.logFolder && a.json == b.json &&
            a.listProfiles == b.listProfiles && a.showProfile == b.showProfile && a.help == b.help &&
-           a.version == b.version;
+           a.version == b.version && a.recursive == b.recursive && a.keepTree == b.keepTree &&
+           a.watchFolder == b.watchFolder && a.settleSeconds == b.settleSeconds;
 }
 
 // True when `part` appears in `whole` in the same order, others between.
@@ -78,14 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(accepted == error.isEmpty(), "acceptance and message disagree: " + shown + " -> " + error);
     if (!accepted)
         return 0;
-    for (const QString* text : {&parsed.profile, &parsed.outputFolder, &parsed.logFolder, &parsed.showProfile})
+    for (const QString* text :
+         {&parsed.profile, &parsed.outputFolder, &parsed.logFolder, &parsed.showProfile, &parsed.watchFolder})
         FUZZ_CHECK(text->isNull() || !text->isEmpty(), "an empty value accepted: " + shown);
     for (const QString& setting : parsed.settings)
         FUZZ_CHECK(setting.indexOf(u'=') > 0, "a setting without a row's name: " + shown);
     FUZZ_CHECK(InOrder(parsed.paths, arguments), "paths out of order or made up: " + shown);
     FUZZ_CHECK(parsed.help || parsed.version || parsed.listProfiles || !parsed.showProfile.isEmpty() ||
-                   !parsed.paths.isEmpty(),
+                   !parsed.paths.isEmpty() || !parsed.watchFolder.isEmpty(),
                "nothing to do accepted: " + shown);
+    FUZZ_CHECK(parsed.watchFolder.isEmpty() || parsed.paths.isEmpty(), "a watch with paths accepted: " + shown);
+    FUZZ_CHECK(parsed.settleSeconds >= 0, "a negative settle time accepted: " + shown);
 
     BatchArguments again;
     QString againError;

@@ -17,7 +17,7 @@ namespace {
 QStringList Texts(const ltvItemData& task)
 {
     QStringList texts;
-    for (int index = -1; index < TaskSubItemCount; ++index)
+    for (int index = -1; index < TaskFieldCount; ++index)
         texts << TaskField(task, index);
     return texts;
 }

@@ -265,7 +265,7 @@ void TestBatchProgram::initTestCase()
     QVERIFY(TestMedia::MakeClip(media(QStringLiteral("equal/a.avi")), 4));
     QVERIFY(QFile::copy(media(QStringLiteral("equal/a.avi")), media(QStringLiteral("equal/b.avi"))));
     QVERIFY(QFile::copy(media(QStringLiteral("equal/a.avi")), media(QStringLiteral("equal/c.avi"))));
-    QFile note(media(QStringLiteral("no videos/note.mkv")));
+    QFile note(media(QStringLiteral("no videos/note.txt")));
     QVERIFY(note.open(QIODevice::WriteOnly));
     note.close();
     QCOMPARE(::mkfifo(QFile::encodeName(media(QStringLiteral("pipe.avi"))).constData(), 0600), 0);
@@ -311,8 +311,8 @@ void TestBatchProgram::refusals_data()
                                          << QStringLiteral("--set takes a row's name");
     QTest::addRow("missing input") << QStringList{good, media(QStringLiteral("gone.avi"))}
                                    << QStringLiteral("gone.avi\" names no file or folder");
-    QTest::addRow("input of another type") << QStringList{media(QStringLiteral("no videos/note.mkv"))}
-                                           << QStringLiteral("note.mkv\" is not a video file of an accepted type");
+    QTest::addRow("input of another type") << QStringList{media(QStringLiteral("no videos/note.txt"))}
+                                           << QStringLiteral("note.txt\" is not a video file of an accepted type");
     QTest::addRow("input that is a pipe")
         << QStringList{media(QStringLiteral("pipe.avi"))} << QStringLiteral("pipe.avi\" is not a regular file");
     QTest::addRow("folder without videos")

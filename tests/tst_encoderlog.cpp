@@ -4,12 +4,16 @@
 #include "ProgramDir.h"
 
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
+#include "core/platform/PathRules.h"
+#include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +66,8 @@ private slots:
     void logText();
     void failureReason_data();
     void failureReason();
+    void shellQuoting_data();
+    void shellQuoting();
     void engineRunsFillLogs();
 };
 
@@ -185,6 +191,52 @@ void TestEncoderLog::failureReason_data()
         << QStringLiteral("something odd happened");
     QTest::addRow("only the closing line")
         << QByteArray("Conversion failed!\n") << QStringLiteral("Conversion failed!");
+    // The command line at the top names paths and switches that may read
+    // like errors; it is never the reason, even when it holds line ends.
+    const QByteArray header =
+        EncoderLogHeader(QStringLiteral("/opt/fw/wmaspi.dll"),
+                         {QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("/v/error\ninvalid 'x'.avi"),
+                          QStringLiteral("/o/a.avi")});
+    QTest::addRow("command line above the output")
+        << header + "clip.avi: Invalid data found when processing input\n"
+        << QStringLiteral("clip.avi: Invalid data found when processing input");
+    QTest::addRow("command line alone") << header << QString();
+}
+
+void TestEncoderLog::shellQuoting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("line");
+
+    QTest::addRow("plain words stay bare") << QStringList{QStringLiteral("-c:v"), QStringLiteral("/v/a_b-1.avi")}
+                                           << QStringLiteral("printf '%s\\0' -c:v /v/a_b-1.avi");
+    QTest::addRow("blanks and quotes") << QStringList{QStringLiteral("my clip.avi"), QStringLiteral("it's")}
+                                       << QStringLiteral("printf '%s\\0' 'my clip.avi' 'it'\\''s'");
+    QTest::addRow("what a shell would expand")
+        << QStringList{QStringLiteral("$HOME"), QStringLiteral("`id`"), QStringLiteral("a;b|c&d"),
+                       QStringLiteral("*"),     QStringLiteral("~"),    QStringLiteral("\\\"!")}
+        << QString();
+    QTest::addRow("empty, line end and other scripts")
+        << QStringList{QString(), QStringLiteral("two\nlines"), QStringLiteral("fichier été.avi"), QStringLiteral("''")}
+        << QString();
+}
+
+void TestEncoderLog::shellQuoting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, line);
+    const QString quoted =
+        ShellQuotedCommand(QStringLiteral("printf"), QStringList{QStringLiteral("%s\\0")} + arguments);
+    if (!line.isEmpty())
+        QCOMPARE(quoted, line);
+    // Pasted into a shell, the line runs with exactly these arguments.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), quoted});
+    QVERIFY(shell.waitForFinished(10000));
+    QByteArray expected;
+    for (const QString& argument : std::as_const(arguments))
+        expected += argument.toUtf8() + '\0';
+    QCOMPARE(shell.readAllStandardOutput(), expected);
 }
 
 void TestEncoderLog::failureReason()
@@ -215,14 +267,19 @@ void TestEncoderLog::engineRunsFillLogs()
     for (int batch = 0; batch < 2; ++batch) {
         QVERIFY(engine.start(plan));
         QVERIFY(finished.wait(20000));
-        // Each task holds its own run's output, whole, once: the second
-        // batch's runs replaced the first batch's.
-        const QByteArray expected = "fake encoder version 1\n"
-                                    "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1000 kb/s\n"
-                                    "frame=   10 fps=0.0 q=2.0 size=       1kB time=5.00 bitrate=   1.0kbits/s "
-                                    "speed=1x\n";
-        QCOMPARE(queue.log(0), expected);
-        QCOMPARE(queue.log(1), expected);
+        // Each task holds its own run's command line and output, whole,
+        // once: the second batch's runs replaced the first batch's.
+        const QByteArray output = "fake encoder version 1\n"
+                                  "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1000 kb/s\n"
+                                  "frame=   10 fps=0.0 q=2.0 size=       1kB time=5.00 bitrate=   1.0kbits/s "
+                                  "speed=1x\n";
+        for (int row = 0; row < 2; ++row) {
+            const QString input = queue.at(row).FileName;
+            const QString out = dir.path() + BaseName(FileNamePart(input)) + QStringLiteral(".mkv");
+            QCOMPARE(queue.log(row),
+                     EncoderLogHeader(dir.encoderPath(), {QStringLiteral("-y"), QStringLiteral("-i"), input, out}) +
+                         output);
+        }
     }
 }
 

@@ -105,10 +105,18 @@ void TestLogWindow::failedTaskShowsWhy()
     QVERIFY(log->isVisible());
     QVERIFY(!w.form->isEnabled());
     QCOMPARE(log->windowTitle(), QStringLiteral("Encoder Log - bad.avi"));
-    // ffmpeg's own words, read-only but selectable, after the adapter's
-    // line on how ffmpeg was confined.
+    // The command line that ran, ready to paste into a shell; then ffmpeg's
+    // own words, read-only but selectable, after the adapter's line on how
+    // ffmpeg was confined.
     const QString text = log->memLog->toPlainText();
-    QVERIFY2(text.startsWith(QStringLiteral("wmaspi: confined (Landlock ABI ")), qPrintable(text));
+    const QStringList lines = text.split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("Encoder command line:"));
+    QVERIFY2(lines.value(1).startsWith(w.dir.encoderPath() + QStringLiteral(" -y -i ")), qPrintable(text));
+    QVERIFY2(lines.value(1).contains(u'\'' + media + QStringLiteral("bad.avi'")) ||
+                 lines.value(1).contains(u' ' + media + QStringLiteral("bad.avi ")),
+             qPrintable(text));
+    QCOMPARE(lines.value(2), QString());
+    QVERIFY2(lines.value(3).startsWith(QStringLiteral("wmaspi: confined (Landlock ABI ")), qPrintable(text));
     QVERIFY2(text.contains(media + QStringLiteral("bad.avi: Invalid data found when processing input")),
              qPrintable(text));
     QVERIFY(log->memLog->isReadOnly());
@@ -120,10 +128,10 @@ void TestLogWindow::failedTaskShowsWhy()
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
     QTextCursor cursor = log->memLog->textCursor();
     cursor.setPosition(0);
-    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
     log->memLog->setTextCursor(cursor);
     QVERIFY(w.click(log->btnCopy));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("wmaspi"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Encoder"));
 
     // Save As: cancelled, written, and refused by the file system.
     QVERIFY(w.click(log->btnSaveAs));
@@ -133,6 +141,16 @@ void TestLogWindow::failedTaskShowsWhy()
     QCOMPARE(w.dir.read(QStringLiteral("bad.log")), text.toUtf8());
     QVERIFY(w.click(log->btnSaveAs));
     QCOMPARE(w.desktop.saveFilters.size(), 3);
+    // Each time the input's name with ".log", beside the input.
+    QCOMPARE(w.desktop.saveFolders, QStringList(3, media + QStringLiteral("bad.log")));
+    // Every button shows its whole caption, inside the window, none over another.
+    QRect previous;
+    for (QPushButton* button : {log->btnCopy, log->btnSaveAs, log->btnClose}) {
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        QVERIFY(log->rect().contains(button->geometry()));
+        QVERIFY(!button->geometry().intersects(previous));
+        previous = button->geometry();
+    }
     QCOMPARE(w.desktop.saveFilters.first(),
              QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*) | log"));
     QCOMPARE(w.desktop.messages.size(), 2);

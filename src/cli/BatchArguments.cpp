@@ -19,6 +19,13 @@ const QString kSkipExisting = QStringLiteral("skip-existing");
 // same cores more thinly; the bound keeps a typing slip from starting
 // thousands of encoders.
 constexpr int MaxJobs = 256;
+const QString kRecursive = QStringLiteral("recursive");
+const QString kKeepTree = QStringLiteral("keep-tree");
+const QString kWatch = QStringLiteral("watch");
+const QString kSettle = QStringLiteral("settle");
+
+// A day: anything longer is a mistake, not a settle time.
+constexpr int MaxSettleSeconds = 24 * 60 * 60;
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 
@@ -55,6 +62,10 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         {kJson, QString()},
         {kJobs, QString(), QStringLiteral("N")},
         {kSkipExisting, QString()},
+        {kRecursive, QString()},
+        {kKeepTree, QString()},
+        {kWatch, QString(), QStringLiteral("DIR")},
+        {kSettle, QString(), QStringLiteral("SECONDS")},
         {kHelp, QString()},
         {kVersion, QString()},
     });
@@ -72,6 +83,24 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
     result.skipExisting = parser.isSet(kSkipExisting);
     result.paths = parser.positionalArguments();
     result.settings = parser.values(kSet);
+    result.recursive = parser.isSet(kRecursive);
+    result.keepTree = parser.isSet(kKeepTree);
+    if (!TakeValue(parser, kWatch, &result.watchFolder, error))
+        return false;
+    if (parser.isSet(kSettle)) {
+        bool ok = false;
+        result.settleSeconds = parser.value(kSettle).toInt(&ok);
+        if (!ok || result.settleSeconds < 0 || result.settleSeconds > MaxSettleSeconds) {
+            *error = QStringLiteral("--settle takes a whole number of seconds from 0 to %1, not \"%2\".")
+                         .arg(MaxSettleSeconds)
+                         .arg(parser.value(kSettle));
+            return false;
+        }
+        if (result.watchFolder.isEmpty()) {
+            *error = QStringLiteral("--settle goes with --watch.");
+            return false;
+        }
+    }
     if (!TakeValue(parser, kProfile, &result.profile, error) ||
         !TakeValue(parser, kOutput, &result.outputFolder, error) ||
         !TakeValue(parser, kLogDir, &result.logFolder, error) ||
@@ -118,7 +147,16 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         *error = QStringLiteral("--list-profiles and --show-profile convert nothing; give no PATH with them.");
         return false;
     }
-    if (!asksForInformation && !shows && result.paths.isEmpty()) {
+    const bool watches = !result.watchFolder.isEmpty();
+    if (watches && (asksForInformation || shows)) {
+        *error = QStringLiteral("--watch converts; it cannot be given with --list-profiles or --show-profile.");
+        return false;
+    }
+    if (watches && !result.paths.isEmpty()) {
+        *error = QStringLiteral("--watch takes its files from its folder; give no PATH with it.");
+        return false;
+    }
+    if (!asksForInformation && !shows && !watches && result.paths.isEmpty()) {
         *error = QStringLiteral("No PATH given: name the files or folders to convert.");
         return false;
     }
@@ -129,10 +167,14 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
 QString BatchUsage()
 {
     return QStringLiteral("Usage: framewright-batch [options] PATH...\n"
+                          "       framewright-batch [options] --watch DIR\n"
                           "Converts video files with the profiles, the encoder and the settings of the\n"
                           "window, without a window. A PATH is a video file, a folder (its video files,\n"
-                          "not those of its sub-folders), or, in first place, a \".tmp\" file that lists\n"
-                          "such paths one a line.\n"
+                          "not those of its sub-folders unless --recursive), or, in first place, a \".tmp\"\n"
+                          "file that lists such paths one a line. Video files are those ending in .avi,\n"
+                          ".mpg, .mpeg, .mp4, .wmv, .mov, .vob, .asf, .mkv, .webm, .m4v, .ts, .m2ts, .mts,\n"
+                          ".flv, .3gp, .ogv or .mxf; a file named as a PATH is also taken when the\n"
+                          "encoder can read its length, whatever its name.\n"
                           "\n"
                           "Options:\n"
                           "  --profile NAME       convert with this profile (default: the one the window\n"
@@ -149,6 +191,13 @@ QString BatchUsage()
                           "                       from the cores and the profile's codecs\n"
                           "  --skip-existing      pass over a file whose output is already there,\n"
                           "                       finished; a re-run then converts only what is left\n"
+                          "  --recursive          read folders with all their sub-folders\n"
+                          "  --keep-tree          put each output into the sub-folder of the output folder\n"
+                          "                       that matches its input's place under the folder named\n"
+                          "  --watch DIR          convert the video files in DIR and each one that arrives\n"
+                          "                       there later, each once, until Ctrl-C or SIGTERM\n"
+                          "  --settle SECONDS     with --watch: take a file once its size and time have\n"
+                          "                       held still this long (default 5)\n"
                           "  --log-dir DIR        keep each file's encoder output in DIR as NAME.log\n"
                           "  --json               report every event as one JSON object a line\n"
                           "  --list-profiles      list the profiles\n"
@@ -160,5 +209,5 @@ QString BatchUsage()
                           "Exit status: 0 every file converted (or passed over by --skip-existing), 1 some\n"
                           "files failed, 2 a usage or profile error (nothing converted), 130 stopped by\n"
                           "Ctrl-C (143 by SIGTERM, 129 by SIGHUP, as when the terminal or the ssh\n"
-                          "session goes away).\n");
+                          "session goes away). A --watch run exits 0 when one of them stops it.\n");
 }

@@ -20,6 +20,15 @@ struct BatchArguments {
     int jobs = 1;
     // Files whose output is already there, finished, are passed over.
     bool skipExisting = false;
+    // Folders are read with their subfolders; with keepTree each output goes
+    // into the subfolder of the output folder that matches its input's.
+    bool recursive = false;
+    bool keepTree = false;
+    // Watch this folder: convert what is in it and what arrives, until
+    // stopped. A file is taken once its size and time have held still for
+    // settleSeconds.
+    QString watchFolder;
+    int settleSeconds = 5;
     bool json = false;
     bool listProfiles = false;
     QString showProfile;

@@ -17,6 +17,7 @@
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/TimeText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +40,24 @@ QString Native(const QString& path)
 QString FileProblem(const IniFileError& error)
 {
     return QStringLiteral("\"%1\" cannot be read: %2").arg(Native(error.path()), error.reason());
+}
+
+// framewright-batch takes every container ffmpeg reads that a video library
+// holds, whatever the window's preference says.
+QStringList BatchExtensions()
+{
+    return InputExtensions(true);
+}
+
+// True when `inner` is `outer` or lies inside it, as the file system
+// resolves both.
+bool IsSameOrInside(const QString& inner, const QString& outer)
+{
+    const QString innerPath = QFileInfo(inner).canonicalFilePath();
+    const QString outerPath = QFileInfo(outer).canonicalFilePath();
+    if (innerPath.isEmpty() || outerPath.isEmpty())
+        return false;
+    return innerPath == outerPath || innerPath.startsWith(AppendSeparator(outerPath));
 }
 
 } // namespace
@@ -122,10 +141,16 @@ std::optional<int> BatchProgram::start()
         if (!m_logs->prepare(&problem))
             return refuse(problem);
     }
+    if (watching())
+        return startWatching();
     QStringList files;
-    if (!gatherInputs(&files))
+    QStringList unchecked;
+    if (!gatherInputs(&files, &unchecked))
         return UsageError;
-
+    if (!unchecked.isEmpty()) {
+        checkMedia(files, unchecked);
+        return std::nullopt;
+    }
     beginConversion(files);
     return std::nullopt;
 }
@@ -254,15 +279,16 @@ bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
     return true;
 }
 
-bool BatchProgram::gatherInputs(QStringList* files) const
+bool BatchProgram::gatherInputs(QStringList* files, QStringList* unchecked)
 {
-    const CommandLineInputs inputs = GatherCommandLineInputs(m_arguments.paths, InputExtensions(), InputMask());
+    InputGathering how;
+    how.recursive = m_arguments.recursive;
+    how.takeAnyNamedFile = true;
+    const CommandLineInputs inputs =
+        GatherCommandLineInputs(m_arguments.paths, BatchExtensions(), InputMask(true), how);
     QStringList problems;
     for (const QString& missing : inputs.missing)
         problems << QStringLiteral("\"%1\" names no file or folder.").arg(Native(missing));
-    for (const QString& file : inputs.notAccepted)
-        problems << QStringLiteral("\"%1\" is not a video file of an accepted type (%2).")
-                        .arg(Native(file), InputExtensions().join(QStringLiteral(", ")));
     for (const QString& file : inputs.notRegular)
         problems << QStringLiteral("\"%1\" is not a regular file (a pipe, a device or a socket).").arg(Native(file));
     if (!problems.isEmpty()) {
@@ -271,15 +297,41 @@ bool BatchProgram::gatherInputs(QStringList* files) const
     }
     // A file named twice is converted once, as the window lists it once.
     *files = WithoutRepeats(inputs.files);
+    *unchecked = WithoutRepeats(inputs.unchecked);
+    if (m_arguments.keepTree)
+        m_subfolders = inputs.subfolders;
     if (files->isEmpty()) {
         refuse(QStringLiteral("Nothing to convert: no video file of an accepted type (%1) was found.")
-                   .arg(InputExtensions().join(QStringLiteral(", "))));
+                   .arg(BatchExtensions().join(QStringLiteral(", "))));
         return false;
     }
     return true;
 }
 
-void BatchProgram::beginConversion(const QStringList& files)
+void BatchProgram::checkMedia(const QStringList& files, const QStringList& unchecked)
+{
+    m_mediaCheck = std::make_unique<ProbeService>(m_encoderPath);
+    connect(m_mediaCheck.get(), &ProbeService::probed, this, [this](const QString& path, const ProbeFindings& found) {
+        // A picture, a text or an empty file has no length; a video has.
+        if (TimeTextToSeconds(found.duration) <= 0)
+            m_notMedia << path;
+    });
+    connect(m_mediaCheck.get(), &ProbeService::drained, this, [this, files] {
+        if (m_notMedia.isEmpty()) {
+            beginConversion(files);
+            return;
+        }
+        QStringList problems;
+        for (const QString& file : std::as_const(m_notMedia))
+            problems << QStringLiteral("\"%1\" is not a video file of an accepted type (%2), and the encoder finds "
+                                       "no length in it.")
+                            .arg(Native(file), BatchExtensions().join(QStringLiteral(", ")));
+        emit finished(refuse(problems.join(QStringLiteral("\nframewright-batch: "))));
+    });
+    m_mediaCheck->enqueue(unchecked);
+}
+
+void BatchProgram::startReport()
 {
     const bool terminal = IsTerminal(stdout);
     m_report = std::make_unique<BatchReport>(m_arguments.json ? BatchReport::Form::Json
@@ -288,13 +340,20 @@ void BatchProgram::beginConversion(const QStringList& files)
                                              stdout);
     m_stopSignals = std::make_unique<StopSignals>();
     connect(m_stopSignals.get(), &StopSignals::stopRequested, this, &BatchProgram::stopRequested);
+}
 
+void BatchProgram::beginConversion(const QStringList& files)
+{
+    startReport();
     // No probe before converting: each run prints the length of its input
     // before its progress, which is all the report needs, and probing first
     // would cost about as much as converting a short clip.
     m_fileCount = int(files.size());
-    for (const QString& file : files)
-        m_tasks.append(TaskFromProbe(file, ProbeFindings(), m_choice.profileExt));
+    for (const QString& file : files) {
+        ltvItemData task = TaskFromProbe(file, ProbeFindings(), m_choice.profileExt);
+        task.Subfolder = m_subfolders.value(file);
+        m_tasks.append(task);
+    }
     QTimer::singleShot(0, this, &BatchProgram::startBatch);
 }
 
@@ -303,6 +362,11 @@ void BatchProgram::startBatch()
     if (m_batchStarted || m_stopStatus != 0)
         return;
     m_batchStarted = true;
+    runBatch();
+}
+
+void BatchProgram::runBatch()
+{
     PreferenceValues preferences;
     preferences.outputPath = m_choice.outputFolder;
     preferences.overwrite = m_choice.overwrite;
@@ -334,6 +398,52 @@ void BatchProgram::startBatch()
     m_engine.start(plan);
 }
 
+std::optional<int> BatchProgram::startWatching()
+{
+    const QString folder = QFileInfo(m_arguments.watchFolder).absoluteFilePath();
+    if (!QFileInfo(folder).isDir())
+        return refuse(QStringLiteral("The folder to watch \"%1\" does not exist.").arg(Native(folder)));
+    // Each output would arrive in the watched folder as a new file to convert.
+    if (IsSameOrInside(m_choice.outputFolder, folder))
+        return refuse(QStringLiteral("The output folder \"%1\" lies in the watched folder \"%2\"; choose one "
+                                     "outside it with --output.")
+                          .arg(Native(m_choice.outputFolder), Native(folder)));
+    startReport();
+    m_watch = std::make_unique<WatchFolder>(folder, InputMask(true), m_arguments.recursive, m_arguments.settleSeconds);
+    connect(m_watch.get(), &WatchFolder::settled, this, &BatchProgram::fileSettled);
+    m_watch->start();
+    return std::nullopt;
+}
+
+void BatchProgram::fileSettled(const FoundFile& file)
+{
+    ltvItemData task = TaskFromProbe(file.path, ProbeFindings(), m_choice.profileExt);
+    if (m_arguments.keepTree)
+        task.Subfolder = file.subfolder;
+    if (HasFinishedOutput(m_choice.outputFolder, task, m_choice.profileExt)) {
+        m_report->fileSkipped(file.path,
+                              TaskOutputFolder(m_choice.outputFolder, task) + task.OutputName + m_choice.profileExt);
+        return;
+    }
+    m_report->fileTaken(file.path);
+    m_waiting.append(task);
+    runWaitingFiles();
+}
+
+void BatchProgram::runWaitingFiles()
+{
+    if (m_waiting.isEmpty() || m_stopStatus != 0 || m_engine.isBusy())
+        return;
+    m_tasks.clear();
+    m_outputs.clear();
+    m_converted = 0;
+    for (const ltvItemData& task : std::as_const(m_waiting))
+        m_tasks.append(task);
+    m_waiting.clear();
+    m_fileCount = m_tasks.count();
+    runBatch();
+}
+
 void BatchProgram::taskFinished(int index, TaskStatus status)
 {
     TaskReport task;
@@ -347,6 +457,8 @@ void BatchProgram::taskFinished(int index, TaskStatus status)
         ++m_converted;
     else if (status == TaskStatus::Failed)
         task.reason = FailureReason(m_tasks.log(index));
+    if (m_watch && status == TaskStatus::Failed)
+        m_watch->failed(task.input);
     if (m_logs) {
         task.logFile = m_logs->taskFinished(index);
         const QString failure = m_logs->takeFailure();
@@ -361,6 +473,14 @@ void BatchProgram::batchFinished(const BatchOutcome& outcome)
     m_clockTimer.stop();
     m_report->batchFinished(
         {outcome.end, outcome.taskCount, m_converted, outcome.failedCount, m_engine.clock().elapsedSeconds, m_skipped});
+    if (watching()) {
+        // A watch ends only when it is asked to, and then as planned.
+        if (m_stopStatus != 0)
+            emit finished(0);
+        else
+            QTimer::singleShot(0, this, &BatchProgram::runWaitingFiles);
+        return;
+    }
     if (m_stopStatus != 0)
         emit finished(m_stopStatus);
     else
@@ -374,6 +494,14 @@ void BatchProgram::stopRequested(int exitStatus)
     if (m_stopStatus != 0)
         return;
     m_stopStatus = exitStatus;
+    if (watching()) {
+        m_watch.reset();
+        if (m_engine.state() != BatchState::Idle)
+            m_engine.stop();
+        else
+            emit finished(0);
+        return;
+    }
     if (m_batchStarted) {
         m_engine.stop();
         return;

@@ -4,11 +4,14 @@
 #include "cli/BatchReport.h"
 #include "cli/LogFolder.h"
 #include "cli/StopSignals.h"
+#include "cli/WatchFolder.h"
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/ProbeParse.h"
+#include "core/conversion/ProbeService.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/tasks/TaskQueue.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -76,10 +79,22 @@ private:
     // False after telling standard error what is wrong.
     bool setUpProfile(const QString& name, ProfileSetup* setup) const;
     bool settle(const TNewInifile& preferences, Choice* choice) const;
-    bool gatherInputs(QStringList* files) const;
+    // The files to convert and, among them, those named whatever their
+    // type, which are to be checked first (checkMedia).
+    bool gatherInputs(QStringList* files, QStringList* unchecked);
+    // Probes the files named whatever their type: the batch goes on when
+    // the encoder finds a length in each, and is refused when it does not.
+    void checkMedia(const QStringList& files, const QStringList& unchecked);
 
     void beginConversion(const QStringList& files);
+    void startReport();
     void startBatch();
+    void runBatch();
+    bool watching() const { return !m_arguments.watchFolder.isEmpty(); }
+    std::optional<int> startWatching();
+    void fileSettled(const FoundFile& file);
+    // Starts a batch of the files taken while none ran.
+    void runWaitingFiles();
     void taskFinished(int index, TaskStatus status);
     void batchFinished(const BatchOutcome& outcome);
     void stopRequested(int exitStatus);
@@ -96,6 +111,13 @@ private:
     std::unique_ptr<BatchReport> m_report;
     std::unique_ptr<LogFolder> m_logs;
     std::unique_ptr<StopSignals> m_stopSignals;
+    // The subfolder of each file found under a named folder (--keep-tree).
+    QHash<QString, QString> m_subfolders;
+    std::unique_ptr<ProbeService> m_mediaCheck;
+    QStringList m_notMedia;
+    std::unique_ptr<WatchFolder> m_watch;
+    // Files taken by the watch while a batch ran, for the next one.
+    QList<ltvItemData> m_waiting;
     TaskQueue m_tasks;
     BatchEngine m_engine;
     QTimer m_clockTimer;

@@ -195,6 +195,26 @@ void BatchReport::batchFinished(const BatchCounts& counts)
     writeLine(summary + u'.');
 }
 
+void BatchReport::fileTaken(const QString& input)
+{
+    if (m_form == Form::Json) {
+        writeJson(QStringLiteral("file-taken"), {{QStringLiteral("input"), input}});
+        return;
+    }
+    writeLine(QStringLiteral("Taken: %1").arg(QDir::toNativeSeparators(input)));
+}
+
+void BatchReport::fileSkipped(const QString& input, const QString& output)
+{
+    if (m_form == Form::Json) {
+        writeJson(QStringLiteral("task-skipped"),
+                  {{QStringLiteral("input"), input}, {QStringLiteral("output"), output}});
+        return;
+    }
+    writeLine(QStringLiteral("Skipped, converted already: %1 -> %2")
+                  .arg(QDir::toNativeSeparators(input), QDir::toNativeSeparators(output)));
+}
+
 QString BatchReport::taskLabel(int index) const
 {
     return QStringLiteral("[%1/%2]").arg(index + 1).arg(m_taskCount);

@@ -64,6 +64,10 @@ public:
     void tick(const ClockReading& clock);
     void taskFinished(const TaskReport& task);
     void batchFinished(const BatchCounts& counts);
+    // A watched folder: a file has settled and is to be converted, or has
+    // settled and its output is there already.
+    void fileTaken(const QString& input);
+    void fileSkipped(const QString& input, const QString& output);
 
 private:
     struct Running {

@@ -345,10 +345,21 @@ void BatchEngine::runTask(Slot& slot)
     slot.pausedMsAtStart = pausedMs();
     // The name is decided now, when every output given out so far, running
     // or finished, is known.
-    const QString output = BuildOutputPath(m_plan.outputFolder, task, m_plan.profileExt, index, m_plan.overwrite,
-                                           KindOfFileAt, [this](const QString& path) { return isTaken(path); });
+    // A task's subfolder is made when the task starts: a batch stopped
+    // early leaves no empty folders for the tasks it never reached.
+    const QString folder = TaskOutputFolder(m_plan.outputFolder, task);
+    if (!task.Subfolder.isEmpty())
+        QDir().mkpath(folder);
+    const QString output = BuildOutputPath(folder, task, m_plan.profileExt, index, m_plan.overwrite, KindOfFileAt,
+                                           [this](const QString& path) { return isTaken(path); });
     m_outputs.insert(OutputKey(output));
+    // The clip switches belong to this task alone; the next one starts
+    // again from the profile's switches.
+    const EncoderCommand command = ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output);
     emit taskStarted(index, task.FileName, output);
+    if (!slot.inFlight)
+        return;
+    emit encoderStarting(index, m_plan.encoderPath, command.arguments);
     if (!slot.inFlight)
         return;
     emit statusChanged(index, TaskStatus::Converting);
@@ -358,10 +369,7 @@ void BatchEngine::runTask(Slot& slot)
     if (m_state != BatchState::Running || !slot.inFlight)
         return;
 
-    // The clip switches belong to this task alone; the next one starts
-    // again from the profile's switches.
-    if (!slot.encoder->start(m_plan.encoderPath,
-                             ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output)))
+    if (!slot.encoder->start(m_plan.encoderPath, command))
         launchFailed(slot);
 }
 

@@ -96,8 +96,8 @@ struct RunningTask {
 // never waits; what happens is reported by signals, so a window, a headless
 // program or a test can show or check it.
 //
-// For each task the signals come in this order: taskStarted, statusChanged
-// "Converting", then for each output chunk encoderOutput and (from the
+// For each task the signals come in this order: taskStarted,
+// encoderStarting, statusChanged "Converting", then for each output chunk encoderOutput and (from the
 // third chunk on) taskProgress and progress, then statusChanged and
 // taskFinished with "Complete", "Failed" or "Stop". After a run has ended,
 // unless the batch is over, progress reports the current bar again: the
@@ -164,6 +164,9 @@ public:
 
 signals:
     void taskStarted(int index, const QString& fileName, const QString& outputPath);
+    // The program and the exact arguments that the task's encoder is about
+    // to be launched with.
+    void encoderStarting(int index, const QString& program, const QStringList& arguments);
     void statusChanged(int index, TaskStatus status);
     // The current bar (the task that started first among those running)
     // and the total, both 0 to 100.

@@ -72,3 +72,38 @@ QString JoinCommandLine(const QStringList& arguments)
     }
     return text;
 }
+
+namespace {
+
+bool IsPlainShellWord(const QString& word)
+{
+    if (word.isEmpty())
+        return false;
+    for (const QChar c : word) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                           QStringView(u"%+,-./:=@_").contains(c);
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+QString ShellQuoted(const QString& word)
+{
+    if (IsPlainShellWord(word))
+        return word;
+    QString quoted = word;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+} // namespace
+
+QString ShellQuotedCommand(const QString& program, const QStringList& arguments)
+{
+    QStringList words{ShellQuoted(program)};
+    for (const QString& argument : arguments)
+        words << ShellQuoted(argument);
+    return words.join(u' ');
+}

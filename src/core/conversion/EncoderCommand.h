@@ -29,3 +29,9 @@ QStringList SplitCommandLine(const QString& options);
 // each argument after a blank, in quotes (with its own quotes doubled) when
 // it is empty or holds a blank, a tab or a quote.
 QString JoinCommandLine(const QStringList& arguments);
+
+// The program and its arguments as one line that a POSIX shell runs as the
+// same command: a word of only plain characters (letters, digits and
+// "%+,-./:=@_") as it is, any other in single quotes, with each of its own
+// single quotes written '\''. Nothing in a quoted word is expanded.
+QString ShellQuotedCommand(const QString& program, const QStringList& arguments);

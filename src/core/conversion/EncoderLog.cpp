@@ -1,6 +1,7 @@
 #include "core/conversion/EncoderLog.h"
 
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/EncoderCommand.h"
 #include "core/tasks/TaskQueue.h"
 
 #include <QList>
@@ -11,6 +12,23 @@ void KeepEncoderLogs(BatchEngine& engine, TaskQueue& tasks)
     QObject::connect(&engine, &BatchEngine::taskStarted, &tasks, [&tasks](int index) { tasks.clearLog(index); });
     QObject::connect(&engine, &BatchEngine::encoderOutput, &tasks,
                      [&tasks](int index, const QByteArray& chunk) { tasks.appendLog(index, chunk); });
+    QObject::connect(&engine, &BatchEngine::encoderStarting, &tasks,
+                     [&tasks](int index, const QString& program, const QStringList& arguments) {
+                         tasks.appendLog(index, EncoderLogHeader(program, arguments));
+                     });
+}
+
+namespace {
+
+const QByteArray HeaderTitle = "Encoder command line:\n";
+
+} // namespace
+
+QByteArray EncoderLogHeader(const QString& program, const QStringList& arguments)
+{
+    // A line end inside an argument would cut the line in two, and a pasted
+    // line end runs what came before it; a quoted one is only a character.
+    return HeaderTitle + ShellQuotedCommand(program, arguments).toUtf8() + "\n\n";
 }
 
 QString EncoderLogText(const QByteArray& log)
@@ -81,7 +99,21 @@ bool StatesError(QStringView line)
 
 QString FailureReason(const QByteArray& log)
 {
-    const QString text = EncoderLogText(log);
+    QByteArray output = log;
+    if (output.startsWith(HeaderTitle)) {
+        // The title, then the command line up to the first line end that is
+        // not inside its quotes.
+        bool quoted = false;
+        qsizetype end = HeaderTitle.size();
+        for (; end < output.size() && (quoted || output.at(end) != '\n'); ++end) {
+            if (output.at(end) == '\'')
+                quoted = !quoted;
+            else if (!quoted && output.at(end) == '\\')
+                ++end;
+        }
+        output.remove(0, end);
+    }
+    const QString text = EncoderLogText(output);
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     QStringView lastOther;
     bool closing = false;

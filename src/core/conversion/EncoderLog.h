@@ -2,15 +2,21 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class BatchEngine;
 class TaskQueue;
 
 // Keeps the encoder's output of every task that the engine runs in the
-// task's log: a run empties the log of its task when it starts and adds each
-// chunk as it is read. The engine's task numbers must be the queue's rows,
+// task's log: a run empties the log of its task when it starts, puts its
+// command line at the top (EncoderLogHeader) and adds each chunk as it is
+// read. The engine's task numbers must be the queue's rows,
 // as they are for a plan made of the queue's tasks.
 void KeepEncoderLogs(BatchEngine& engine, TaskQueue& tasks);
+
+// The first lines of a task's log: the command line the encoder ran with,
+// shell-quoted so that it can be pasted into a terminal and run again.
+QByteArray EncoderLogHeader(const QString& program, const QStringList& arguments);
 
 // A log as a terminal would have shown it: lines that the encoder redrew
 // in place (ended by a carriage return) show only their last state, and
@@ -23,4 +29,5 @@ QString EncoderLogText(const QByteArray& log);
 // end, the closing "Conversion failed!" and the adapter's opening line about
 // the confinement. When no line states an error, the last line that is none
 // of those, then "Conversion failed!" itself; empty for a log without text.
+// The command line at the top of a log is never the reason.
 QString FailureReason(const QByteArray& log);

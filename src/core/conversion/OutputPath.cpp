@@ -2,6 +2,7 @@
 
 #include "core/platform/FileIdentity.h"
 #include "core/platform/PathRules.h"
+#include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TimeText.h"
 
@@ -53,13 +54,29 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
 
 QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, const QString& profileExt)
 {
-    const QString path = AppendSeparator(folderText) + OutputNameOf(task) + profileExt;
+    const QString path = TaskOutputFolder(folderText, task) + OutputNameOf(task) + profileExt;
     if (isUnwritable(path, task, {}))
         return QString();
     const FileKind kind = KindOfFileAt(path);
     if (kind != FileKind::RegularFile && kind != FileKind::LinkToRegularFile)
         return QString();
     return QFileInfo(path).size() > 0 ? path : QString();
+}
+
+QString TaskOutputFolder(const QString& folderText, const ltvItemData& task)
+{
+    const QString folder = AppendSeparator(folderText);
+    if (task.Subfolder.isEmpty() || !IsPlainSubfolder(task.Subfolder))
+        return folder;
+    return AppendSeparator(folder + QDir::toNativeSeparators(task.Subfolder));
+}
+
+bool HasFinishedOutput(const QString& folderText, const ltvItemData& task, const QString& profileExt)
+{
+    const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+    const QString path = TaskOutputFolder(folderText, task) + name + profileExt;
+    const FileKind kind = KindOfFileAt(path);
+    return kind == FileKind::RegularFile || kind == FileKind::LinkToRegularFile;
 }
 
 QString ClipSwitches(const ltvItemData& task)

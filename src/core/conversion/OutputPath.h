@@ -32,6 +32,15 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
 // name is a finished file; the task's own input, reached by any path, never
 // counts as its output.
 QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, const QString& profileExt);
+// The folder the task's output goes into: the folder typed by the user, or
+// the task's subfolder under it, ending in a separator. A subfolder that is
+// not a plain relative one (IsPlainSubfolder) counts as none: nothing may
+// send an output out of the folder the user chose.
+QString TaskOutputFolder(const QString& folderText, const ltvItemData& task);
+
+// True when the task's output, under its plain name (no index added), is
+// there already as a regular file: the task was converted before.
+bool HasFinishedOutput(const QString& folderText, const ltvItemData& task, const QString& profileExt);
 
 // The task's own encoder switches: its start when it differs from the
 // source's start, its length in seconds to the tenth (as the time texts

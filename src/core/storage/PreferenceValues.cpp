@@ -8,6 +8,22 @@ const QString kMain = QStringLiteral("Main");
 
 const QString kSimultaneous = QStringLiteral("Simultaneous Conversions");
 const QString kSkipConverted = QStringLiteral("Skip Converted");
+const QString kOtherTypes = QStringLiteral("Other Video Types");
+const QString kSubfolders = QStringLiteral("Include Subfolders");
+const QString kKeepTree = QStringLiteral("Keep Folder Structure");
+
+// True when the key is in the section, whatever its value: only then does
+// reading it with two different defaults give one answer.
+bool HasKey(const TNewInifile& ini, const QString& section, const QString& key)
+{
+    return ini.ReadString(section, key, QStringLiteral("0")) == ini.ReadString(section, key, QStringLiteral("1"));
+}
+
+void WriteOptionalBool(TNewInifile& ini, const QString& key, bool value)
+{
+    if (value || HasKey(ini, kMain, key))
+        ini.WriteBool(kMain, key, value);
+}
 
 int itemOrNone(int index, int count)
 {
@@ -32,6 +48,9 @@ PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection 
     const int simultaneous = ini.ReadInteger(name, kSimultaneous, 1);
     values.simultaneous = simultaneous >= 0 && simultaneous <= MaxSimultaneous ? simultaneous : 1;
     values.skipConverted = ini.ReadBool(name, kSkipConverted, false);
+    values.acceptOtherTypes = ini.ReadBool(name, kOtherTypes, false);
+    values.includeSubfolders = ini.ReadBool(name, kSubfolders, false);
+    values.keepFolderStructure = ini.ReadBool(name, kKeepTree, false);
     return values;
 }
 
@@ -47,6 +66,9 @@ void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values)
         ini.WriteInteger(kMain, kSimultaneous, values.simultaneous);
     if (values.skipConverted || ini.FindKey(kMain, kSkipConverted) >= 0)
         ini.WriteBool(kMain, kSkipConverted, values.skipConverted);
+    WriteOptionalBool(ini, kOtherTypes, values.acceptOtherTypes);
+    WriteOptionalBool(ini, kSubfolders, values.includeSubfolders);
+    WriteOptionalBool(ini, kKeepTree, values.keepFolderStructure);
 }
 
 void WritePreferenceValues(TNewInifile& ini, const PreferenceValues& values)

@@ -19,13 +19,21 @@ struct PreferenceValues {
     int simultaneous = 1;
     // Start passes over the tasks whose status is "Complete".
     bool skipConverted = false;
+    // Adding media: the other video containers besides the eight types,
+    // folders with their subfolders, and outputs in the matching subfolders
+    // of the output folder.
+    bool acceptOtherTypes = false;
+    bool includeSubfolders = false;
+    bool keepFolderStructure = false;
 };
 
 inline bool operator==(const PreferenceValues& a, const PreferenceValues& b)
 {
     return a.outputPath == b.outputPath && a.profile == b.profile && a.synMode == b.synMode &&
            a.autoOpenDir == b.autoOpenDir && a.autoExit == b.autoExit && a.autoTurnOff == b.autoTurnOff &&
-           a.overwrite == b.overwrite && a.simultaneous == b.simultaneous && a.skipConverted == b.skipConverted;
+           a.overwrite == b.overwrite && a.simultaneous == b.simultaneous && a.skipConverted == b.skipConverted &&
+           a.acceptOtherTypes == b.acceptOtherTypes && a.includeSubfolders == b.includeSubfolders &&
+           a.keepFolderStructure == b.keepFolderStructure;
 }
 
 inline bool operator!=(const PreferenceValues& a, const PreferenceValues& b)
@@ -58,9 +66,11 @@ PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection 
 // What the settings dialog's OK stores: into "Main", in this order,
 // "Output Path", "Syn Mode", "Auto Open Dir", "Auto Exit", "Auto Turn Off",
 // "Overwrite", then "Simultaneous Conversions" and "Skip Converted" when
-// they differ from their defaults or the file has them already (so that a
-// file of someone who never touched them stays as it always was). The
-// profile is not written. Throws IniFileError for a text
+// they differ from their defaults or the file has them already, and "Other
+// Video Types", "Include Subfolders" and "Keep Folder Structure" when on or
+// already in the file (so that a file of someone who never touched them
+// stays byte for byte what it was). The profile is not written. Throws
+// IniFileError for a text
 // the file cannot hold.
 void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values);
 

@@ -27,6 +27,9 @@ public:
     bool autoExit() const { return m_values.autoExit; }
     bool autoTurnOff() const { return m_values.autoTurnOff; }
     bool overwrite() const { return m_values.overwrite; }
+    bool acceptOtherTypes() const { return m_values.acceptOtherTypes; }
+    bool includeSubfolders() const { return m_values.includeSubfolders; }
+    bool keepFolderStructure() const { return m_values.keepFolderStructure; }
 
     // Sets one setting, as in set(&PreferenceValues::autoExit, true).
     template <typename Value> void set(Value PreferenceValues::*field, const Value& value)

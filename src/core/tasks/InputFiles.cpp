@@ -39,7 +39,7 @@ bool IsListFile(const QString& path)
 } // namespace
 
 CommandLineInputs GatherCommandLineInputs(const QStringList& arguments, const QStringList& extensions,
-                                          const QString& inputMask)
+                                          const QString& inputMask, const InputGathering& how)
 {
     CommandLineInputs inputs;
     if (arguments.isEmpty())
@@ -47,7 +47,13 @@ CommandLineInputs GatherCommandLineInputs(const QStringList& arguments, const QS
     const QStringList entries = IsListFile(arguments.first()) ? ReadListFile(arguments.first()) : arguments;
     for (const QString& entry : entries) {
         const QFileInfo info(entry);
-        if (info.isDir()) {
+        if (info.isDir() && how.recursive) {
+            for (const FoundFile& found : AcceptedFilesInTree(entry, inputMask)) {
+                inputs.files.append(found.path);
+                if (!found.subfolder.isEmpty() && !inputs.subfolders.contains(found.path))
+                    inputs.subfolders.insert(found.path, found.subfolder);
+            }
+        } else if (info.isDir()) {
             inputs.files += AcceptedFilesIn(entry, inputMask);
         } else if (!info.exists()) {
             inputs.missing.append(entry);
@@ -55,6 +61,9 @@ CommandLineInputs GatherCommandLineInputs(const QStringList& arguments, const QS
             inputs.notRegular.append(entry);
         } else if (HasInputExtension(entry, extensions)) {
             inputs.files.append(entry);
+        } else if (how.takeAnyNamedFile) {
+            inputs.files.append(entry);
+            inputs.unchecked.append(entry);
         } else {
             inputs.notAccepted.append(entry);
         }
@@ -77,6 +86,48 @@ QStringList AcceptedFilesIn(const QString& folder, const QString& inputMask)
             files.append(file);
     }
     return files;
+}
+
+QList<FoundFile> AcceptedFilesInTree(const QString& folder, const QString& inputMask)
+{
+    QList<FoundFile> found;
+    QSet<QString> visited;
+    // Folders still to read, the next one last: an explicit stack rather
+    // than recursion, since nothing bounds how deep a tree goes.
+    struct Pending {
+        QString path;
+        QString subfolder;
+    };
+    QList<Pending> pending{{folder, QString()}};
+    while (!pending.isEmpty()) {
+        const Pending current = pending.takeLast();
+        const QString canonical = QFileInfo(current.path).canonicalFilePath();
+        if (canonical.isEmpty() || visited.contains(canonical))
+            continue;
+        visited.insert(canonical);
+        for (const QString& file : AcceptedFilesIn(current.path, inputMask))
+            found.append({file, current.subfolder});
+        // Links to folders are entered (the visited set ends their loops);
+        // hidden folders are left out as hidden files are.
+        const QStringList names =
+            QDir(current.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        const QString prefix = AppendSeparator(current.path);
+        for (auto name = names.crbegin(); name != names.crend(); ++name)
+            pending.append({prefix + *name, current.subfolder.isEmpty() ? *name : current.subfolder + u'/' + *name});
+    }
+    return found;
+}
+
+bool IsPlainSubfolder(const QString& subfolder)
+{
+    if (subfolder.isEmpty())
+        return true;
+    for (const QString& part : subfolder.split(u'/')) {
+        if (part.isEmpty() || part == QStringLiteral(".") || part == QStringLiteral("..") || part.contains(u'\\') ||
+            part.contains(QChar(0)))
+            return false;
+    }
+    return true;
 }
 
 QStringList WithoutRepeats(const QStringList& paths)

@@ -59,18 +59,44 @@ QStringList InputExtensions()
 
 QString InputMask()
 {
+    return InputMask(false);
+}
+
+QStringList OtherInputExtensions()
+{
+    return {QStringLiteral(".mkv"),  QStringLiteral(".webm"), QStringLiteral(".m4v"), QStringLiteral(".ts"),
+            QStringLiteral(".m2ts"), QStringLiteral(".mts"),  QStringLiteral(".flv"), QStringLiteral(".3gp"),
+            QStringLiteral(".ogv"),  QStringLiteral(".mxf")};
+}
+
+QStringList InputExtensions(bool withOthers)
+{
+    return withOthers ? InputExtensions() + OtherInputExtensions() : InputExtensions();
+}
+
+QString InputMask(bool withOthers)
+{
     QString mask;
-    for (const QString& extension : InputExtensions())
+    for (const QString& extension : InputExtensions(withOthers))
         mask += u'*' + extension + u';';
     return mask;
 }
 
-QString OpenDialogFilterText()
+QString OpenDialogFilterText(bool withOthers)
 {
     QString perType;
     for (const QString& extension : InputExtensions()) {
         const QString label = extension.mid(1).toUpper() + QStringLiteral(" Files (*") + extension + u')';
         perType += label + u'|' + u'*' + extension + u'|';
+    }
+    if (withOthers) {
+        // The caption shows its patterns with blanks between them, as Qt
+        // reads a filter's patterns, so the dialog takes it as it stands.
+        QStringList patterns;
+        for (const QString& extension : OtherInputExtensions())
+            patterns << u'*' + extension;
+        perType += QStringLiteral("Other Video Files (") + patterns.join(u' ') + QStringLiteral(")|") +
+                   patterns.join(u';') + u'|';
     }
     const QString mask = InputMask();
     return QStringLiteral("All Support Files(") + mask + QStringLiteral(")|") + mask + u'|' + perType +

@@ -25,9 +25,22 @@ QStringList InputExtensions();
 // "*" + extension + ";" for each accepted type, run together.
 QString InputMask();
 
+// The other video containers that ffmpeg reads and the shipped profiles
+// convert, lower case with their dots: accepted besides the eight types
+// when the user asks for them, and always by framewright-batch.
+QStringList OtherInputExtensions();
+
+// The accepted types: the eight of InputExtensions, followed by the other
+// containers when `withOthers` holds.
+QStringList InputExtensions(bool withOthers);
+// InputMask for InputExtensions(withOthers).
+QString InputMask(bool withOthers);
+
 // The open dialog's filter as pairs "Caption|patterns|", ending with the
-// "All Files" pair.
-QString OpenDialogFilterText();
+// "All Files" pair. With `withOthers` an entry "Other Video Files (…)" for
+// the other containers comes right before "All Files"; without it the text
+// is the one the dialog always had.
+QString OpenDialogFilterText(bool withOthers = false);
 
 // A "Caption|patterns|…" filter in Qt's "Caption (pattern pattern);;…" form.
 // Captions are kept; where a caption does not already end in its own

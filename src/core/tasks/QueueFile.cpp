@@ -1,6 +1,7 @@
 #include "core/tasks/QueueFile.h"
 
 #include "core/storage/TNewInifile.h"
+#include "core/tasks/InputFiles.h"
 #include "core/tasks/TaskStatus.h"
 
 #include <QFile>
@@ -8,10 +9,16 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray Header = "[Framewright queue]";
 const QByteArray VersionLine = "Version=1";
+// A queue with a task whose output goes into a subfolder is written as
+// version 2: each task then has one line more. A queue without one stays
+// version 1, as earlier versions of the program wrote and can read it.
+const QByteArray VersionLineWithSubfolders = "Version=2";
 constexpr char CountKey[] = "Count";
 constexpr char TaskSectionPrefix[] = "[Task ";
 
@@ -105,7 +112,8 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
         return {};
     }
     lines.removeLast();
-    if (lines.size() < 3 || lines.at(0) != Header || lines.at(1) != VersionLine) {
+    const bool withSubfolders = lines.size() >= 2 && lines.at(1) == VersionLineWithSubfolders;
+    if (lines.size() < 3 || lines.at(0) != Header || (lines.at(1) != VersionLine && !withSubfolders)) {
         *problem = QStringLiteral("the file does not start as a queue file does");
         return {};
     }
@@ -113,7 +121,7 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
     QByteArray value;
     bool countOk = false;
     const int count = SplitLine(lines.at(2), &key, &value) && key == CountKey ? value.toInt(&countOk) : -1;
-    const qsizetype perTask = 1 + TaskSubItemCount + 1;
+    const qsizetype perTask = 1 + TaskSubItemCount + 1 + (withSubfolders ? 1 : 0);
     if (!countOk || count < 0 || lines.size() != 3 + qsizetype(count) * perTask) {
         *problem = QStringLiteral("the number of tasks does not match the file's content");
         return {};
@@ -137,6 +145,16 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
                 return {};
             }
             SetTaskField(record, field - 1, text);
+        }
+        // A subfolder that climbs out of the output folder or names an
+        // absolute path is no subfolder this program wrote.
+        if (withSubfolders && (!SplitLine(lines.at(first + 2 + TaskSubItemCount), &key, &value) ||
+                               key != TaskFieldKey(TaskSubfolderField) || !Unescape(value, &record.Subfolder) ||
+                               !IsPlainSubfolder(record.Subfolder))) {
+            *problem = QStringLiteral("the line \"%1\" of task %2 is damaged")
+                           .arg(QString::fromLatin1(TaskFieldKey(TaskSubfolderField)))
+                           .arg(task + 1);
+            return {};
         }
         tasks.append(record);
     }
@@ -165,12 +183,17 @@ QString DamagedQueueFilePath(const QString& queueFile)
 
 void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks)
 {
-    QByteArray content = Header + '\n' + VersionLine + '\n' + CountKey + '=' + QByteArray::number(tasks.size()) + '\n';
+    const bool withSubfolders =
+        std::any_of(tasks.cbegin(), tasks.cend(), [](const ltvItemData& task) { return !task.Subfolder.isEmpty(); });
+    QByteArray content = Header + '\n' + (withSubfolders ? VersionLineWithSubfolders : VersionLine) + '\n' + CountKey +
+                         '=' + QByteArray::number(tasks.size()) + '\n';
     for (int task = 0; task < tasks.size(); ++task) {
         content += TaskSectionPrefix + QByteArray::number(task + 1) + "]\n";
         for (int field = 0; field <= TaskSubItemCount; ++field)
             content +=
                 TaskFieldKey(field - 1) + QByteArray(1, '=') + Escape(TaskField(tasks.at(task), field - 1)) + '\n';
+        if (withSubfolders)
+            content += TaskFieldKey(TaskSubfolderField) + QByteArray(1, '=') + Escape(tasks.at(task).Subfolder) + '\n';
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

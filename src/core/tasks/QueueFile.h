@@ -11,7 +11,8 @@
 // program, a crash or a restart of the machine. The file is plain text:
 // a header section, then one section per task with every text of its
 // record (the row's caption and its ten sub-items, status included), in
-// list order. Texts are written escaped, so that any text (line ends, "=",
+// list order, and the task's output subfolder where any task has one. Texts
+// are written escaped, so that any text (line ends, "=",
 // "[", any script) reads back exactly as it was.
 
 // What reading the queue file gave.

@@ -278,7 +278,7 @@ QVariant TaskQueue::data(const QModelIndex& index, int role) const
         return status ? QVariant(int(*status)) : QVariant();
     }
     const int field = role - FieldRoleOf(0);
-    if (field >= -1 && field < TaskSubItemCount)
+    if (field >= -1 && field < TaskFieldCount)
         return TaskField(task, field);
     return {};
 }
@@ -295,7 +295,7 @@ QHash<int, QByteArray> TaskQueue::roleNames() const
     QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
     names.insert(StatusRole, QByteArrayLiteral("status"));
     names.insert(ProgressRole, QByteArrayLiteral("progress"));
-    for (int field = -1; field < TaskSubItemCount; ++field)
+    for (int field = -1; field < TaskFieldCount; ++field)
         names.insert(FieldRoleOf(field), QByteArray(TaskFieldKey(field)));
     return names;
 }

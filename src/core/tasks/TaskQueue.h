@@ -50,7 +50,7 @@ public:
         FieldRole = Qt::UserRole + 16,
     };
     // The role of field `index` of a task record (-1 the input path, 0 to 9
-    // the sub-items).
+    // the sub-items, TaskSubfolderField the subfolder).
     static constexpr int FieldRoleOf(int index) { return FieldRole + 1 + index; }
 
     explicit TaskQueue(QObject* parent = nullptr);

@@ -4,7 +4,8 @@
 
 namespace {
 
-// Every field of a task, the caption first and then sub-items 0 to 9: its
+// Every field of a task, the caption first, then sub-items 0 to 9, then the
+// subfolder: its
 // key (in the queue file, and as the task list's role name), its text and,
 // for a time text, the real kept beside it. A new field is added here.
 struct FieldEntry {
@@ -13,7 +14,7 @@ struct FieldEntry {
     double ltvItemData::*seconds;
 };
 
-const FieldEntry kFields[TaskSubItemCount + 1] = {
+const FieldEntry kFields[TaskFieldCount + 1] = {
     {"FileName", &ltvItemData::FileName, nullptr},
     {"Duration", &ltvItemData::Duration, &ltvItemData::DurationSec},
     {"VideoSize", &ltvItemData::VideoSize, nullptr},
@@ -25,11 +26,12 @@ const FieldEntry kFields[TaskSubItemCount + 1] = {
     {"ClipLength", &ltvItemData::ClipLength, &ltvItemData::ClipLengthSec},
     {"ClipStart", &ltvItemData::ClipStart, &ltvItemData::ClipStartSec},
     {"ClipEnd", &ltvItemData::ClipEnd, &ltvItemData::ClipEndSec},
+    {"Subfolder", &ltvItemData::Subfolder, nullptr},
 };
 
 bool isField(int index)
 {
-    return index >= -1 && index < TaskSubItemCount;
+    return index >= -1 && index < TaskFieldCount;
 }
 
 } // namespace
@@ -57,9 +59,9 @@ void SetTaskField(ltvItemData& rec, int index, const QString& text)
 void CopyTaskFields(const ltvItemData& from, int selector, ltvItemData& to)
 {
     if (selector == -2) {
-        for (int index = -1; index < TaskSubItemCount; ++index)
+        for (int index = -1; index < TaskFieldCount; ++index)
             SetTaskField(to, index, TaskField(from, index));
-    } else if (selector >= -1 && selector < TaskSubItemCount) {
+    } else if (isField(selector)) {
         SetTaskField(to, selector, TaskField(from, selector));
     }
 }

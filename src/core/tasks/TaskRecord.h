@@ -24,20 +24,29 @@ struct ltvItemData {
     double ClipLengthSec = -1;
     double ClipStartSec = -1;
     double ClipEndSec = -1;
+    // Not a text of the row: the folder, relative to the output folder,
+    // that the output goes into ("a/b"), so that a converted tree keeps its
+    // shape. Empty for the output folder itself. Field TaskSubfolderField.
+    QString Subfolder;
 };
 
 constexpr int TaskSubItemCount = 10;
+// The field after the sub-items: the task's subfolder, which no column of
+// the list shows.
+constexpr int TaskSubfolderField = TaskSubItemCount;
+// Fields -1 to TaskFieldCount - 1: the caption, the sub-items, the subfolder.
+constexpr int TaskFieldCount = TaskSubItemCount + 1;
 
-// The key of field `index` (-1 the caption, 0 to 9 the sub-items), as the
-// queue file and the task list's roles name it; null for any other index.
+// The key of field `index` (-1 the caption, 0 to 9 the sub-items,
+// TaskSubfolderField the subfolder), as the queue file and the task list's
+// roles name it; null for any other index.
 const char* TaskFieldKey(int index);
-// The text of sub-item `index` (0 to 9); -1 is the caption.
+// The text of field `index` (-1 to TaskFieldCount - 1).
 QString TaskField(const ltvItemData& rec, int index);
-// Sets the text of sub-item `index` (or the caption for -1) and, for a time
-// text, its seconds.
+// Sets the text of field `index` and, for a time text, its seconds.
 void SetTaskField(ltvItemData& rec, int index, const QString& text);
 
 // Copies what `selector` covers from `from` into `to`: -2 the whole record,
-// -1 the caption only, 0 to 9 the one sub-item of that number (with its
-// seconds); any other selector copies nothing.
+// -1 the caption only, 0 to TaskFieldCount - 1 the one field of that number
+// (with its seconds); any other selector copies nothing.
 void CopyTaskFields(const ltvItemData& from, int selector, ltvItemData& to);

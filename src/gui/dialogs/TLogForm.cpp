@@ -2,10 +2,12 @@
 
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
+#include "core/tasks/MediaNames.h"
 #include "gui/dialogs/FileReport.h"
 #include "gui/platform/Desktop.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -29,13 +31,18 @@ TLogForm::TLogForm(QWidget* owner)
 
     btnCopy = new QPushButton(QStringLiteral("&Copy"), this);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
-    btnCopy->setGeometry(385, 384, 75, 25);
     btnSaveAs = new QPushButton(QStringLiteral("&Save As..."), this);
     btnSaveAs->setObjectName(QStringLiteral("btnSaveAs"));
-    btnSaveAs->setGeometry(470, 384, 75, 25);
     btnClose = new QPushButton(QStringLiteral("C&lose"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setGeometry(555, 384, 75, 25);
+    // Right-aligned, each at least as wide as its text needs in the font
+    // and style in use, so that no caption is cut off.
+    int right = 632;
+    for (QPushButton* button : {btnClose, btnSaveAs, btnCopy}) {
+        const int width = qMax(75, button->sizeHint().width());
+        button->setGeometry(right - width, 384, width, 25);
+        right -= width + 10;
+    }
     for (QPushButton* button : {btnCopy, btnSaveAs, btnClose}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -47,6 +54,7 @@ TLogForm::TLogForm(QWidget* owner)
 
 void TLogForm::ShowLog(const QString& fileName, const QByteArray& log)
 {
+    m_fileName = fileName;
     setWindowTitle(QStringLiteral("Encoder Log - ") + FileNamePart(fileName));
     memLog->setPlainText(EncoderLogText(log));
     // The reason for a failure is at the end.
@@ -66,7 +74,8 @@ void TLogForm::btnCopyClick()
 void TLogForm::btnSaveAsClick()
 {
     const QString path = Desktop::current().saveFileName(
-        this, QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*)"), QStringLiteral("log"), QString());
+        this, QStringLiteral("Log Files (*.log);;Text Files (*.txt);;All Files (*)"), QStringLiteral("log"),
+        QFileInfo(m_fileName).absolutePath() + u'/' + BaseName(FileNamePart(m_fileName)) + QStringLiteral(".log"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);

@@ -10,7 +10,8 @@ class QPushButton;
 
 // The encoder's output of one task, where the user reads why a file failed:
 // read-only but selectable text, with Copy (the selection, or everything
-// when nothing is selected) and Save As.
+// when nothing is selected) and Save As, which suggests the input's name
+// with ".log" beside the input.
 class TLogForm final : public OwnedDialog
 {
     Q_OBJECT
@@ -30,4 +31,8 @@ public slots:
     void btnCopyClick();
     void btnSaveAsClick();
     void btnCloseClick();
+
+private:
+    // The input of the task whose log is shown.
+    QString m_fileName;
 };

@@ -88,6 +88,9 @@ void TSettingForm::FollowPreferences()
     connect(cmbSimultaneous, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [simultaneous = take(&PreferenceValues::simultaneous)](int item) { simultaneous(item < 0 ? 1 : item); });
     connect(chkSkipConverted, &QCheckBox::toggled, this, take(&PreferenceValues::skipConverted));
+    connect(chkOtherTypes, &QCheckBox::toggled, this, take(&PreferenceValues::acceptOtherTypes));
+    connect(chkSubfolders, &QCheckBox::toggled, this, take(&PreferenceValues::includeSubfolders));
+    connect(chkKeepTree, &QCheckBox::toggled, this, take(&PreferenceValues::keepFolderStructure));
     // A change made elsewhere shows here; the folder is the dialog's own
     // working copy, refreshed when it is shown.
     connect(&preferences, &Preferences::changed, this, [this, &preferences] {
@@ -159,6 +162,21 @@ void TSettingForm::buildGeneralTab()
     chkSkipConverted = new QCheckBox(QStringLiteral("Skip files already converted"), tabGeneral);
     chkSkipConverted->setObjectName(QStringLiteral("chkSkipConverted"));
     chkSkipConverted->setGeometry(12, 328, 360, 22);
+    // Adding media. The rows from 292 to 344 are kept for the batch's own
+    // controls; the long caption takes two lines to fit the page.
+    chkOtherTypes =
+        new QCheckBox(QStringLiteral("Also accept MKV, WebM, M4V, TS, M2TS,\nMTS, FLV, 3GP, OGV, MXF"), tabGeneral);
+    chkOtherTypes->setObjectName(QStringLiteral("chkOtherTypes"));
+    chkOtherTypes->setGeometry(12, 348, 352, 34);
+    chkSubfolders = new QCheckBox(QStringLiteral("Include subfolders"), tabGeneral);
+    chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
+    chkSubfolders->setGeometry(12, 386, 150, 22);
+    chkKeepTree = new QCheckBox(QStringLiteral("Keep the folder structure"), tabGeneral);
+    chkKeepTree->setObjectName(QStringLiteral("chkKeepTree"));
+    chkKeepTree->setGeometry(170, 386, 194, 22);
+    // Without subfolders there is no structure to keep.
+    chkKeepTree->setEnabled(false);
+    connect(chkSubfolders, &QCheckBox::toggled, chkKeepTree, &QWidget::setEnabled);
 }
 
 void TSettingForm::buildProfilesTab()
@@ -225,6 +243,9 @@ PreferenceValues TSettingForm::GeneralValues() const
     // No item chosen is the default, one at a time.
     values.simultaneous = cmbSimultaneous->currentIndex() < 0 ? 1 : cmbSimultaneous->currentIndex();
     values.skipConverted = chkSkipConverted->isChecked();
+    values.acceptOtherTypes = chkOtherTypes->isChecked();
+    values.includeSubfolders = chkSubfolders->isChecked();
+    values.keepFolderStructure = chkKeepTree->isChecked();
     return values;
 }
 
@@ -244,6 +265,9 @@ void TSettingForm::SetGeneralValues(const PreferenceValues& values)
         cmbSimultaneous->addItem(QString::number(count));
     cmbSimultaneous->setCurrentIndex(values.simultaneous);
     chkSkipConverted->setChecked(values.skipConverted);
+    chkOtherTypes->setChecked(values.acceptOtherTypes);
+    chkSubfolders->setChecked(values.includeSubfolders);
+    chkKeepTree->setChecked(values.keepFolderStructure);
 }
 
 void TSettingForm::ShowOnPage(int page)

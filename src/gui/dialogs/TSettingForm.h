@@ -49,6 +49,10 @@ public:
     // is the stored value.
     QComboBox* cmbSimultaneous = nullptr;
     QCheckBox* chkSkipConverted = nullptr;
+    // Below the room left for the conversion controls of the batch.
+    QCheckBox* chkOtherTypes = nullptr;
+    QCheckBox* chkSubfolders = nullptr;
+    QCheckBox* chkKeepTree = nullptr;
 
     QComboBox* cmbProfile = nullptr;
     QPushButton* btnSaveAs = nullptr;

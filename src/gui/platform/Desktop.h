@@ -30,7 +30,8 @@ public:
     // Returns the chosen files in the dialog's order; empty when cancelled.
     virtual QStringList openFileNames(QWidget* owner, const QString& filter) = 0;
     // The save dialog, opening in `folder` (the working folder when empty);
-    // empty when cancelled.
+    // a path to a file there instead suggests that file's name. Empty when
+    // cancelled.
     virtual QString saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix,
                                  const QString& folder) = 0;
     // A balloon tip with an icon number (1 information), title and text over `tool`.

@@ -2,6 +2,7 @@
 
 #include "core/tasks/TaskQueue.h"
 
+#include "core/conversion/BatchNotice.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -13,6 +14,7 @@
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
 #include "gui/platform/Desktop.h"
+#include "gui/platform/DesktopNotifier.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/RunningTasksView.h"
@@ -49,6 +51,10 @@ BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window),
     new RunningTasksView(m_engine, *m_parts.Tasks, m_parts.ltvTask, m_parts.labConvertingFile, this);
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
+    connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
+        if (status == TaskStatus::Complete)
+            ++m_convertedCount;
+    });
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
     KeepEncoderLogs(m_engine, *m_parts.Tasks);
 }
@@ -83,6 +89,7 @@ void BatchDriver::Start()
         return;
     }
     SetUpBatch();
+    m_convertedCount = 0;
     m_engine.start(MakePlan(options));
     ShowPauseState();
 }
@@ -220,6 +227,9 @@ void BatchDriver::ShowProgress(int currentPercent, int totalPercent)
 void BatchDriver::BatchFinished(const BatchOutcome& outcome)
 {
     m_parts.timerTime->stop();
+    // Before any message box: the notice is what reaches a user who is in
+    // another window, and a message box waits there until it is answered.
+    NotifyIfAway(outcome);
     switch (outcome.end) {
     case BatchEnd::Completed:
         EndOfBatch(outcome);
@@ -265,6 +275,27 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
         Desktop::current().openUrl(QUrl::fromLocalFile(outcome.outputFolder));
     ShowSettingsPanel();
     SetBusyState(false);
+}
+
+void BatchDriver::NotifyIfAway(const BatchOutcome& outcome)
+{
+    if (m_parts.window->isActiveWindow())
+        return;
+    if (!m_notifier) {
+        m_notifier = new DesktopNotifier(this);
+        connect(m_notifier, &DesktopNotifier::activated, this, &BatchDriver::BringForward);
+    }
+    const BatchNotice notice = MakeBatchNotice(outcome.end, outcome.taskCount, m_convertedCount, outcome.failedCount,
+                                               m_engine.clock().elapsedSeconds);
+    m_notifier->notify(notice.summary, notice.body);
+}
+
+void BatchDriver::BringForward()
+{
+    if (m_parts.window->isMinimized())
+        m_parts.window->showNormal();
+    m_parts.window->raise();
+    m_parts.window->activateWindow();
 }
 
 void BatchDriver::ShowSettingsPanel()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class DesktopNotifier;
 class Preferences;
 class PictureButton;
 class QAction;
@@ -109,6 +110,10 @@ private:
     void ShowReading(const ClockReading& reading);
     void BatchFinished(const BatchOutcome& outcome);
     void EndOfBatch(const BatchOutcome& outcome);
+    // One desktop notification for a batch that ended while the window was
+    // not the active one; clicking it brings the window forward.
+    void NotifyIfAway(const BatchOutcome& outcome);
+    void BringForward();
     void ShowSettingsPanel();
     void SetStatus(int row, TaskStatus status);
 
@@ -118,6 +123,11 @@ private:
     // Set when the end of a batch has closed the window: the run state
     // stays 1 and no batch starts again.
     bool m_spent = false;
+    // Tasks of the running batch that ended "Complete".
+    int m_convertedCount = 0;
+    // Made at the first notification: a window that never sends one never
+    // touches the session bus.
+    DesktopNotifier* m_notifier = nullptr;
     // What the user wants done once the batch has run to its end, as the
     // settings stood when it started.
     PreferenceValues m_endChoices;

@@ -192,7 +192,6 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     QStringList profileNames;
     for (int i = 0; i < cmbProfile->count(); ++i)
         profileNames.append(cmbProfile->itemText(i));
-    LoadGeneralPreferences(*Prefs, PreferencesFile, DefaultOutputFolder, int(profileNames.size()));
     SettingForm = new TSettingForm(this, {DefaultOutputFolder, PreferencesFile, ProfileFolder, UserProfileFolder,
                                           profileNames, [this] { return edtOutputdir->text(); }, Prefs});
     // The folder and the profile in use are the window's, kept in the
@@ -252,6 +251,8 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
 
     cmbProfile->addItems(ListProfileNames(ProfileFolder, UserProfileFolder));
     cmbProfile->setCurrentIndex(-1);
+    // Before the command line, whose folders are read as the preferences say.
+    LoadGeneralPreferences(*Prefs, PreferencesFile, DefaultOutputFolder, cmbProfile->count());
 
     // The saved tasks come first; the command line's files follow them,
     // passing over any that are listed already.

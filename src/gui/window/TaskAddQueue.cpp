@@ -34,7 +34,7 @@ TaskAddQueue::TaskAddQueue(TMainForm& form) : QObject(&form), m_form(form), m_pr
     followBusyState();
 }
 
-void TaskAddQueue::append(const QStringList& files)
+void TaskAddQueue::append(const QStringList& files, const QHash<QString, QString>& subfolders)
 {
     if (files.isEmpty())
         return;
@@ -47,7 +47,7 @@ void TaskAddQueue::append(const QStringList& files)
         if (m_form.Tasks->contains(file) || m_waiting.contains(file) ||
             (QFileInfo::exists(file) && !IsRegularFile(file)))
             continue;
-        m_waiting.insert(file);
+        m_waiting.insert(file, subfolders.value(file));
         m_probes.enqueue(file);
     }
 }
@@ -76,7 +76,7 @@ void TaskAddQueue::followBusyState()
 
 void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
 {
-    m_waiting.remove(path);
+    const QString subfolder = m_waiting.take(path);
     // What the last probe found stays on the window, as the routes that
     // read it expect.
     m_form.LastDuration = findings.duration;
@@ -84,7 +84,9 @@ void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
     m_form.LastSourceStart = ZeroTime;
     m_form.LastSourceEnd = findings.duration;
 
-    m_form.Tasks->append(TaskFromProbe(path, findings, m_form.ProfileExt));
+    ltvItemData task = TaskFromProbe(path, findings, m_form.ProfileExt);
+    task.Subfolder = subfolder;
+    m_form.Tasks->append(task);
     m_form.SetListCommandsEnabled(true);
 }
 

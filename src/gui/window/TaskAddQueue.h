@@ -2,8 +2,8 @@
 
 #include "core/conversion/ProbeService.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +31,10 @@ public:
 
     // Queues files behind those already waiting. A path that is in the
     // list, or waiting already, exactly as given, is passed over, and so is
-    // one that names something other than a regular file.
-    void append(const QStringList& files);
+    // one that names something other than a regular file. A file found in
+    // a subfolder of an added folder may bring the subfolder its output is
+    // to go into.
+    void append(const QStringList& files, const QHash<QString, QString>& subfolders = {});
     // Files still to enter the list.
     qsizetype pending() const { return m_probes.pending(); }
     // Drops the files still waiting: Clear empties the list for good.
@@ -59,6 +61,7 @@ private:
 
     TMainForm& m_form;
     ProbeService m_probes;
-    QSet<QString> m_waiting;
+    // The files waiting, each with its output subfolder.
+    QHash<QString, QString> m_waiting;
     QList<std::function<void()>> m_afterAdding;
 };

@@ -4,6 +4,7 @@
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/platform/Desktop.h"
+#include "gui/window/AddingChoices.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
 
@@ -24,11 +25,10 @@ void EnableListCommandsIfTasks(TMainForm& form)
         form.SetListCommandsEnabled(true);
 }
 
-// The accepted files directly inside a folder, sorted by name without
-// regard to case, each with the folder's path.
-QStringList FolderFiles(const TMainForm& form, const QString& folder)
+void AppendFolder(TMainForm& form, const QString& folder, const AddingChoices& choices)
 {
-    return AcceptedFilesIn(folder, form.InputMask);
+    const FolderFiles listed = ListFolderFiles(folder, choices);
+    TaskAddQueue::of(form).append(listed.files, listed.subfolders);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ void AddTaskFile(TMainForm& form, const QString& path)
 
 void AddTaskFolder(TMainForm& form, const QString& folder)
 {
-    TaskAddQueue::of(form).append(FolderFiles(form, folder));
+    AppendFolder(form, folder, CurrentAddingChoices(form));
 }
 
 void ImportCommandLine(TMainForm& form, const QStringList& arguments)
@@ -48,12 +48,18 @@ void ImportCommandLine(TMainForm& form, const QStringList& arguments)
     // One list for the queue, so that the files keep the order they were
     // named in whatever order their probes end. What is passed over is
     // passed over without a word, as it always was.
-    TaskAddQueue::of(form).append(GatherCommandLineInputs(arguments, form.InputExtensions, form.InputMask).files);
+    const AddingChoices choices = CurrentAddingChoices(form);
+    InputGathering how;
+    how.recursive = choices.includeSubfolders;
+    const CommandLineInputs inputs = GatherCommandLineInputs(arguments, choices.extensions, choices.mask, how);
+    TaskAddQueue::of(form).append(inputs.files,
+                                  choices.keepFolderStructure ? inputs.subfolders : QHash<QString, QString>());
 }
 
 void AddFilesCommand(TMainForm& form)
 {
-    const QStringList files = Desktop::current().openFileNames(&form, ToQtNameFilter(form.OpenDialogFilter));
+    const QStringList files =
+        Desktop::current().openFileNames(&form, ToQtNameFilter(CurrentAddingChoices(form).openDialogFilter));
     // The order earlier versions used and users know: the second entry
     // through the last, then the first.
     QStringList ordered = files.mid(1);
@@ -81,7 +87,7 @@ void AddDirCommand(TMainForm& form)
 {
     QString folder;
     if (Desktop::current().browseForFolder(&form, QStringLiteral("Add a directory to the Task List"), &folder))
-        TaskAddQueue::of(form).append(FolderFiles(form, folder));
+        AddTaskFolder(form, folder);
     form.ltvTask->setFocus();
     EnableListCommandsIfTasks(form);
 }
@@ -91,15 +97,22 @@ void DropPaths(TMainForm& form, const QStringList& paths)
     // A running conversion disables the list, and no task joins a running batch.
     if (!form.ltvTask->isEnabled())
         return;
-    QStringList files;
+    const AddingChoices choices = CurrentAddingChoices(form);
+    FolderFiles dropped;
     for (const QString& path : paths) {
         if (path.size() > MaxDroppedPathLength)
             continue;
-        if (QFileInfo(path).isDir())
-            files += FolderFiles(form, path);
-        else if (HasInputExtension(path, form.InputExtensions))
-            files.append(path);
+        if (QFileInfo(path).isDir()) {
+            const FolderFiles listed = ListFolderFiles(path, choices);
+            dropped.files += listed.files;
+            for (auto it = listed.subfolders.cbegin(); it != listed.subfolders.cend(); ++it) {
+                if (!dropped.subfolders.contains(it.key()))
+                    dropped.subfolders.insert(it.key(), it.value());
+            }
+        } else if (HasInputExtension(path, choices.extensions)) {
+            dropped.files.append(path);
+        }
     }
-    TaskAddQueue::of(form).append(files);
+    TaskAddQueue::of(form).append(dropped.files, dropped.subfolders);
     EnableListCommandsIfTasks(form);
 }

@@ -13,7 +13,9 @@ class TMainForm;
 // Adds one file as a task.
 void AddTaskFile(TMainForm& form, const QString& path);
 // Adds the accepted files directly inside a folder, sorted by name without
-// regard to case.
+// regard to case; with "Include subfolders" those of its whole tree, and
+// with "Keep the folder structure" each with its output subfolder. "Also
+// accept …" adds the other containers to the accepted types of every route.
 void AddTaskFolder(TMainForm& form, const QString& folder);
 // Queues the paths named on the command line (or listed in one ".tmp" file).
 void ImportCommandLine(TMainForm& form, const QStringList& arguments);

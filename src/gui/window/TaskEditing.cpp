@@ -11,6 +11,7 @@
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/BatchDriver.h"
+#include "gui/window/SubfolderRow.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
 
@@ -70,6 +71,7 @@ void clearOutputGrid(TMainForm& form)
     form.SetGridValue(0, kNewFileName, QString());
     form.SetGridValue(0, kStartTime, QString());
     form.SetGridValue(0, kEndTime, QString());
+    ShowSubfolderRow(*form.vleOutput, QString());
 }
 
 // The tasks trade places while the rows keep theirs, so the selection is
@@ -166,6 +168,7 @@ void ShowTaskInOutputGrid(TMainForm& form)
     form.SetGridValue(0, kNewFileName, task.OutputName + form.ProfileExt);
     form.SetGridValue(0, kStartTime, task.ClipStart);
     form.SetGridValue(0, kEndTime, task.ClipEnd);
+    ShowSubfolderRow(*form.vleOutput, form.OutputGridTask.data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString());
 }
 
 void ValidateOutputGrid(TMainForm& form)
