@@ -88,6 +88,7 @@ private slots:
     void modelKeepsItsRules();
     void appendComputesSeconds();
     void missingRowReadsEmpty();
+    void runningProgressMovesWithItsTask();
 };
 
 void TestTaskQueue::operations_data()
@@ -316,6 +317,44 @@ void TestTaskQueue::missingRowReadsEmpty()
         QVERIFY(rec.Status.isEmpty());
         QCOMPARE(rec.DurationSec, -1.0);
     }
+}
+
+// A running task's progress is its Status cell's data, announced for that
+// cell alone; it follows its task through moves and goes with its removal.
+void TestTaskQueue::runningProgressMovesWithItsTask()
+{
+    TaskQueue queue;
+    QAbstractItemModelTester tester(&queue, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int i = 0; i < 3; ++i)
+        queue.append(task(kPaths[i], "Converting"));
+    const auto shown = [&queue](int row, int column = TaskQueue::StatusColumn) {
+        return queue.index(row, column).data(TaskQueue::ProgressRole);
+    };
+    QVERIFY(!shown(0).isValid());
+
+    QSignalSpy changed(&queue, &QAbstractItemModel::dataChanged);
+    queue.setProgress(1, 40);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), queue.index(1, TaskQueue::StatusColumn));
+    QCOMPARE(changed.at(0).at(1).toModelIndex(), queue.index(1, TaskQueue::StatusColumn));
+    QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{TaskQueue::ProgressRole});
+    QCOMPARE(shown(1), QVariant(40));
+    QVERIFY(!shown(1, TaskQueue::InputColumn).isValid());
+    QCOMPARE(queue.at(1).Status, QStringLiteral("Converting"));
+    queue.setProgress(1, 40);
+    QCOMPARE(changed.size(), 1);
+    queue.setProgress(1, 250);
+    QCOMPARE(shown(1), QVariant(100));
+
+    queue.swap(1, 2);
+    QCOMPARE(shown(2), QVariant(100));
+    QVERIFY(!shown(1).isValid());
+    queue.removeAt(0);
+    QCOMPARE(queue.progress(1), 100);
+    queue.setProgress(1, -1);
+    QVERIFY(!shown(1).isValid());
+    queue.setProgress(7, 50);
+    QCOMPARE(queue.progress(7), -1);
 }
 
 QTEST_GUILESS_MAIN(TestTaskQueue)
