@@ -265,6 +265,27 @@ template <typename T> T Best(const QList<T>& values)
     return values.isEmpty() ? T() : *std::min_element(values.begin(), values.end());
 }
 
+// The ratio of two sides that took turns, round by round: the median of
+// each round's ratio. On a machine whose speed drifts (other programs, the
+// clock), a round's two sides meet the same conditions, so their ratio
+// holds where the best of each side alone would compare two lucky extremes
+// of different moments. Pairs that do not both hold a time are left out.
+inline double PairedRatio(const QList<qint64>& a, const QList<qint64>& b, QList<double>* rounds = nullptr)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i < qMin(a.size(), b.size()); ++i) {
+        if (a.at(i) > 0 && b.at(i) > 0)
+            ratios << double(a.at(i)) / double(b.at(i));
+    }
+    if (rounds)
+        *rounds = ratios;
+    if (ratios.isEmpty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const qsizetype middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios.at(middle) : (ratios.at(middle - 1) + ratios.at(middle)) / 2;
+}
+
 template <typename T> T Worst(const QList<T>& values)
 {
     return values.isEmpty() ? T() : *std::max_element(values.begin(), values.end());

@@ -338,21 +338,24 @@ void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const
     }
     const qint64 best = Best(programMs);
     const qint64 direct = Best(directMs);
-    const double ratio = double(best) / double(direct);
+    QList<double> ratioRounds;
+    const double ratio = PairedRatio(programMs, directMs, &ratioRounds);
     const qint64 parallel = Best(parallelMs);
-    const double parallelRatio = double(best) / double(parallel);
-    Heading(QStringLiteral("1. Add Dir on a folder of %1 real clips (1 s, 320x240), best of %2 rounds")
+    QList<double> parallelRounds;
+    const double parallelRatio = PairedRatio(programMs, parallelMs, &parallelRounds);
+    Heading(QStringLiteral("1. Add Dir on a folder of %1 real clips (1 s, 320x240), best of %2 rounds, ratios the "
+                           "median of the rounds' ratios")
                 .arg(clipCount)
                 .arg(rounds));
     Line(QStringLiteral("every row in, through the window"), SecondsText(best), {}, true,
          Texts(InSeconds(programMs), 3));
     Line(QStringLiteral("ffmpeg -i on each, one by one"), SecondsText(direct), {}, true, Texts(InSeconds(directMs), 3));
     Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 0.6"),
-         ratio <= RatioGoal);
+         ratio <= RatioGoal, Texts(ratioRounds, 3));
     Line(QStringLiteral("ffmpeg -i, %1 at a time").arg(ProbeParallelism()), SecondsText(parallel), {}, true,
          Texts(InSeconds(parallelMs), 3));
     Line(QStringLiteral("ratio program/same parallel"), QString::number(parallelRatio, 'f', 3),
-         QStringLiteral("<= 1.10"), parallelRatio <= ParallelRatioGoal);
+         QStringLiteral("<= 1.10"), parallelRatio <= ParallelRatioGoal, Texts(parallelRounds, 3));
     Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
     Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),

@@ -298,9 +298,12 @@ bool CompareAtOnce(TMainForm& form, const QString& programDirectory, const QStri
     const qint64 program = Best(programMs);
     const qint64 sequential = Best(sequentialMs);
     const qint64 bare = Best(bareMs);
-    const double toBare = double(program) / double(bare);
-    const double toSequential = double(program) / double(sequential);
-    Heading(QStringLiteral("%1 clips of %2, profile \"%3\", Auto = %4 at once on %5 cores, best of %6 rounds")
+    QList<double> toBareRounds;
+    QList<double> toSequentialRounds;
+    const double toBare = PairedRatio(programMs, bareMs, &toBareRounds);
+    const double toSequential = PairedRatio(programMs, sequentialMs, &toSequentialRounds);
+    Heading(QStringLiteral("%1 clips of %2, profile \"%3\", Auto = %4 at once on %5 cores, best of %6 rounds, "
+                           "ratios the median of the rounds' ratios")
                 .arg(clips.size())
                 .arg(clipText, profile)
                 .arg(jobs)
@@ -316,9 +319,9 @@ bool CompareAtOnce(TMainForm& form, const QString& programDirectory, const QStri
     const bool metBare = toBare <= ParallelToBareGoal;
     const bool metSequential = toSequential <= toSequentialGoal;
     Line(QStringLiteral("ratio program/%1 at a time").arg(jobs), QString::number(toBare, 'f', 3),
-         QStringLiteral("<= %1").arg(ParallelToBareGoal), metBare);
+         QStringLiteral("<= %1").arg(ParallelToBareGoal), metBare, Texts(toBareRounds, 3));
     Line(QStringLiteral("ratio program/one after another"), QString::number(toSequential, 'f', 3),
-         QStringLiteral("<= %1").arg(toSequentialGoal), metSequential);
+         QStringLiteral("<= %1").arg(toSequentialGoal), metSequential, Texts(toSequentialRounds, 3));
     return metBare && metSequential;
 }
 
@@ -433,8 +436,10 @@ int main(int argc, char** argv)
     }
     const qint64 program = Best(programMs);
     const qint64 direct = Best(directMs);
-    const double ratio = double(program) / double(direct);
-    Heading(QStringLiteral("A batch of %1 clips x %2 s, profile \"%3\", best of %4 rounds")
+    QList<double> ratioRounds;
+    const double ratio = PairedRatio(programMs, directMs, &ratioRounds);
+    Heading(QStringLiteral("A batch of %1 clips x %2 s, profile \"%3\", best of %4 rounds, ratios the median of the "
+                           "rounds' ratios")
                 .arg(clipCount)
                 .arg(clipSeconds)
                 .arg(Profile)
@@ -442,18 +447,20 @@ int main(int argc, char** argv)
     Line(QStringLiteral("through the program"), SecondsText(program), {}, true, Texts(InSeconds(programMs), 3));
     Line(QStringLiteral("ffmpeg directly, one by one"), SecondsText(direct), {}, true, Texts(InSeconds(directMs), 3));
     Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 1.02"),
-         ratio <= RatioGoal);
+         ratio <= RatioGoal, Texts(ratioRounds, 3));
     const qint64 headless = Best(headlessMs);
-    const double headlessRatio = double(headless) / double(direct);
+    QList<double> headlessRounds;
+    const double headlessRatio = PairedRatio(headlessMs, directMs, &headlessRounds);
     Line(QStringLiteral("framewright-batch"), SecondsText(headless), {}, true, Texts(InSeconds(headlessMs), 3));
     Line(QStringLiteral("ratio framewright-batch/direct"), QString::number(headlessRatio, 'f', 3),
-         QStringLiteral("<= 1.01"), headlessRatio <= HeadlessRatioGoal);
+         QStringLiteral("<= 1.01"), headlessRatio <= HeadlessRatioGoal, Texts(headlessRounds, 3));
     const qint64 confined = Best(adapterMs);
-    const double confinedRatio = double(confined) / double(direct);
+    QList<double> confinedRounds;
+    const double confinedRatio = PairedRatio(adapterMs, directMs, &confinedRounds);
     Line(QStringLiteral("the adapter by itself, one by one"), SecondsText(confined), {}, true,
          Texts(InSeconds(adapterMs), 3));
     Line(QStringLiteral("ratio adapter/direct (confinement)"), QString::number(confinedRatio, 'f', 3),
-         QStringLiteral("<= 1.01"), confinedRatio <= ConfinedRatioGoal);
+         QStringLiteral("<= 1.01"), confinedRatio <= ConfinedRatioGoal, Texts(confinedRounds, 3));
     Line(QStringLiteral("ffmpeg confined by the adapter"),
          confinement.startsWith(QStringLiteral("wmaspi: confined")) ? QStringLiteral("yes") : QStringLiteral("NO"), {},
          true, confinement.section(u':', 1, 1).trimmed());
