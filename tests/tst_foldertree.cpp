@@ -255,15 +255,15 @@ void TestFolderTree::finishedOutput()
     const QString out = dir.path() + u'/';
     const ltvItemData top = Task(QStringLiteral("/v/a.mkv"));
     const ltvItemData deep = Task(QStringLiteral("/v/x/a.mkv"), QStringLiteral("x"));
-    QVERIFY(!HasFinishedOutput(out, top, QStringLiteral(".mp4")));
+    QVERIFY(FinishedOutputOf(out, top, QStringLiteral(".mp4")).isEmpty());
     QVERIFY(Touch(out + QStringLiteral("x/a.mp4")));
     // Each in its own folder.
-    QVERIFY(!HasFinishedOutput(out, top, QStringLiteral(".mp4")));
-    QVERIFY(HasFinishedOutput(out, deep, QStringLiteral(".mp4")));
-    QVERIFY(!HasFinishedOutput(out, deep, QStringLiteral(".avi")));
+    QVERIFY(FinishedOutputOf(out, top, QStringLiteral(".mp4")).isEmpty());
+    QCOMPARE(FinishedOutputOf(out, deep, QStringLiteral(".mp4")), out + QStringLiteral("x/a.mp4"));
+    QVERIFY(FinishedOutputOf(out, deep, QStringLiteral(".avi")).isEmpty());
     // A folder of that name is no converted file.
     QVERIFY(QDir().mkpath(out + QStringLiteral("a.mp4")));
-    QVERIFY(!HasFinishedOutput(out, top, QStringLiteral(".mp4")));
+    QVERIFY(FinishedOutputOf(out, top, QStringLiteral(".mp4")).isEmpty());
 }
 
 void TestFolderTree::notice_data()

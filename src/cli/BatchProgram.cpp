@@ -420,9 +420,9 @@ void BatchProgram::fileSettled(const FoundFile& file)
     ltvItemData task = TaskFromProbe(file.path, ProbeFindings(), m_choice.profileExt);
     if (m_arguments.keepTree)
         task.Subfolder = file.subfolder;
-    if (HasFinishedOutput(m_choice.outputFolder, task, m_choice.profileExt)) {
-        m_report->fileSkipped(file.path,
-                              TaskOutputFolder(m_choice.outputFolder, task) + task.OutputName + m_choice.profileExt);
+    const QString finished = FinishedOutputOf(m_choice.outputFolder, task, m_choice.profileExt);
+    if (!finished.isEmpty()) {
+        m_report->fileSkipped(file.path, finished);
         return;
     }
     m_report->fileTaken(file.path);

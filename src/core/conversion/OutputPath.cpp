@@ -71,14 +71,6 @@ QString TaskOutputFolder(const QString& folderText, const ltvItemData& task)
     return AppendSeparator(folder + QDir::toNativeSeparators(task.Subfolder));
 }
 
-bool HasFinishedOutput(const QString& folderText, const ltvItemData& task, const QString& profileExt)
-{
-    const QString name = task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
-    const QString path = TaskOutputFolder(folderText, task) + name + profileExt;
-    const FileKind kind = KindOfFileAt(path);
-    return kind == FileKind::RegularFile || kind == FileKind::LinkToRegularFile;
-}
-
 QString ClipSwitches(const ltvItemData& task)
 {
     QString switches;

@@ -38,10 +38,6 @@ QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, con
 // send an output out of the folder the user chose.
 QString TaskOutputFolder(const QString& folderText, const ltvItemData& task);
 
-// True when the task's output, under its plain name (no index added), is
-// there already as a regular file: the task was converted before.
-bool HasFinishedOutput(const QString& folderText, const ltvItemData& task, const QString& profileExt);
-
 // The task's own encoder switches: its start when it differs from the
 // source's start, its length in seconds to the tenth (as the time texts
 // show it) when it differs from the duration. Empty for a task that
