@@ -127,6 +127,9 @@ void TestLibraryWindow::checkBoxesOnTheGeneralTab()
         QVERIFY2(box->geometry().height() >= box->sizeHint().height(), qPrintable(box->text()));
         QVERIFY(box->geometry().top() > dialog->gpbOverWrite->geometry().bottom());
     }
+    // Nor over what the page holds above them.
+    QVERIFY(!other->geometry().intersects(dialog->findChild<QWidget*>(QStringLiteral("chkSkipConverted"))->geometry()));
+    QVERIFY(!other->geometry().intersects(dialog->findChild<QWidget*>(QStringLiteral("cmbSimultaneous"))->geometry()));
 
     // OK stores them; off and never stored, they stay out of the file.
     other->setChecked(true);

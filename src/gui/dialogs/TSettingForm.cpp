@@ -167,13 +167,13 @@ void TSettingForm::buildGeneralTab()
     chkOtherTypes =
         new QCheckBox(QStringLiteral("Also accept MKV, WebM, M4V, TS, M2TS,\nMTS, FLV, 3GP, OGV, MXF"), tabGeneral);
     chkOtherTypes->setObjectName(QStringLiteral("chkOtherTypes"));
-    chkOtherTypes->setGeometry(12, 348, 352, 34);
+    chkOtherTypes->setGeometry(12, 352, 352, 34);
     chkSubfolders = new QCheckBox(QStringLiteral("Include subfolders"), tabGeneral);
     chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
-    chkSubfolders->setGeometry(12, 386, 150, 22);
+    chkSubfolders->setGeometry(12, 390, 150, 22);
     chkKeepTree = new QCheckBox(QStringLiteral("Keep the folder structure"), tabGeneral);
     chkKeepTree->setObjectName(QStringLiteral("chkKeepTree"));
-    chkKeepTree->setGeometry(170, 386, 194, 22);
+    chkKeepTree->setGeometry(170, 390, 194, 22);
     // Without subfolders there is no structure to keep.
     chkKeepTree->setEnabled(false);
     connect(chkSubfolders, &QCheckBox::toggled, chkKeepTree, &QWidget::setEnabled);
