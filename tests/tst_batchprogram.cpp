@@ -228,6 +228,7 @@ private slots:
     void jsonEventsInOrder();
     void logFolderEdges_data();
     void logFolderEdges();
+    void totalProgressOfEqualClips_data();
     void totalProgressOfEqualClips();
     void overwriteOrRename_data();
     void overwriteOrRename();
@@ -592,13 +593,26 @@ void TestBatchProgram::logFolderEdges()
     }
 }
 
-// The lengths of the files come from their own runs, one after another; the
-// total must neither run ahead of the batch nor go back when a length
-// becomes known.
+// The lengths of the files come from their own runs; the total must neither
+// run ahead of the batch nor go back when a length becomes known. Run two at
+// once, the first end also counts how far the other run has come.
+void TestBatchProgram::totalProgressOfEqualClips_data()
+{
+    QTest::addColumn<QStringList>("jobs");
+    QTest::addColumn<int>("firstEndLeast");
+    QTest::addColumn<int>("firstEndMost");
+    QTest::addRow("one after another") << QStringList() << 23 << 43;
+    QTest::addRow("two at once") << QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} << 40 << 95;
+}
+
 void TestBatchProgram::totalProgressOfEqualClips()
 {
+    QFETCH(QStringList, jobs);
+    QFETCH(int, firstEndLeast);
+    QFETCH(int, firstEndMost);
+
     BatchDir batch;
-    const Run run = batch.run({QStringLiteral("--json"), media(QStringLiteral("equal"))});
+    const Run run = batch.run(jobs + QStringList{QStringLiteral("--json"), media(QStringLiteral("equal"))});
     QCOMPARE(run.exitCode, 0);
     const QList<QJsonObject> events = JsonEvents(run);
     QVERIFY(!events.isEmpty());
@@ -619,7 +633,7 @@ void TestBatchProgram::totalProgressOfEqualClips()
         if (name == QStringLiteral("task-finished")) {
             ++finished;
             if (finished == 1)
-                QVERIFY2(qAbs(percent - 33) <= 10, qPrintable(where));
+                QVERIFY2(percent >= firstEndLeast && percent <= firstEndMost, qPrintable(where));
             if (finished == 3) {
                 QCOMPARE(percent, 100);
                 QCOMPARE(remaining, 0);
