@@ -138,6 +138,20 @@ struct Rig {
     QString outputFolder() const { return dir.path() + QStringLiteral("out"); }
     QString input(const QString& name) const { return dir.path() + name; }
 
+    // Tasks of empty input files at these names under the folder, their
+    // folders made; none when a file cannot be made.
+    QList<ltvItemData> tasksOfEmptyFiles(const QStringList& names) const
+    {
+        QList<ltvItemData> tasks;
+        for (const QString& name : names) {
+            const QString path = input(name);
+            if (!QDir().mkpath(QFileInfo(path).path()) || !QFile(path).open(QIODevice::WriteOnly))
+                return {};
+            tasks << Task(path, QStringLiteral("00:00:10"));
+        }
+        return tasks;
+    }
+
     BatchPlan plan(const QList<ltvItemData>& tasks) const
     {
         BatchPlan plan;
@@ -545,13 +559,8 @@ void TestBatchEngine::outputsNeverCollide()
     QFETCH(QStringList, outputs);
 
     Rig rig;
-    QList<ltvItemData> tasks;
-    for (const QString& input : inputs) {
-        const QString path = rig.input(input);
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
-        tasks << Task(path, QStringLiteral("00:00:10"));
-    }
+    const QList<ltvItemData> tasks = rig.tasksOfEmptyFiles(inputs);
+    QCOMPARE(tasks.size(), inputs.size());
     BatchPlan plan = rig.plan(tasks);
     plan.overwrite = overwrite;
     QVERIFY(rig.engine.start(plan));
@@ -618,13 +627,8 @@ void TestBatchEngine::severalAtOnce()
     QFETCH(QStringList, statuses);
 
     Rig rig;
-    QList<ltvItemData> tasks;
-    for (const QString& input : inputs) {
-        const QString path = rig.input(input);
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
-        tasks << Task(path, QStringLiteral("00:00:10"));
-    }
+    const QList<ltvItemData> tasks = rig.tasksOfEmptyFiles(inputs);
+    QCOMPARE(tasks.size(), inputs.size());
     // Long enough for every run of a wave to have started before the first
     // of them ends, even on a loaded machine.
     rig.dir.write(QStringLiteral("hold.time"), "1");

@@ -139,6 +139,18 @@ struct Rig {
         return engine.start(plan);
     }
 
+    // Starts the batch and pauses it once the encoder is at work, its whole
+    // group held; the encoder's process id, or 0 when it got no further.
+    qint64 startAndHold()
+    {
+        if (!start() || !QTest::qWaitFor([this] { return outputChunks >= 3; }, 5000))
+            return 0;
+        const qint64 pid = encoderPid();
+        if (!engine.pause() || !QTest::qWaitFor([pid] { return ProcessGroup::IsHeld(pid); }, 5000))
+            return 0;
+        return pid;
+    }
+
     qint64 encoderPid() const { return dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong(); }
 };
 
@@ -219,11 +231,8 @@ void TestPause::stopOrAbandonWhilePaused()
 {
     QFETCH(bool, abandon);
     Rig rig(300);
-    QVERIFY(rig.start());
-    QTRY_VERIFY(rig.outputChunks >= 3);
-    const qint64 pid = rig.encoderPid();
-    QVERIFY(rig.engine.pause());
-    QTRY_VERIFY(ProcessGroup::IsHeld(pid));
+    const qint64 pid = rig.startAndHold();
+    QVERIFY(pid > 0);
 
     QElapsedTimer ending;
     ending.start();
@@ -261,11 +270,8 @@ void TestPause::nothingToPause()
 void TestPause::endDuringPauseTakenUpAtResume()
 {
     Rig rig(300);
-    QVERIFY(rig.start());
-    QTRY_VERIFY(rig.outputChunks >= 3);
-    const qint64 pid = rig.encoderPid();
-    QVERIFY(rig.engine.pause());
-    QTRY_VERIFY(ProcessGroup::IsHeld(pid));
+    const qint64 pid = rig.startAndHold();
+    QVERIFY(pid > 0);
     QCOMPARE(::kill(-pid_t(pid), SIGKILL), 0);
     QTRY_VERIFY(ProcessGroup::Members(pid).isEmpty());
     QElapsedTimer pause;
