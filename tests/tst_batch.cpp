@@ -177,7 +177,7 @@ void TestBatch::progressFollowsChunks()
     SetChunks(w.dir, chunks);
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), duration);
     QVERIFY(w.trigger(w.form->tbtnStart));
-    QTRY_COMPARE(w.status(0), QStringLiteral("Complete"));
+    QTRY_VERIFY2(w.status(0) == QStringLiteral("Complete"), qPrintable(w.status(0) + u'\n' + w.batchEncoderTrace()));
     QTRY_VERIFY(w.isIdle());
 
     // The last task's bar keeps its final value after the batch.

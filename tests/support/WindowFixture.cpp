@@ -149,6 +149,16 @@ bool WindowFixture::isIdle() const
            !form->timerTime->isActive();
 }
 
+QString WindowFixture::batchEncoderTrace() const
+{
+    QString trace = QStringLiteral("spans.log:\n") + QString::fromUtf8(dir.read(QStringLiteral("spans.log")));
+    for (const RecordingDesktop::Message& message : desktop.messages)
+        trace += QStringLiteral("message: %1: %2\n").arg(message.caption, message.text);
+    if (rows() > 0)
+        trace += QStringLiteral("log of the first task:\n") + QString::fromUtf8(form->Tasks->log(0));
+    return trace;
+}
+
 QList<QStringList> WindowFixture::batchEncoderRuns() const
 {
     // One argument a line, each run ended by a line "----".

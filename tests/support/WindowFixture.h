@@ -77,6 +77,10 @@ struct WindowFixture final {
     // The argument lists of the encoder's runs so far, in order.
     QList<QStringList> batchEncoderRuns() const;
     QList<QStringList> argsEncoderRuns() const;
+    // What batch/fake_encoder.sh recorded of its runs (spans.log: a start
+    // and an end line each), the messages shown and the first task's log:
+    // why a run that should have ended well did not.
+    QString batchEncoderTrace() const;
 
     // Triggers a command as the user does; false, and nothing done, when
     // the command is disabled.
