@@ -594,15 +594,16 @@ void TestBatchProgram::logFolderEdges()
 }
 
 // The lengths of the files come from their own runs; the total must neither
-// run ahead of the batch nor go back when a length becomes known. Run two at
-// once, the first end also counts how far the other run has come.
+// run ahead of the batch nor go back when a length becomes known. Two at
+// once, the first end adds to its own third what the other run has reported
+// by then, which for clips this short may be nothing yet.
 void TestBatchProgram::totalProgressOfEqualClips_data()
 {
     QTest::addColumn<QStringList>("jobs");
     QTest::addColumn<int>("firstEndLeast");
     QTest::addColumn<int>("firstEndMost");
     QTest::addRow("one after another") << QStringList() << 23 << 43;
-    QTest::addRow("two at once") << QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} << 40 << 95;
+    QTest::addRow("two at once") << QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} << 23 << 90;
 }
 
 void TestBatchProgram::totalProgressOfEqualClips()
