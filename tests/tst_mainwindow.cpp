@@ -27,6 +27,7 @@ private slots:
     void startsWithLayoutAndCatalogue();
     void captionFollowsVersion_data();
     void captionFollowsVersion();
+    void everyPartIsFoundByName();
     void programDirectoryOfRootProgram();
     void aboutAndHelpGoThroughTheShell();
 };
@@ -108,6 +109,22 @@ void TestMainWindow::captionFollowsVersion()
     TMainForm form(dir.programFile());
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(form.aboutForm()->labVersion->text(), QStringLiteral("Version ") + caption.section(u'V', -1));
+}
+
+// The window keeps its widgets to itself: tests, benchmarks and tools find
+// each by its name, so every name must stay on a part of the main window
+// itself, not only on a namesake in one of its dialogs.
+void TestMainWindow::everyPartIsFoundByName()
+{
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    TMainForm form(dir.programFile());
+    const WindowParts ui(form);
+    QCOMPARE(ui.missing, QStringList());
+    QCOMPARE(ui.cmbProfile->window(), &form);
+    QCOMPARE(ui.labProgramName->window(), &form);
+    QCOMPARE(ui.ScrollBox1->window(), &form);
+    QCOMPARE(ui.mnuUndo->parent(), ui.ppmTask);
 }
 
 void TestMainWindow::programDirectoryOfRootProgram()

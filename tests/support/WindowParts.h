@@ -134,6 +134,9 @@ struct WindowParts {
         tbtnUndo = find<QAction>(window, "tbtnUndo");
     }
 
+    // The names that no part of the main window bears with the type looked for.
+    QStringList missing;
+
     TaskQueue* Tasks = nullptr;
     Preferences* Prefs = nullptr;
     BatchDriver* Driver = nullptr;
