@@ -12,6 +12,7 @@
 // Usage: bench_addmany [clips] [rounds] [files of the large folder]
 #include "BenchSupport.h"
 
+#include "WindowParts.h"
 #include "core/platform/AppPaths.h"
 #include "core/tasks/QueueFile.h"
 #include "core/tasks/TaskQueue.h"
@@ -64,9 +65,9 @@ struct Rows {
 Rows Check(const TMainForm& form, const QStringList& expected)
 {
     Rows rows;
-    rows.count = form.Tasks->count();
+    rows.count = form.tasks().count();
     for (int row = 0; row < rows.count; ++row) {
-        const ltvItemData& task = form.Tasks->at(row);
+        const ltvItemData& task = form.tasks().at(row);
         rows.inOrder += row < expected.size() && task.FileName == expected.at(row);
         rows.probed += !task.Duration.isEmpty();
     }
@@ -95,8 +96,9 @@ Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString&
 {
     ForgetSavedTasks(programFile);
     TMainForm form(programFile);
+    const WindowParts ui(form);
     form.show();
-    TaskAddQueue& queue = TaskAddQueue::of(form);
+    TaskAddQueue& queue = form.addQueue();
     Adding result;
     StallMeter meter(heartbeat);
     QElapsedTimer clock;
@@ -109,14 +111,14 @@ Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString&
     // The click comes from the event loop once the window has settled, as a
     // user's would, so that the command's own handler counts as a stall.
     QTimer::singleShot(200, &form, [&] {
-        if (!form.tbtnAddDir->isEnabled()) {
+        if (!ui.tbtnAddDir->isEnabled()) {
             std::fprintf(stderr, "Add Dir is disabled\n");
             QuitSoon();
             return;
         }
         clock.start();
         meter.start();
-        form.tbtnAddDir->trigger();
+        ui.tbtnAddDir->trigger();
     });
     if (!RunLoop(RunLimitMs))
         result.allInMs = -1;
@@ -133,7 +135,7 @@ Adding Drop(const QString& programFile, const QString& folder, const QStringList
     ForgetSavedTasks(programFile);
     TMainForm form(programFile);
     form.show();
-    TaskAddQueue& queue = TaskAddQueue::of(form);
+    TaskAddQueue& queue = form.addQueue();
     Adding result;
     StallMeter meter(true);
     QElapsedTimer clock;
@@ -145,7 +147,7 @@ Adding Drop(const QString& programFile, const QString& folder, const QStringList
     QTimer::singleShot(200, &form, [&] {
         clock.start();
         meter.start();
-        DropPaths(form, {folder});
+        DropPaths(form.addQueue(), {folder});
     });
     if (!RunLoop(RunLimitMs))
         result.allInMs = -1;
@@ -199,14 +201,15 @@ StartUp Start(const QString& programFile, const QStringList& files)
     ForgetSavedTasks(programFile);
     clock.start();
     TMainForm form(programFile, files);
+    const WindowParts ui(form);
     result.constructedMs = clock.elapsed();
     form.installEventFilter(&paint);
-    form.ltvTask->viewport()->installEventFilter(&paint);
+    ui.ltvTask->viewport()->installEventFilter(&paint);
     form.show();
     result.shownMs = clock.elapsed();
 
-    QTreeView* list = form.ltvTask;
-    TaskAddQueue& queue = TaskAddQueue::of(form);
+    QTreeView* list = ui.ltvTask;
+    TaskAddQueue& queue = form.addQueue();
     const auto noteAllIn = [&] {
         if (result.allInMs < 0 && list->model()->rowCount() >= files.size())
             result.allInMs = clock.elapsed();

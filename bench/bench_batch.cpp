@@ -16,6 +16,7 @@
 #include "BenchSupport.h"
 
 #include "RunPlan.h"
+#include "WindowParts.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
 #include "core/conversion/SimultaneousRuns.h"
@@ -71,13 +72,14 @@ struct BatchRun {
 // and the loop run until the window is idle again.
 BatchRun RunBatch(TMainForm& form, bool heartbeat)
 {
+    const WindowParts ui(form);
     BatchRun run;
     StallMeter meter(heartbeat);
     QElapsedTimer clock;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        if (!form.Driver->IsBusy()) {
+        if (!form.driver().IsBusy()) {
             run.ms = clock.elapsed();
             poll.stop();
             meter.stop();
@@ -87,7 +89,7 @@ BatchRun RunBatch(TMainForm& form, bool heartbeat)
     QTimer::singleShot(0, &form, [&] {
         clock.start();
         meter.start();
-        form.tbtnStart->trigger();
+        ui.tbtnStart->trigger();
         poll.start();
     });
     if (!RunLoop(RunLimitMs))
@@ -95,7 +97,7 @@ BatchRun RunBatch(TMainForm& form, bool heartbeat)
     meter.stop();
     run.pingMs = meter.longestPingMs();
     run.heartbeatMs = meter.longestHeartbeatMs();
-    for (const ltvItemData& task : form.Tasks->tasks())
+    for (const ltvItemData& task : form.tasks().tasks())
         run.complete += task.Status == QStringLiteral("Complete");
     return run;
 }
@@ -112,19 +114,20 @@ struct CommandLine {
 // ffmpeg lines the adapter makes of them.
 QList<CommandLine> CommandLines(const TMainForm& form, const QString& outputFolder)
 {
+    const WindowParts ui(form);
     const ParameterGrids grids = form.grids();
     QString options;
     BuildOptionString(
-        ProfilePathOf(form.ProfileFolder, form.cmbProfile->currentText()),
+        ProfilePathOf(form.profileFolder(), ui.cmbProfile->currentText()),
         [grids](int grid, const QString& name) {
             const ValueListEditor* editor = grids.grid(grid);
             return editor ? editor->Values(name) : QString();
         },
         options);
     QList<CommandLine> lines;
-    for (int row = 0; row < form.Tasks->count(); ++row) {
-        const ltvItemData& task = form.Tasks->at(row);
-        const QString output = BuildOutputPath(outputFolder, task, form.ProfileExt, row, true,
+    for (int row = 0; row < form.tasks().count(); ++row) {
+        const ltvItemData& task = form.tasks().at(row);
+        const QString output = BuildOutputPath(outputFolder, task, form.profileExt(), row, true,
                                                [](const QString&) { return FileKind::Nothing; });
         CommandLine line;
         line.adapterArguments = ConvertCommand(task.FileName, options + ClipSwitches(task), output).arguments;
@@ -245,23 +248,24 @@ qint64 RunThroughXargs(const QList<QStringList>& lines, int jobs, const QString&
 bool CompareAtOnce(TMainForm& form, const QString& programDirectory, const QString& root, const QString& profile,
                    const QStringList& clips, const QString& clipText, int rounds, double toSequentialGoal)
 {
-    form.cmbProfile->setCurrentIndex(form.cmbProfile->findText(profile));
+    const WindowParts ui(form);
+    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(profile));
     form.cmbProfileChange();
     const ParameterGrids grids = form.grids();
     QString options;
     BuildOptionString(
-        ProfilePathOf(form.ProfileFolder, profile),
+        ProfilePathOf(form.profileFolder(), profile),
         [grids](int grid, const QString& name) {
             const ValueListEditor* editor = grids.grid(grid);
             return editor ? editor->Values(name) : QString();
         },
         options);
     const int jobs = AutoSimultaneousRuns(UsableCores(), SplitCommandLine(options));
-    const QString slug = form.ProfileExt.mid(1);
+    const QString slug = form.profileExt().mid(1);
     const QString programOut = root + QStringLiteral("at-once-program-") + slug + u'/';
     const QString bareOut = root + QStringLiteral("at-once-bare-") + slug + u'/';
     QDir().mkpath(programOut);
-    const QList<QStringList> lines = DirectLines(clips, options, form.ProfileExt, bareOut);
+    const QList<QStringList> lines = DirectLines(clips, options, form.profileExt(), bareOut);
     QDir().mkpath(bareOut);
     const QStringList programArguments = QStringList{QStringLiteral("--profile"),   profile,
                                                      QStringLiteral("--output"),    programOut,
@@ -366,17 +370,18 @@ int main(int argc, char** argv)
     }
 
     auto form = std::make_unique<TMainForm>(programDirectory + QStringLiteral("framewright"));
+    const WindowParts ui(*form);
     form->show();
-    form->cmbProfile->setCurrentIndex(form->cmbProfile->findText(Profile));
+    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(Profile));
     form->cmbProfileChange();
-    form->edtOutputdir->setText(programOut);
-    form->SettingForm->chkTurnoff->setChecked(false);
-    form->SettingForm->chkExit->setChecked(false);
-    form->SettingForm->chkOpenDir->setChecked(false);
-    QObject::connect(&TaskAddQueue::of(*form), &TaskAddQueue::drained, form.get(), &QuitSoon);
-    DropPaths(*form, clips);
-    if (!RunLoop(RunLimitMs) || form->Tasks->count() != clipCount) {
-        std::fprintf(stderr, "the clips did not all enter the list (%d of %d)\n", form->Tasks->count(), clipCount);
+    ui.edtOutputdir->setText(programOut);
+    form->settingForm()->chkTurnoff->setChecked(false);
+    form->settingForm()->chkExit->setChecked(false);
+    form->settingForm()->chkOpenDir->setChecked(false);
+    QObject::connect(&form->addQueue(), &TaskAddQueue::drained, form.get(), &QuitSoon);
+    DropPaths(form->addQueue(), clips);
+    if (!RunLoop(RunLimitMs) || form->tasks().count() != clipCount) {
+        std::fprintf(stderr, "the clips did not all enter the list (%d of %d)\n", form->tasks().count(), clipCount);
         return 1;
     }
 

@@ -5,6 +5,7 @@
 #include "TaskListRows.h"
 #include "TestMedia.h"
 
+#include "WindowParts.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/window/TMainForm.h"
@@ -46,13 +47,14 @@ const QString ZeroTime = QStringLiteral("00:00:00.0");
 
 // Files are probed away from the window's turn and enter the list when
 // their probes end: the test waits for the last one.
-#define WAIT_FOR_ADDING(form) QTRY_COMPARE_WITH_TIMEOUT(TaskAddQueue::of(form).pending(), qsizetype(0), 20000)
+#define WAIT_FOR_ADDING(form) QTRY_COMPARE_WITH_TIMEOUT(form.addQueue().pending(), qsizetype(0), 20000)
 
 QStringList Captions(const TMainForm& form)
 {
+    const WindowParts ui(form);
     QStringList captions;
-    for (int row = 0; row < ListRows(form.ltvTask); ++row)
-        captions << CellText(form.ltvTask, row, 0);
+    for (int row = 0; row < ListRows(ui.ltvTask); ++row)
+        captions << CellText(ui.ltvTask, row, 0);
     return captions;
 }
 
@@ -61,7 +63,7 @@ QStringList RowTexts(const TMainForm& form, int row)
 {
     QStringList texts;
     for (int index = -1; index < TaskSubItemCount; ++index)
-        texts << TaskField(form.Tasks->at(row), index);
+        texts << TaskField(form.tasks().at(row), index);
     return texts;
 }
 
@@ -69,8 +71,9 @@ QStringList RowTexts(const TMainForm& form, int row)
 // enabled, false when all five are disabled; a mixture fails the test.
 bool ListCommandsEnabled(const TMainForm& form)
 {
-    const bool up = form.tbtnUp->isEnabled();
-    for (const QAction* command : {form.tbtnDown, form.tbtnRemove, form.tbtnClear, form.tbtnStart}) {
+    const WindowParts ui(form);
+    const bool up = ui.tbtnUp->isEnabled();
+    for (const QAction* command : {ui.tbtnDown, ui.tbtnRemove, ui.tbtnClear, ui.tbtnStart}) {
         if (command->isEnabled() != up) {
             qWarning() << command->objectName() << "differs from tbtnUp";
             return !up;
@@ -81,7 +84,8 @@ bool ListCommandsEnabled(const TMainForm& form)
 
 int SelectedRow(const TMainForm& form)
 {
-    const QModelIndexList selected = form.ltvTask->selectionModel()->selectedRows();
+    const WindowParts ui(form);
+    const QModelIndexList selected = ui.ltvTask->selectionModel()->selectedRows();
     if (selected.size() != 1)
         return selected.isEmpty() ? -1 : -2;
     return selected.first().row();
@@ -192,6 +196,7 @@ void TestAddMedia::commandLineQueuesFilesAndFolders()
     const QString folder = plantFolder(QStringLiteral("clips"), m_clip);
 
     TMainForm form(dir.programFile(), {m_clip, media(QStringLiteral("notes.txt")), folder});
+    const WindowParts ui(form);
     WAIT_FOR_ADDING(form);
 
     const QStringList expected = QStringList{m_clip} + folderRows(folder);
@@ -201,20 +206,20 @@ void TestAddMedia::commandLineQueuesFilesAndFolders()
         const QString outputName = QFileInfo(path).completeBaseName();
         QCOMPARE(RowTexts(form, row),
                  (QStringList{path, m_clipLength, QStringLiteral(" 320x240"), QStringLiteral("OK"), outputName,
-                              form.ProfileExt, ZeroTime, m_clipLength, m_clipLength, ZeroTime, m_clipLength}));
+                              form.profileExt(), ZeroTime, m_clipLength, m_clipLength, ZeroTime, m_clipLength}));
     }
-    QVERIFY(form.panbg->isHidden());
+    QVERIFY(ui.panbg->isHidden());
     QVERIFY(ListCommandsEnabled(form));
     QCOMPARE(SelectedRow(form), -1);
-    QCOMPARE(form.LastDuration, m_clipLength);
-    QCOMPARE(form.LastSourceEnd, m_clipLength);
+    QCOMPARE(form.addQueue().lastProbe().duration, m_clipLength);
+    QCOMPARE(form.addQueue().lastProbe().sourceEnd, m_clipLength);
 
     // A task takes the extension of the profile loaded when it is added.
-    form.ProfileExt = QStringLiteral(".mkv");
+    form.setProfileExt(QStringLiteral(".mkv"));
     const QString later = media(QStringLiteral("later.mpeg"));
     QVERIFY(QFile::copy(m_clip, later));
-    DropPaths(form, {later});
-    QTRY_COMPARE(ListRows(form.ltvTask), expected.size() + 1);
+    DropPaths(form.addQueue(), {later});
+    QTRY_COMPARE(ListRows(ui.ltvTask), expected.size() + 1);
     QCOMPARE(RowTexts(form, expected.size()).mid(4, 2), (QStringList{QStringLiteral("later"), QStringLiteral(".mkv")}));
     QCOMPARE(RowTexts(form, expected.size()).at(1), m_clipLength);
     QVERIFY(desktop.messages.isEmpty());
@@ -257,10 +262,11 @@ void TestAddMedia::listFileNamesThePaths()
 
     // The second argument is a file the list does not name; it must not be queued.
     TMainForm form(dir.programFile(), {listFile, media(QStringLiteral("z.avi"))});
+    const WindowParts ui(form);
     WAIT_FOR_ADDING(form);
     QCOMPARE(Captions(form), expected);
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
-    QCOMPARE(form.panbg->isHidden(), !expected.isEmpty());
+    QCOMPARE(ui.panbg->isHidden(), !expected.isEmpty());
 }
 
 void TestAddMedia::duplicateIsTheExactPath()
@@ -271,16 +277,16 @@ void TestAddMedia::duplicateIsTheExactPath()
     TMainForm form(dir.programFile());
 
     const QString path = media(QStringLiteral("z.avi"));
-    AddTaskFile(form, path);
-    AddTaskFile(form, path);
+    AddTaskFile(form.addQueue(), path);
+    AddTaskFile(form.addQueue(), path);
     WAIT_FOR_ADDING(form);
-    AddTaskFile(form, path);
+    AddTaskFile(form.addQueue(), path);
     WAIT_FOR_ADDING(form);
     QCOMPARE(Captions(form), QStringList{path});
     QCOMPARE(dir.read(QStringLiteral("wmaspi.dll.log")), path.toUtf8() + '\n');
 
     const QString otherCase = media(QStringLiteral("Z.AVI"));
-    AddTaskFile(form, otherCase);
+    AddTaskFile(form.addQueue(), otherCase);
     WAIT_FOR_ADDING(form);
     QCOMPARE(Captions(form), (QStringList{path, otherCase}));
     QCOMPARE(RowTexts(form, 1).mid(1, 4), (QStringList{QStringLiteral("00:00:07.00"), QStringLiteral(" 640x480"),
@@ -321,21 +327,22 @@ void TestAddMedia::addFileOrderAndSelection()
     ProgramDir dir;
     dir.installFakeEncoder(FakeReport);
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     for (const QString& path : inMedia(before))
-        AddTaskFile(form, path);
+        AddTaskFile(form.addQueue(), path);
     WAIT_FOR_ADDING(form);
-    form.edtOutputdir->setFocus();
+    ui.edtOutputdir->setFocus();
 
     desktop.nextOpenFiles << inMedia(chosen);
-    form.tbtnAddFile->trigger();
+    ui.tbtnAddFile->trigger();
     WAIT_FOR_ADDING(form);
 
-    QCOMPARE(desktop.openFilters, QStringList{ToQtNameFilter(form.OpenDialogFilter)});
+    QCOMPARE(desktop.openFilters, QStringList{ToQtNameFilter(form.openDialogFilter())});
     QCOMPARE(Captions(form), inMedia(expected));
     QCOMPARE(SelectedRow(form), selected);
-    QTRY_VERIFY(form.ltvTask->hasFocus());
+    QTRY_VERIFY(ui.ltvTask->hasFocus());
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
 }
 
@@ -355,18 +362,19 @@ void TestAddMedia::addDirectory()
     ProgramDir dir;
     dir.installFakeEncoder(FakeReport);
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.edtOutputdir->setFocus();
+    ui.edtOutputdir->setFocus();
 
     if (!chosen.isEmpty())
         desktop.nextFolders << media(chosen);
-    form.tbtnAddDir->trigger();
+    ui.tbtnAddDir->trigger();
 
     QCOMPARE(desktop.folderTitles, QStringList{QStringLiteral("Add a directory to the Task List")});
     QTRY_COMPARE(Captions(form), expected);
     QCOMPARE(SelectedRow(form), -1);
-    QTRY_VERIFY(form.ltvTask->hasFocus());
+    QTRY_VERIFY(ui.ltvTask->hasFocus());
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
 }
 
@@ -407,7 +415,7 @@ void TestAddMedia::drop()
     dir.installFakeEncoder(FakeReport);
     TMainForm form(dir.programFile());
 
-    DropPaths(form, dropped);
+    DropPaths(form.addQueue(), dropped);
     QTRY_COMPARE(Captions(form), expected);
     QCOMPARE(SelectedRow(form), -1);
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
@@ -419,16 +427,17 @@ void TestAddMedia::dropRefusedWhileListDisabled()
     ProgramDir dir;
     dir.installFakeEncoder(FakeReport);
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
 
-    form.ltvTask->setEnabled(false);
-    DropPaths(form, {media(QStringLiteral("z.avi")), media(QStringLiteral("folder"))});
+    ui.ltvTask->setEnabled(false);
+    DropPaths(form.addQueue(), {media(QStringLiteral("z.avi")), media(QStringLiteral("folder"))});
     QCOMPARE(Captions(form), QStringList());
-    QVERIFY(!form.panbg->isHidden());
+    QVERIFY(!ui.panbg->isHidden());
     QVERIFY(!ListCommandsEnabled(form));
     QVERIFY(dir.read(QStringLiteral("wmaspi.dll.log")).isEmpty());
 
-    form.ltvTask->setEnabled(true);
-    DropPaths(form, {media(QStringLiteral("z.avi"))});
+    ui.ltvTask->setEnabled(true);
+    DropPaths(form.addQueue(), {media(QStringLiteral("z.avi"))});
     QTRY_COMPARE(Captions(form), QStringList{media(QStringLiteral("z.avi"))});
 }
 
@@ -448,9 +457,9 @@ void TestAddMedia::dropSkipsOverlongPath()
     QVERIFY(WriteFile(longest, QByteArray()));
     QVERIFY(WriteFile(overlong, QByteArray()));
 
-    DropPaths(form, {overlong});
+    DropPaths(form.addQueue(), {overlong});
     QCOMPARE(Captions(form), QStringList());
-    DropPaths(form, {longest});
+    DropPaths(form.addQueue(), {longest});
     QTRY_COMPARE(Captions(form), QStringList{longest});
 }
 
@@ -473,7 +482,7 @@ void TestAddMedia::oddPathProbes()
     const QString path = folder.path() + u'/' + name;
     QVERIFY(QFile::copy(m_clip, path));
 
-    AddTaskFile(form, path);
+    AddTaskFile(form.addQueue(), path);
     WAIT_FOR_ADDING(form);
     QCOMPARE(RowTexts(form, 0).mid(0, 5), (QStringList{path, m_clipLength, QStringLiteral(" 320x240"),
                                                        QStringLiteral("OK"), QFileInfo(name).completeBaseName()}));
@@ -486,7 +495,7 @@ void TestAddMedia::reportInPiecesIsParsedWhole()
     dir.installFakeEncoder(FakeReportInPieces);
     TMainForm form(dir.programFile());
 
-    AddTaskFile(form, media(QStringLiteral("z.avi")));
+    AddTaskFile(form.addQueue(), media(QStringLiteral("z.avi")));
     WAIT_FOR_ADDING(form);
     QCOMPARE(RowTexts(form, 0).mid(1, 2), (QStringList{QStringLiteral("00:00:07.00"), QStringLiteral(" 640x480")}));
 }
@@ -510,16 +519,17 @@ void TestAddMedia::silentEncoderIsCutOff()
     ProgramDir dir;
     dir.installFakeEncoder(script);
     TMainForm form(dir.programFile());
-    form.LastDuration = form.LastVideoSize = form.LastSourceEnd = QStringLiteral("stale");
-    TaskAddQueue::of(form).probes().setSilenceLimitMs(300);
+    form.addQueue().lastProbe().duration = form.addQueue().lastProbe().videoSize =
+        form.addQueue().lastProbe().sourceEnd = QStringLiteral("stale");
+    form.addQueue().probes().setSilenceLimitMs(300);
 
-    AddTaskFile(form, media(QStringLiteral("z.avi")));
-    QTRY_COMPARE_WITH_TIMEOUT(form.Tasks->count(), 1, 5000);
+    AddTaskFile(form.addQueue(), media(QStringLiteral("z.avi")));
+    QTRY_COMPARE_WITH_TIMEOUT(form.tasks().count(), 1, 5000);
     QCOMPARE(RowTexts(form, 0).mid(1, 2), (QStringList{duration, size}));
-    QCOMPARE(form.LastDuration, duration);
-    QCOMPARE(form.LastVideoSize, size);
-    QCOMPARE(form.LastSourceStart, ZeroTime);
-    QCOMPARE(form.LastSourceEnd, duration);
+    QCOMPARE(form.addQueue().lastProbe().duration, duration);
+    QCOMPARE(form.addQueue().lastProbe().videoSize, size);
+    QCOMPARE(form.addQueue().lastProbe().sourceStart, ZeroTime);
+    QCOMPARE(form.addQueue().lastProbe().sourceEnd, duration);
 }
 
 void TestAddMedia::encoderThatCannotStartLeavesRowEmpty_data()
@@ -536,7 +546,7 @@ void TestAddMedia::encoderThatCannotStartLeavesRowEmpty()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    AddTaskFile(form, m_clip);
+    AddTaskFile(form.addQueue(), m_clip);
     WAIT_FOR_ADDING(form);
     QCOMPARE(RowTexts(form, 0).at(1), m_clipLength);
 
@@ -546,11 +556,11 @@ void TestAddMedia::encoderThatCannotStartLeavesRowEmpty()
         QVERIFY(QFile(dir.encoderPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     const QString next = media(QStringLiteral("next.avi"));
     QFile::copy(m_clip, next);
-    AddTaskFile(form, next);
+    AddTaskFile(form.addQueue(), next);
     WAIT_FOR_ADDING(form);
 
     QCOMPARE(RowTexts(form, 1), (QStringList{next, QString(), QString(), QStringLiteral("OK"), QStringLiteral("next"),
-                                             form.ProfileExt, ZeroTime, QString(), QString(), ZeroTime, QString()}));
+                                             form.profileExt(), ZeroTime, QString(), QString(), ZeroTime, QString()}));
     QVERIFY(desktop.messages.isEmpty());
 }
 

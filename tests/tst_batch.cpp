@@ -116,19 +116,19 @@ void TestBatch::startRefusedWithoutFolderOrTasks()
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     // Without tasks the Start command is off, and the Start picture does
     // nothing.
-    QVERIFY(!w.form->tbtnStart->isEnabled());
-    QVERIFY(w.click(w.form->imgStart));
+    QVERIFY(!w.ui.tbtnStart->isEnabled());
+    QVERIFY(w.click(w.ui.imgStart));
     QVERIFY(w.desktop.messages.isEmpty());
     QVERIFY(w.isIdle());
 
     w.addTask(w.dir.path() + QStringLiteral("a.avi"), QStringLiteral("00:00:10"));
-    w.form->edtOutputdir->setText(w.dir.path() + QStringLiteral("missing"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    w.ui.edtOutputdir->setText(w.dir.path() + QStringLiteral("missing"));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Information);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Output path does not exist"));
     QCOMPARE(w.desktop.messages[0].text, QStringLiteral("The output path does not exist. Please specify another one."));
-    QVERIFY(w.form->edtOutputdir->hasFocus());
+    QVERIFY(w.ui.edtOutputdir->hasFocus());
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("OK"));
     QVERIFY(w.batchEncoderRuns().isEmpty());
@@ -176,16 +176,16 @@ void TestBatch::progressFollowsChunks()
     w.openForBatch();
     SetChunks(w.dir, chunks);
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), duration);
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY2(w.status(0) == QStringLiteral("Complete"), qPrintable(w.status(0) + u'\n' + w.batchEncoderTrace()));
     QTRY_VERIFY(w.isIdle());
 
     // The last task's bar keeps its final value after the batch.
-    QCOMPARE(w.form->pgbCurrent->value(), current);
-    QCOMPARE(w.form->pgbTotal->value(), total);
-    QCOMPARE(w.form->labCurProgress->text(), QString::number(current) + u'%');
-    QCOMPARE(w.form->labTotalProgress->text(), QString::number(total) + u'%');
-    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("clip.avi"));
+    QCOMPARE(w.ui.pgbCurrent->value(), current);
+    QCOMPARE(w.ui.pgbTotal->value(), total);
+    QCOMPARE(w.ui.labCurProgress->text(), QString::number(current) + u'%');
+    QCOMPARE(w.ui.labTotalProgress->text(), QString::number(total) + u'%');
+    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("clip.avi"));
 }
 
 void TestBatch::totalCountsCompletedTasks()
@@ -196,15 +196,15 @@ void TestBatch::totalCountsCompletedTasks()
     SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
     w.addTask(w.dir.path() + QStringLiteral("one.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("two.avi"), QStringLiteral("00:00:30"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
 
     // The second run starts its bar over: 5 of 30 s; the total holds the
     // first task whole and 5 s of the second: 15 of 40 s, 37.5 % shown as 38.
-    QCOMPARE(w.form->pgbCurrent->value(), 17);
-    QCOMPARE(w.form->pgbTotal->value(), 38);
-    QCOMPARE(w.form->labTotalProgress->text(), QStringLiteral("38%"));
+    QCOMPARE(w.ui.pgbCurrent->value(), 17);
+    QCOMPARE(w.ui.pgbTotal->value(), 38);
+    QCOMPARE(w.ui.labTotalProgress->text(), QStringLiteral("38%"));
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Complete"));
@@ -226,27 +226,27 @@ void TestBatch::realBatchThroughAdapter()
         "printf '%s\\n' '----' >> \"$(dirname \"$0\")/runs.log\"\n"
         "exec \"$(dirname \"$0\")/real-encoder\" \"$@\"\n");
     QVERIFY(w.chooseProfile(QStringLiteral("AVI Video (MPEG-4 + MP3)")));
-    QCOMPARE(w.form->ProfileExt, QStringLiteral(".avi"));
+    QCOMPARE(w.form->profileExt(), QStringLiteral(".avi"));
 
     const QString media = w.dir.path() + QStringLiteral("media/");
     QDir().mkpath(media);
     QVERIFY(TestMedia::MakeClip(media + QStringLiteral("first clip.avi"), 2));
     QVERIFY(TestMedia::MakeClip(media + QStringLiteral("second.avi"), 2));
     QVERIFY(w.addFiles({media + QStringLiteral("first clip.avi"), media + QStringLiteral("second.avi")}));
-    QCOMPARE(w.form->Tasks->count(), 2);
+    QCOMPARE(w.form->tasks().count(), 2);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     // The first task is cut to 0.4 s from 0.5 s on, a length that whole
     // seconds would have turned into none at all; the probes are not part of
     // the batch's record.
-    ltvItemData task = w.form->Tasks->at(0);
+    ltvItemData task = w.form->tasks().at(0);
     task.ClipStart = QStringLiteral("00:00:00.5");
     task.ClipLength = QStringLiteral("00:00:00.4");
-    w.form->Tasks->replace(0, task);
+    w.form->tasks().replace(0, task);
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
     QList<int> totals;
-    connect(w.form->pgbTotal, &QProgressBar::valueChanged, this, [&totals](int value) { totals << value; });
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    connect(w.ui.pgbTotal, &QProgressBar::valueChanged, this, [&totals](int value) { totals << value; });
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("Complete"), ConversionTimeoutMs);
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
@@ -276,7 +276,7 @@ void TestBatch::realBatchThroughAdapter()
     // output was cut (progressFollowsChunks checks the bars on chunks cut
     // on purpose); whatever they were, the total never went back.
     QVERIFY2(std::is_sorted(totals.begin(), totals.end()), qPrintable(QDebug::toString(totals)));
-    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("second.avi"));
+    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("second.avi"));
 }
 
 void TestBatch::stopDuringSecondOfThree()
@@ -287,24 +287,24 @@ void TestBatch::stopDuringSecondOfThree()
     w.addTask(w.dir.path() + QStringLiteral("first.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("third.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_COMPARE(w.batchEncoderRuns().size(), 2);
 
     // The busy state while the second task runs.
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
-    QCOMPARE(w.form->Driver->RunState(), 1);
-    QVERIFY(!w.form->ltvTask->isEnabled());
-    for (QToolButton* button : {w.form->sbtnAddFile, w.form->sbtnAddDir, w.form->sbtnUp, w.form->sbtnDown,
-                                w.form->sbtnDelete, w.form->sbtnClear, w.form->sbtnOptions})
+    QCOMPARE(w.form->driver().RunState(), 1);
+    QVERIFY(!w.ui.ltvTask->isEnabled());
+    for (QToolButton* button : {w.ui.sbtnAddFile, w.ui.sbtnAddDir, w.ui.sbtnUp, w.ui.sbtnDown, w.ui.sbtnDelete,
+                                w.ui.sbtnClear, w.ui.sbtnOptions})
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-    QVERIFY(!w.form->imgStart->isVisible());
-    QVERIFY(w.form->imgStop->isVisible());
-    QVERIFY(w.form->panBottomLeft->isVisible());
-    QVERIFY(!w.form->panBottomCenter->isVisible());
-    QVERIFY(w.form->timerTime->isActive());
-    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("slow.avi"));
+    QVERIFY(!w.ui.imgStart->isVisible());
+    QVERIFY(w.ui.imgStop->isVisible());
+    QVERIFY(w.ui.panBottomLeft->isVisible());
+    QVERIFY(!w.ui.panBottomCenter->isVisible());
+    QVERIFY(w.ui.timerTime->isActive());
+    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("slow.avi"));
 
-    QVERIFY(w.click(w.form->imgStop));
+    QVERIFY(w.click(w.ui.imgStop));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Stop"));
@@ -323,22 +323,22 @@ void TestBatch::startTwiceAndWhileWindingUp()
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("next.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     // While a batch runs the Start picture is hidden: the user cannot start
     // another. What is checked here is Start's own guard against a second
     // batch, so its handler is called directly, as any route to it would.
-    QVERIFY(!w.form->imgStart->isVisible());
+    QVERIFY(!w.ui.imgStart->isVisible());
     w.form->tbtnStartClick();
     QTRY_COMPARE(w.batchEncoderRuns().size(), 1);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
 
     // Stop is asked for and the encoder has not ended yet: the Start picture
     // is back, but a new batch must wait for this one to wind up.
-    QVERIFY(w.click(w.form->imgStop));
-    QVERIFY(w.form->imgStart->isVisible());
-    QCOMPARE(w.form->Driver->RunState(), 2);
-    QVERIFY(w.click(w.form->imgStart));
-    QCOMPARE(w.form->Driver->RunState(), 2);
+    QVERIFY(w.click(w.ui.imgStop));
+    QVERIFY(w.ui.imgStart->isVisible());
+    QCOMPARE(w.form->driver().RunState(), 2);
+    QVERIFY(w.click(w.ui.imgStart));
+    QCOMPARE(w.form->driver().RunState(), 2);
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.batchEncoderRuns().size(), 1);
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
@@ -346,10 +346,10 @@ void TestBatch::startTwiceAndWhileWindingUp()
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The Coversion is canceled.")});
 
     // Once idle, Start runs a new batch from the first task.
-    ltvItemData task = w.form->Tasks->at(0);
+    ltvItemData task = w.form->tasks().at(0);
     task.FileName = w.dir.path() + QStringLiteral("quick.avi");
-    w.form->Tasks->replace(0, task);
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    w.form->tasks().replace(0, task);
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
@@ -366,7 +366,7 @@ void TestBatch::failingEncoderIsCounted()
     w.addTask(w.dir.path() + QStringLiteral("bad.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("also bad.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("fine.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_COMPARE(w.status(3), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
 
@@ -381,7 +381,7 @@ void TestBatch::failingEncoderIsCounted()
                             "marked \"Failed\" and choose \"Show Encoder Log\"."));
     // Failed tasks add nothing to the work done: the first task whole and
     // 5 s of the last make 15 of 40 s.
-    QCOMPARE(w.form->pgbTotal->value(), 38);
+    QCOMPARE(w.ui.pgbTotal->value(), 38);
 }
 
 void TestBatch::missingEncoderEndsBatch()
@@ -391,7 +391,7 @@ void TestBatch::missingEncoderEndsBatch()
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("one.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("two.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
 
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Failed"));
@@ -414,7 +414,7 @@ void TestBatch::outputNeverOverwritesInput()
     const QString input = w.outputFolder() + QStringLiteral("clip.avi");
     QFile(input).open(QIODevice::WriteOnly);
     w.addTask(input, QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_COMPARE(w.status(0), QStringLiteral("Complete"));
     const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), 1);
@@ -466,24 +466,24 @@ void TestBatch::outputsNeverCollide()
     if (linkedOutput) {
         outputFolder = w.dir.path() + QStringLiteral("linked/");
         QVERIFY(QFile::link(w.dir.path() + QStringLiteral("a"), w.dir.path() + QStringLiteral("linked")));
-        w.form->edtOutputdir->setText(outputFolder);
+        w.ui.edtOutputdir->setText(outputFolder);
     }
     for (const QString& input : inputs) {
         QVERIFY(QDir().mkpath(QFileInfo(w.dir.path() + input).path()));
         QVERIFY(QFile(w.dir.path() + input).open(QIODevice::WriteOnly));
         const int row = w.addTask(w.dir.path() + input, QStringLiteral("00:00:10"));
         if (commandLineRows) {
-            ltvItemData task = w.form->Tasks->at(row);
+            ltvItemData task = w.form->tasks().at(row);
             task.OutputExt.clear();
-            w.form->Tasks->replace(row, task);
+            w.form->tasks().replace(row, task);
         }
     }
     for (const QString& name : existing)
         QVERIFY(QFile(outputFolder + name).open(QIODevice::WriteOnly));
-    w.form->SettingForm->rdbOverWrite->setChecked(overwrite);
-    w.form->SettingForm->rdbRename->setChecked(!overwrite);
+    w.form->settingForm()->rdbOverWrite->setChecked(overwrite);
+    w.form->settingForm()->rdbRename->setChecked(!overwrite);
 
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY(w.isIdle());
     const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), outputs.size());
@@ -497,12 +497,12 @@ void TestBatch::malformedProfileRunsNothing()
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
     w.dir.write(QStringLiteral("Profiles/Broken.apf"), WindowFixture::fixtureFile(QStringLiteral("batch/Broken.apf")));
-    w.form->cmbProfile->addItem(QStringLiteral("Broken"));
+    w.ui.cmbProfile->addItem(QStringLiteral("Broken"));
     QVERIFY(w.chooseProfile(QStringLiteral("Broken")));
     QVERIFY(w.desktop.messages.isEmpty());
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), QStringLiteral("00:00:10"));
 
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("OK"));
     QVERIFY(w.batchEncoderRuns().isEmpty());
@@ -543,33 +543,34 @@ void TestBatch::endOfBatchActions()
     dir.installFakeEncoder(WindowFixture::fixtureFile(QStringLiteral("batch/fake_encoder.sh")));
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     // The folder is opened as typed, without the separator the output
     // paths get.
     const QString typed = dir.path() + QStringLiteral("out");
-    form.edtOutputdir->setText(typed);
-    form.SettingForm->chkTurnoff->setChecked(turnOff);
-    form.SettingForm->chkExit->setChecked(exit);
-    form.SettingForm->chkOpenDir->setChecked(openDir);
+    ui.edtOutputdir->setText(typed);
+    form.settingForm()->chkTurnoff->setChecked(turnOff);
+    form.settingForm()->chkExit->setChecked(exit);
+    form.settingForm()->chkOpenDir->setChecked(openDir);
     ltvItemData task;
     task.FileName = dir.path() + QStringLiteral("clip.avi");
     task.OutputName = QStringLiteral("clip");
     task.Duration = task.ClipLength = QStringLiteral("00:00:10");
-    form.Tasks->append(task);
+    form.tasks().append(task);
 
-    QVERIFY(WindowFixture::click(form.imgStart));
-    QTRY_COMPARE(CellText(form.ltvTask, 0, 3), QStringLiteral("Complete"));
-    QTRY_VERIFY(!form.Driver->IsBusy());
+    QVERIFY(WindowFixture::click(ui.imgStart));
+    QTRY_COMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Complete"));
+    QTRY_VERIFY(!form.driver().IsBusy());
     events.replaceInStrings(QStringLiteral("OUTPUT"), typed);
     QCOMPARE(desktop.events, events);
     QCOMPARE(form.isVisible(), !closed);
     // Closing saves the preferences.
     QCOMPARE(dir.read(QStringLiteral("Preferences.ini")).contains("Auto Open Dir="), closed);
-    QVERIFY(!form.timerTime->isActive());
+    QVERIFY(!ui.timerTime->isActive());
     // A batch that closes the window leaves its progress on view until the
     // program ends; otherwise the settings come back.
-    QCOMPARE(form.Driver->RunState(), closed ? 1 : 0);
-    QCOMPARE(form.panBottomCenter->isVisibleTo(&form), !closed);
+    QCOMPARE(form.driver().RunState(), closed ? 1 : 0);
+    QCOMPARE(ui.panBottomCenter->isVisibleTo(&form), !closed);
 }
 
 void TestBatch::clockEstimatesRemainingTime()
@@ -577,26 +578,26 @@ void TestBatch::clockEstimatesRemainingTime()
     WindowFixture w;
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
-    BatchDriver& driver = *w.form->Driver;
-    w.form->pgbTotal->setValue(0);
+    BatchDriver& driver = w.form->driver();
+    w.ui.pgbTotal->setValue(0);
     driver.ShowClock(12);
-    QCOMPARE(w.form->labElapsed->text(), QStringLiteral("00:00:12"));
-    QCOMPARE(w.form->labRemaining->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(w.ui.labElapsed->text(), QStringLiteral("00:00:12"));
+    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:00:00"));
 
-    w.form->pgbTotal->setValue(25);
+    w.ui.pgbTotal->setValue(25);
     driver.ShowClock(30);
-    QCOMPARE(w.form->labElapsed->text(), QStringLiteral("00:00:30"));
-    QCOMPARE(w.form->labRemaining->text(), QStringLiteral("00:01:30"));
+    QCOMPARE(w.ui.labElapsed->text(), QStringLiteral("00:00:30"));
+    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:01:30"));
 
     // Without progress there is no pace: the last estimate stays.
-    w.form->pgbTotal->setValue(0);
+    w.ui.pgbTotal->setValue(0);
     driver.ShowClock(31);
-    QCOMPARE(w.form->labRemaining->text(), QStringLiteral("00:01:30"));
+    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:01:30"));
 
-    w.form->pgbTotal->setValue(100);
+    w.ui.pgbTotal->setValue(100);
     driver.ShowClock(3725);
-    QCOMPARE(w.form->labElapsed->text(), QStringLiteral("01:02:05"));
-    QCOMPARE(w.form->labRemaining->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(w.ui.labElapsed->text(), QStringLiteral("01:02:05"));
+    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:00:00"));
 }
 
 void TestBatch::closingWindowStopsBatch()
@@ -606,7 +607,7 @@ void TestBatch::closingWindowStopsBatch()
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("next.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
     QVERIFY(ProcessExists(pid));
@@ -616,9 +617,9 @@ void TestBatch::closingWindowStopsBatch()
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
     QVERIFY(w.dir.read(QStringLiteral("Preferences.ini")).contains("Auto Open Dir="));
     QTRY_VERIFY(!ProcessExists(pid));
-    QVERIFY(!w.form->Driver->IsBusy());
-    QCOMPARE(w.form->Driver->RunState(), 0);
-    QVERIFY(!w.form->timerTime->isActive());
+    QVERIFY(!w.form->driver().IsBusy());
+    QCOMPARE(w.form->driver().RunState(), 0);
+    QVERIFY(!w.ui.timerTime->isActive());
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     QCOMPARE(w.batchEncoderRuns().size(), 1);
@@ -633,9 +634,9 @@ void TestBatch::severalRowsAtOnce()
     WindowFixture w;
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
-    PreferenceValues general = w.form->SettingForm->GeneralValues();
+    PreferenceValues general = w.form->settingForm()->GeneralValues();
     general.simultaneous = 2;
-    w.form->SettingForm->SetGeneralValues(general);
+    w.form->settingForm()->SetGeneralValues(general);
     // Each run reports half its clip, then all of it, and takes a moment
     // before it ends ("hold"), long enough to be seen at its end.
     SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n", "time=10.00 bitrate=1k\n"});
@@ -643,21 +644,21 @@ void TestBatch::severalRowsAtOnce()
     w.addTask(w.dir.path() + QStringLiteral("a hold.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("b hold.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("c hold.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
 
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
     QCOMPARE(w.status(1), QStringLiteral("Converting"));
     QCOMPARE(w.status(2), QStringLiteral("OK"));
-    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("a hold.avi (+1)"));
-    QTreeView* list = w.form->ltvTask;
+    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("a hold.avi (+1)"));
+    QTreeView* list = w.ui.ltvTask;
     QVERIFY(qobject_cast<RunningProgressDelegate*>(list->itemDelegateForColumn(3)));
     const auto bar = [list](int row) { return list->model()->index(row, 3).data(RunningProgressRole); };
     QVERIFY(bar(0).isValid() && bar(1).isValid());
     QVERIFY(!bar(2).isValid());
     // Both at their end, still running: the total counts them both.
     QTRY_VERIFY(bar(0) == QVariant(100) && bar(1) == QVariant(100));
-    QCOMPARE(w.form->pgbTotal->value(), 67);
-    QCOMPARE(w.form->pgbCurrent->value(), 100);
+    QCOMPARE(w.ui.pgbTotal->value(), 67);
+    QCOMPARE(w.ui.pgbCurrent->value(), 100);
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
 
     QTRY_COMPARE(w.status(2), QStringLiteral("Converting"));
@@ -666,9 +667,9 @@ void TestBatch::severalRowsAtOnce()
         QCOMPARE(w.status(row), QStringLiteral("Complete"));
         QVERIFY(!bar(row).isValid());
     }
-    QCOMPARE(w.form->pgbTotal->value(), 100);
-    QCOMPARE(w.form->labTotalProgress->text(), QStringLiteral("100%"));
-    QCOMPARE(w.form->labConvertingFile->text(), QStringLiteral("c hold.avi"));
+    QCOMPARE(w.ui.pgbTotal->value(), 100);
+    QCOMPARE(w.ui.labTotalProgress->text(), QStringLiteral("100%"));
+    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("c hold.avi"));
     QCOMPARE(w.batchEncoderRuns().size(), 3);
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 }
@@ -679,12 +680,12 @@ void TestBatch::runningRowDrawsItsBar()
     WindowFixture w;
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"));
-    QTreeView* list = w.form->ltvTask;
+    QTreeView* list = w.ui.ltvTask;
     QAbstractItemDelegate* delegate = list->itemDelegateForColumn(3);
     QVERIFY(delegate);
     const QModelIndex status = list->model()->index(0, 3);
     const auto draw = [&](int percent) {
-        w.form->Tasks->setProgress(0, percent);
+        w.form->tasks().setProgress(0, percent);
         QImage image(120, 20, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -726,13 +727,13 @@ void TestBatch::skipConvertedTasks()
     WindowFixture w;
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
-    QVERIFY(!w.form->SettingForm->chkSkipConverted->isChecked());
-    w.form->SettingForm->chkSkipConverted->setChecked(skip);
+    QVERIFY(!w.form->settingForm()->chkSkipConverted->isChecked());
+    w.form->settingForm()->chkSkipConverted->setChecked(skip);
     SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
     w.addTask(w.dir.path() + QStringLiteral("done.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("new.avi"), QStringLiteral("00:00:10"));
-    w.form->Tasks->setStatus(0, TaskStatus::Complete);
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    w.form->tasks().setStatus(0, TaskStatus::Complete);
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY(w.isIdle());
 
     QCOMPARE(w.batchEncoderRuns().size(), runs);
@@ -740,7 +741,7 @@ void TestBatch::skipConvertedTasks()
     QCOMPARE(w.rows(), 2);
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
-    QCOMPARE(w.form->pgbTotal->value(), total);
+    QCOMPARE(w.ui.pgbTotal->value(), total);
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 }
 

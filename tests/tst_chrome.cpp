@@ -5,6 +5,7 @@
 #include "RecordingDesktop.h"
 #include "TaskListRows.h"
 
+#include "WindowParts.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/artwork/Artwork.h"
@@ -41,6 +42,7 @@ QByteArray FakeEncoder()
 
 void addTask(TMainForm& form, const QString& path)
 {
+    const WindowParts ui(form);
     ltvItemData rec;
     rec.FileName = path;
     rec.Duration = QStringLiteral("00:01:10");
@@ -48,9 +50,9 @@ void addTask(TMainForm& form, const QString& path)
     rec.Status = QStringLiteral("Ready");
     rec.OutputName = QFileInfo(path).completeBaseName();
     rec.ClipLength = rec.Duration;
-    form.Tasks->append(rec);
+    form.tasks().append(rec);
     // As adding a file does: the welcome panel makes way for the list.
-    form.panbg->hide();
+    ui.panbg->hide();
     form.SetListCommandsEnabled(true);
 }
 
@@ -63,7 +65,8 @@ bool shows(const PictureButton* button, const QPixmap& frame)
 // A point inside the hover reset area of the bottom panel, outside the pictures.
 QPoint bottomPanelMargin(const TMainForm& form)
 {
-    return QPoint(2, form.panBottomRight->height() / 2);
+    const WindowParts ui(form);
+    return QPoint(2, ui.panBottomRight->height() / 2);
 }
 
 // Flat colours that mean "nothing was painted here": the window colour of
@@ -200,13 +203,14 @@ void TestChrome::frameTable()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    PictureButton* start = form.imgStart;
+    PictureButton* start = ui.imgStart;
     const QPoint centre = start->rect().center();
 
     // Start from outside the panel so the first move is a real arrival.
-    QTest::mouseMove(form.panTop, QPoint(5, 5));
+    QTest::mouseMove(ui.panTop, QPoint(5, 5));
     for (int i = 0; i < events.size(); ++i) {
         const QString& event = events.at(i);
         if (event == QLatin1String("enter"))
@@ -222,17 +226,17 @@ void TestChrome::frameTable()
         else if (event == QLatin1String("rrelease"))
             QTest::mouseRelease(start, Qt::RightButton, {}, centre);
         else if (event == QLatin1String("panel"))
-            QTest::mouseMove(form.panBottomRight, bottomPanelMargin(form));
+            QTest::mouseMove(ui.panBottomRight, bottomPanelMargin(form));
         else if (event == QLatin1String("image3"))
-            QTest::mouseMove(form.Image3, QPoint(4, 4));
+            QTest::mouseMove(ui.Image3, QPoint(4, 4));
         QVERIFY2(start->tag() == frames.at(i),
                  qPrintable(QStringLiteral("after %1 (#%2): tag %3").arg(event).arg(i).arg(start->tag())));
         QVERIFY2(shows(start, Artwork::StartFrame(frames.at(i))), qPrintable(event));
     }
     // With an empty task list the picture starts nothing.
-    QVERIFY(!form.Driver->IsBusy());
+    QVERIFY(!form.driver().IsBusy());
     QVERIFY(start->isVisible());
-    QVERIFY(!form.imgStop->isVisible());
+    QVERIFY(!ui.imgStop->isVisible());
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -241,15 +245,16 @@ void TestChrome::hiddenPictureKeepsItsTag()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.imgStop->ShowFrame(1);
+    ui.imgStop->ShowFrame(1);
 
-    QTest::mouseMove(form.Image3, QPoint(4, 4));
-    QTest::mouseMove(form.panBottomRight, bottomPanelMargin(form));
+    QTest::mouseMove(ui.Image3, QPoint(4, 4));
+    QTest::mouseMove(ui.panBottomRight, bottomPanelMargin(form));
 
-    QCOMPARE(form.imgStop->tag(), 1);
-    QVERIFY(shows(form.imgStop, Artwork::StopFrame(1)));
+    QCOMPARE(ui.imgStop->tag(), 1);
+    QVERIFY(shows(ui.imgStop, Artwork::StopFrame(1)));
 }
 
 void TestChrome::tagsSurviveTheBatchSwap()
@@ -259,28 +264,29 @@ void TestChrome::tagsSurviveTheBatchSwap()
     dir.installFakeEncoder(FakeEncoder());
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
+    ui.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
     addTask(form, dir.path() + QStringLiteral("clip.avi"));
-    const QPoint centre = form.imgStart->rect().center();
+    const QPoint centre = ui.imgStart->rect().center();
 
-    QTest::mouseMove(form.imgStart, centre);
-    QTest::mouseClick(form.imgStart, Qt::LeftButton, {}, centre);
-    QVERIFY(form.Driver->IsBusy());
-    QVERIFY(form.imgStop->isVisible());
-    QVERIFY(!form.imgStart->isVisible());
+    QTest::mouseMove(ui.imgStart, centre);
+    QTest::mouseClick(ui.imgStart, Qt::LeftButton, {}, centre);
+    QVERIFY(form.driver().IsBusy());
+    QVERIFY(ui.imgStop->isVisible());
+    QVERIFY(!ui.imgStart->isVisible());
 
-    QTRY_VERIFY(!form.Driver->IsBusy());
-    QCOMPARE(CellText(form.ltvTask, 0, 3), QStringLiteral("Complete"));
+    QTRY_VERIFY(!form.driver().IsBusy());
+    QCOMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Complete"));
     // Shown again with the hover frame it had when the batch hid it ...
-    QVERIFY(form.imgStart->isVisible());
-    QCOMPARE(form.imgStart->tag(), 1);
-    QVERIFY(shows(form.imgStart, Artwork::StartFrame(1)));
+    QVERIFY(ui.imgStart->isVisible());
+    QCOMPARE(ui.imgStart->tag(), 1);
+    QVERIFY(shows(ui.imgStart, Artwork::StartFrame(1)));
     // ... until the mouse passes over a hover reset area.
-    QTest::mouseMove(form.panBottomRight, bottomPanelMargin(form));
-    QCOMPARE(form.imgStart->tag(), 0);
-    QVERIFY(shows(form.imgStart, Artwork::StartFrame(0)));
+    QTest::mouseMove(ui.panBottomRight, bottomPanelMargin(form));
+    QCOMPARE(ui.imgStart->tag(), 0);
+    QVERIFY(shows(ui.imgStart, Artwork::StartFrame(0)));
 }
 
 void TestChrome::stopPictureStopsTheBatch()
@@ -290,24 +296,25 @@ void TestChrome::stopPictureStopsTheBatch()
     dir.installFakeEncoder(FakeEncoder());
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
+    ui.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
     addTask(form, dir.path() + QStringLiteral("slow clip.avi"));
 
     form.imgStartClick();
-    QVERIFY(form.imgStop->isVisible());
-    const QPoint centre = form.imgStop->rect().center();
-    QTest::mouseMove(form.imgStop, centre);
-    QTest::mouseClick(form.imgStop, Qt::LeftButton, {}, centre);
+    QVERIFY(ui.imgStop->isVisible());
+    const QPoint centre = ui.imgStop->rect().center();
+    QTest::mouseMove(ui.imgStop, centre);
+    QTest::mouseClick(ui.imgStop, Qt::LeftButton, {}, centre);
 
     // The pictures swap back at once; the batch ends when its encoder has.
-    QVERIFY(!form.imgStop->isVisible());
-    QVERIFY(form.imgStart->isVisible());
-    QCOMPARE(form.imgStop->tag(), 1);
-    QTRY_VERIFY(!form.Driver->IsBusy());
-    QCOMPARE(CellText(form.ltvTask, 0, 3), QStringLiteral("Stop"));
-    QVERIFY(form.imgStart->isVisible());
+    QVERIFY(!ui.imgStop->isVisible());
+    QVERIFY(ui.imgStart->isVisible());
+    QCOMPARE(ui.imgStop->tag(), 1);
+    QTRY_VERIFY(!form.driver().IsBusy());
+    QCOMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Stop"));
+    QVERIFY(ui.imgStart->isVisible());
 }
 
 void TestChrome::windowsArePaintedEverywhere()
@@ -318,16 +325,17 @@ void TestChrome::windowsArePaintedEverywhere()
     dir.installFakeEncoder(FakeEncoder());
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
+    ui.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
 
     const QString shots = QDir::temp().filePath(QStringLiteral("tst_chrome"));
     QVERIFY(QDir().mkpath(shots));
     qInfo().noquote() << "Screenshots in" << QDir::toNativeSeparators(shots);
     QList<const QWidget*> pictures;
-    pictures << form.imgWelcome << form.imgLogo << form.Image3 << form.imgStart << form.imgStop << form.imgPreviewTime
-             << form.sbtnPlay << form.sbtnPause << form.sbtnStop;
+    pictures << ui.imgWelcome << ui.imgLogo << ui.Image3 << ui.imgStart << ui.imgStop << ui.imgPreviewTime
+             << ui.sbtnPlay << ui.sbtnPause << ui.sbtnStop;
 
     // Saves a picture of the window and checks it: no block of bare colour
     // outside the video, every picture and glyph drawn, no text cut off.
@@ -337,7 +345,7 @@ void TestChrome::windowsArePaintedEverywhere()
         QVERIFY(image.save(path));
         QRect video;
         if (window == &form)
-            video = QRect(form.VideoWindow1->mapTo(&form, QPoint(0, 0)), form.VideoWindow1->size());
+            video = QRect(ui.VideoWindow1->mapTo(&form, QPoint(0, 0)), ui.VideoWindow1->size());
         const QRect bare = bareBlock(image, m_bare, video, 40);
         QVERIFY2(bare.isNull(),
                  qPrintable(QStringLiteral("%1: unpainted block at %2,%3").arg(path).arg(bare.x()).arg(bare.y())));
@@ -357,9 +365,9 @@ void TestChrome::windowsArePaintedEverywhere()
 
     addTask(form, dir.path() + QStringLiteral("holiday at the sea.avi"));
     addTask(form, dir.path() + QStringLiteral("birthday.mpg"));
-    SelectRow(form.ltvTask, 0, true);
+    SelectRow(ui.ltvTask, 0, true);
     form.ltvTaskClick();
-    QVERIFY(!form.ltvTask->horizontalScrollBar()->isVisible()); // the columns fit the list
+    QVERIFY(!ui.ltvTask->horizontalScrollBar()->isVisible()); // the columns fit the list
     check(QStringLiteral("main-queued.png"), &form);
     if (QTest::currentTestFailed())
         return;
@@ -367,19 +375,19 @@ void TestChrome::windowsArePaintedEverywhere()
     // A batch that runs until it is stopped shows the progress panel and Stop.
     addTask(form, dir.path() + QStringLiteral("slow conversion.avi"));
     form.imgStartClick();
-    QTRY_VERIFY(form.pgbCurrent->value() > 0);
+    QTRY_VERIFY(ui.pgbCurrent->value() > 0);
     check(QStringLiteral("main-busy.png"), &form);
     if (QTest::currentTestFailed())
         return;
     form.imgStopClick();
-    QTRY_VERIFY(!form.Driver->IsBusy());
+    QTRY_VERIFY(!form.driver().IsBusy());
 
-    form.AboutForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.AboutForm));
-    check(QStringLiteral("about.png"), form.AboutForm);
+    form.aboutForm()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.aboutForm()));
+    check(QStringLiteral("about.png"), form.aboutForm());
     if (QTest::currentTestFailed())
         return;
-    form.AboutForm->close();
+    form.aboutForm()->close();
 }
 
 QTEST_MAIN(TestChrome)

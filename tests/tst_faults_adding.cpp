@@ -66,15 +66,15 @@ void TestFaultsAdding::clearStopsAFolderBeingAdded()
     w.dir.installFakeEncoder(FastEncoder);
     w.openForBatch();
     PlantFolder(w, QStringLiteral("many"), QStringLiteral("c"), 300);
-    DropPaths(*w.form, {w.dir.path() + QStringLiteral("many")});
+    DropPaths(w.form->addQueue(), {w.dir.path() + QStringLiteral("many")});
     QTRY_VERIFY(w.rows() >= 1);
-    QVERIFY(w.trigger(w.form->tbtnClear));
+    QVERIFY(w.trigger(w.ui.tbtnClear));
     QCOMPARE(w.rows(), 0);
     for (int turn = 0; turn < 10; ++turn) {
         QVERIFY(WindowAnswers(w.form.get()));
         QCOMPARE(w.rows(), 0);
     }
-    QVERIFY(!w.form->tbtnStart->isEnabled());
+    QVERIFY(!w.ui.tbtnStart->isEnabled());
 }
 
 void TestFaultsAdding::bigFolderFillsWhileWindowAnswers()
@@ -83,15 +83,15 @@ void TestFaultsAdding::bigFolderFillsWhileWindowAnswers()
     w.dir.installFakeEncoder(FastEncoder);
     w.openForBatch();
     const QStringList clips = PlantFolder(w, QStringLiteral("many"), QStringLiteral("clip"), 2000);
-    QSignalSpy drained(&TaskAddQueue::of(*w.form), &TaskAddQueue::drained);
+    QSignalSpy drained(&w.form->addQueue(), &TaskAddQueue::drained);
 
-    QVERIFY(!w.form->tbtnStart->isEnabled());
-    DropPaths(*w.form, {w.dir.path() + QStringLiteral("many")});
+    QVERIFY(!w.ui.tbtnStart->isEnabled());
+    DropPaths(w.form->addQueue(), {w.dir.path() + QStringLiteral("many")});
     QVERIFY(w.rows() < clips.size());
     // The list grows while the window handles its events, and the list
     // commands come on with the first row.
     QTRY_VERIFY(w.rows() > 0);
-    QVERIFY(w.form->tbtnStart->isEnabled());
+    QVERIFY(w.ui.tbtnStart->isEnabled());
     for (int check = 0; check < 5; ++check) {
         const int before = w.rows();
         QVERIFY(WindowAnswers(w.form.get()));
@@ -117,30 +117,30 @@ void TestFaultsAdding::userActsWhileFolderIsAdded()
     QFile(single).open(QIODevice::WriteOnly);
 
     w.desktop.nextFolders << w.dir.path() + QStringLiteral("first");
-    QVERIFY(w.trigger(w.form->tbtnAddDir));
+    QVERIFY(w.trigger(w.ui.tbtnAddDir));
     QTRY_VERIFY(w.rows() >= 3);
 
     // Remove the first row, add a file through Add File and drop a second
     // folder, all while the first folder is still being added.
-    w.form->ltvTask->clearSelection();
-    SelectRow(w.form->ltvTask, 0, true);
-    QVERIFY(w.trigger(w.form->tbtnRemove));
+    w.ui.ltvTask->clearSelection();
+    SelectRow(w.ui.ltvTask, 0, true);
+    QVERIFY(w.trigger(w.ui.tbtnRemove));
     // The file chosen takes its turn behind the folder's files.
     w.desktop.nextOpenFiles << QStringList{single};
-    QVERIFY(w.trigger(w.form->tbtnAddFile));
-    DropPaths(*w.form, {w.dir.path() + QStringLiteral("second")});
+    QVERIFY(w.trigger(w.ui.tbtnAddFile));
+    DropPaths(w.form->addQueue(), {w.dir.path() + QStringLiteral("second")});
     QVERIFY(w.rows() < first.size() + second.size());
 
     // A batch over the rows there are; the queue waits while it runs.
-    QVERIFY(w.trigger(w.form->tbtnStart));
-    QVERIFY(w.form->Driver->IsBusy());
+    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.form->driver().IsBusy());
     const int converting = w.rows();
     for (int turn = 0; turn < 20; ++turn) {
         QVERIFY(WindowAnswers(w.form.get()));
         QCOMPARE(w.rows(), converting);
     }
     QVERIFY(QFile(w.dir.path() + QStringLiteral("go")).open(QIODevice::WriteOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.form->Driver->IsBusy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.form->driver().IsBusy(), 20000);
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 
     // Then the rest of both folders arrives, behind the rows converted.

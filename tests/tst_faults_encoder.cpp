@@ -194,19 +194,19 @@ void TestFaultsEncoder::probeEnds()
     WriteBytes(w.dir.encoderPath() + QStringLiteral(".noise"), Noise(3, 256 * 1024));
     const QString input = Media(w, QStringLiteral("clip.avi"));
     WriteBytes(input, "input");
-    w.form->LastDuration = w.form->LastVideoSize = QStringLiteral("stale");
+    w.form->addQueue().lastProbe().duration = w.form->addQueue().lastProbe().videoSize = QStringLiteral("stale");
 
-    ProbeService& probes = TaskAddQueue::of(*w.form).probes();
+    ProbeService& probes = w.form->addQueue().probes();
     probes.setSilenceLimitMs(300);
     probes.setTimeLimitMs(2000);
     QVERIFY(w.addFiles({input}, 5000));
-    QCOMPARE(w.form->Tasks->count(), 1);
+    QCOMPARE(w.form->tasks().count(), 1);
     if (!duration.isNull()) {
-        QCOMPARE(w.form->LastDuration, duration);
-        QCOMPARE(w.form->LastVideoSize, size);
+        QCOMPARE(w.form->addQueue().lastProbe().duration, duration);
+        QCOMPARE(w.form->addQueue().lastProbe().videoSize, size);
     }
-    QVERIFY(w.form->LastDuration != QStringLiteral("stale"));
-    QCOMPARE(w.form->LastSourceEnd, w.form->LastDuration);
+    QVERIFY(w.form->addQueue().lastProbe().duration != QStringLiteral("stale"));
+    QCOMPARE(w.form->addQueue().lastProbe().sourceEnd, w.form->addQueue().lastProbe().duration);
     QCOMPARE(ReadBytes(input), QByteArray("input"));
     if (EncoderPid(w) > 0)
         QVERIFY(!IsAlive(EncoderPid(w)));
@@ -257,7 +257,7 @@ void TestFaultsEncoder::batchSurvivesEncoder()
     const QString first = AddInput(w, QStringLiteral("first.avi"));
     const QString second = AddInput(w, QStringLiteral("second.avi"));
 
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QVERIFY(WindowAnswers(w.form.get()));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     QCOMPARE((QStringList{w.status(0), w.status(1)}), statuses);
@@ -289,7 +289,7 @@ void TestFaultsEncoder::hangingConversionStops()
     w.openForBatch();
     const QString input = AddInput(w, QStringLiteral("hangs.avi"));
     AddInput(w, QStringLiteral("next.avi"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY(EncoderPid(w) > 0);
     const qint64 pid = EncoderPid(w);
     QTRY_VERIFY(IsAlive(pid));
@@ -298,7 +298,7 @@ void TestFaultsEncoder::hangingConversionStops()
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(w.click(w.form->imgStop));
+    QVERIFY(w.click(w.ui.imgStop));
     // The window keeps answering while the encoder winds up.
     QVERIFY(WindowAnswers(w.form.get()));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Stop"), withinMs);
@@ -331,7 +331,7 @@ void TestFaultsEncoder::outputFolderGoesAway()
     w.openForBatch();
     const QStringList inputs{AddInput(w, QStringLiteral("first.avi")), AddInput(w, QStringLiteral("second.avi")),
                              AddInput(w, QStringLiteral("third.avi"))};
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY(EncoderPid(w) > 0);
 
     QVERIFY(QDir(w.outputFolder()).removeRecursively());
@@ -362,12 +362,12 @@ void TestFaultsEncoder::outputNeverOverwritesAnotherInput()
     WindowFixture w;
     QVERIFY(w.installArgsEncoder());
     w.openForBatch();
-    QVERIFY(w.form->SettingForm->rdbOverWrite->isChecked());
+    QVERIFY(w.form->settingForm()->rdbOverWrite->isChecked());
     const QString first = AddInput(w, QStringLiteral("clip.avi"));
-    w.form->edtOutputdir->setText(Media(w, QString()));
+    w.ui.edtOutputdir->setText(Media(w, QString()));
     const QString second = AddInput(w, QStringLiteral("clip_1.avi"));
     const QString third = AddInput(w, QStringLiteral("sub/clip.avi"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
 
     QCOMPARE(ReadBytes(first), QByteArray("clip.avi"));
@@ -407,13 +407,13 @@ void TestFaultsEncoder::oddNamesReachEncoderWhole()
         inputs << Media(w, name);
         QVERIFY(WriteBytes(inputs.last(), name.toUtf8()));
     }
-    w.form->cmbProfile->clear();
-    w.form->cmbProfile->addItem(QStringLiteral("Plain"));
+    w.ui.cmbProfile->clear();
+    w.ui.cmbProfile->addItem(QStringLiteral("Plain"));
     QVERIFY(w.chooseProfile(QStringLiteral("Plain")));
     QVERIFY(w.addFiles(inputs));
     QCOMPARE(w.rows(), names.size());
     QCOMPARE(w.text(0, 1), QStringLiteral("00:00:07.00"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
 
     const QList<QStringList> runs = w.argsEncoderRuns();
@@ -455,15 +455,15 @@ void TestFaultsEncoder::shellSyntaxInProfileStaysText()
                 "Value=`touch pwned`\r\n"
                 "[Pipe]\r\nSort=3\r\nList=0\r\ncmd=| touch pwned &&\r\nCaption=$HOME>pwned\r\n"
                 "[Quoted]\r\nSort=3\r\nList=0\r\ncmd=-metadata\r\nCaption=\"title=a b\"; touch pwned\r\n");
-    w.form->cmbProfile->clear();
-    w.form->cmbProfile->addItem(QStringLiteral("Shell"));
+    w.ui.cmbProfile->clear();
+    w.ui.cmbProfile->addItem(QStringLiteral("Shell"));
     QVERIFY(w.chooseProfile(QStringLiteral("Shell")));
     QVERIFY(w.desktop.messages.isEmpty());
     const QString input = AddInput(w, QStringLiteral("clip.avi"));
 
     // Once through the recording encoder, once through the real adapter,
     // which fails on an input that is no video but must start no shell.
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     QCOMPARE(w.argsEncoderRuns().size(), 1);
     QCOMPARE(w.argsEncoderRuns()[0], (QStringList{QStringLiteral("-y"),
@@ -489,7 +489,7 @@ void TestFaultsEncoder::shellSyntaxInProfileStaysText()
                                                   w.outputFolder() + QStringLiteral("clip.avi")}));
     QVERIFY(QFile::remove(w.dir.encoderPath()));
     QVERIFY(QFile::rename(realEncoder, w.dir.encoderPath()));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     QCOMPARE(w.status(0), QStringLiteral("Failed"));
 
@@ -506,15 +506,15 @@ void TestFaultsEncoder::longBatchLeaksNothing()
     // One task first, so that whatever the first run sets up for good is
     // not counted as a leak.
     AddInput(w, QStringLiteral("warm-up.avi"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY(w.isIdle());
-    w.form->Tasks->clear();
+    w.form->tasks().clear();
     const int descriptors = OpenDescriptors();
     const int children = LivingChildren();
 
     for (int i = 0; i < 200; ++i)
         AddInput(w, QStringLiteral("task %1.avi").arg(i, 3, 10, QLatin1Char('0')));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), 60000);
     QCOMPARE(w.status(199), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messageTexts().last(), QStringLiteral("The coversion is completed successfully."));

@@ -102,7 +102,7 @@ QByteArray ReadBytes(const QString& path)
 
 int GridRows(const WindowFixture& w)
 {
-    return w.form->vleVideo->RowCount() + w.form->vleAudio->RowCount() + w.form->vleAdvanced->RowCount();
+    return w.ui.vleVideo->RowCount() + w.ui.vleAudio->RowCount() + w.ui.vleAdvanced->RowCount();
 }
 
 // Queues the input through Add File and converts it; the option arguments
@@ -110,12 +110,12 @@ int GridRows(const WindowFixture& w)
 QStringList Convert(WindowFixture& w)
 {
     QFile::remove(w.dir.path() + QStringLiteral("runs"));
-    w.form->edtOutputdir->setText(w.outputFolder());
+    w.ui.edtOutputdir->setText(w.outputFolder());
     if (w.rows() == 0 && (!w.addFiles({w.dir.path() + QStringLiteral("clip.avi")}) || w.rows() == 0))
         return {QStringLiteral("<not added>")};
-    if (!w.trigger(w.form->tbtnStart))
+    if (!w.trigger(w.ui.tbtnStart))
         return {QStringLiteral("<Start is off>")};
-    if (!QTest::qWaitFor([&w] { return !w.form->Driver->IsBusy(); }, 20000))
+    if (!QTest::qWaitFor([&w] { return !w.form->driver().IsBusy(); }, 20000))
         return {QStringLiteral("<still busy>")};
     const QList<QStringList> runs = w.argsEncoderRuns();
     const QStringList run = runs.isEmpty() ? QStringList() : runs.last();
@@ -190,10 +190,10 @@ void TestFaultsFiles::garbagePreferences()
     if (outputPath == QStringLiteral("PROGRAM"))
         outputPath = w.dir.path();
     if (!outputPath.isNull())
-        QCOMPARE(w.form->edtOutputdir->text(), outputPath);
-    QCOMPARE(w.form->SettingForm->rdbOverWrite->isChecked(), overwrite);
-    QVERIFY(!w.form->SettingForm->chkExit->isChecked());
-    QVERIFY(!w.form->SettingForm->chkTurnoff->isChecked());
+        QCOMPARE(w.ui.edtOutputdir->text(), outputPath);
+    QCOMPARE(w.form->settingForm()->rdbOverWrite->isChecked(), overwrite);
+    QVERIFY(!w.form->settingForm()->chkExit->isChecked());
+    QVERIFY(!w.form->settingForm()->chkTurnoff->isChecked());
 
     // The window works as usual over it.
     QCOMPARE(Convert(w), PlainOptions());
@@ -207,8 +207,8 @@ void TestFaultsFiles::garbagePreferences()
     QCOMPARE(Entries(w.dir.path()), before);
     const TNewInifile back(w.dir.preferencesFile());
     const QString main = QStringLiteral("Main");
-    QCOMPARE(back.ReadString(main, QStringLiteral("Output Path"), QStringLiteral("?")), w.form->edtOutputdir->text());
-    QCOMPARE(back.ReadInteger(main, QStringLiteral("Profile"), -9), w.form->cmbProfile->currentIndex());
+    QCOMPARE(back.ReadString(main, QStringLiteral("Output Path"), QStringLiteral("?")), w.ui.edtOutputdir->text());
+    QCOMPARE(back.ReadInteger(main, QStringLiteral("Profile"), -9), w.ui.cmbProfile->currentIndex());
     QCOMPARE(back.ReadBool(main, QStringLiteral("Overwrite"), !overwrite), overwrite);
     QCOMPARE(back.ReadBool(main, QStringLiteral("Auto Exit"), true), false);
 }
@@ -274,8 +274,8 @@ void TestFaultsFiles::garbageProfiles()
 
     // The settings dialog loads the same profile and writes its values back.
     w.desktop.messages.clear();
-    w.form->SettingForm->SelectProfile(w.form->cmbProfile->currentIndex());
-    w.form->SettingForm->btnOKClick();
+    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->currentIndex());
+    w.form->settingForm()->btnOKClick();
     QCOMPARE(w.desktop.messages.size(), warned ? 2 : 0);
     QCOMPARE(Entries(w.dir.profileFolder()), QStringList{QStringLiteral("Bad.apf")});
 }
@@ -310,15 +310,15 @@ void TestFaultsFiles::preferencesThatCannotBeWritten()
     } else {
         QCOMPARE(w.desktop.messageTexts(), QStringList());
     }
-    QCOMPARE(w.form->edtOutputdir->text(), w.dir.path());
-    QCOMPARE(w.form->cmbProfile->currentText(), QStringLiteral("Plain"));
+    QCOMPARE(w.ui.edtOutputdir->text(), w.dir.path());
+    QCOMPARE(w.ui.cmbProfile->currentText(), QStringLiteral("Plain"));
     QCOMPARE(GridRows(w), 2);
     w.desktop.messages.clear();
     const QStringList before = Entries(w.dir.path());
 
     // OK in the settings dialog and closing the window both try to write it.
-    w.form->SettingForm->ShowOnPage(0);
-    w.form->SettingForm->btnOKClick();
+    w.form->settingForm()->ShowOnPage(0);
+    w.form->settingForm()->btnOKClick();
     QVERIFY(w.form->close());
     QCOMPARE(w.desktop.messages.size(), 2);
     for (const RecordingDesktop::Message& message : w.desktop.messages) {
@@ -344,7 +344,7 @@ void TestFaultsFiles::fullDiskKeepsPreferences()
     w.open();
     const QByteArray original = w.dir.read(QStringLiteral("Preferences.ini"));
     const QStringList before = Entries(w.dir.path());
-    w.form->edtOutputdir->setText(w.outputFolder());
+    w.ui.edtOutputdir->setText(w.outputFolder());
 
     {
         FileSizeCap cap(64);
@@ -366,21 +366,21 @@ void TestFaultsFiles::fullDiskKeepsProfile()
     w.dir.write(QStringLiteral("Profiles/Plain.apf"), profile);
     w.dir.write(QStringLiteral("Profiles/Other.apf"), PlainProfile());
     w.open();
-    w.form->SettingForm->SelectProfile(w.form->cmbProfile->findText(QStringLiteral("Plain")));
-    w.form->SettingForm->vleVideo->SetValues(QStringLiteral("Bit Rate"), QStringLiteral("1200k"));
+    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->findText(QStringLiteral("Plain")));
+    w.form->settingForm()->vleVideo->SetValues(QStringLiteral("Bit Rate"), QStringLiteral("1200k"));
     const QByteArray otherBefore = w.dir.read(QStringLiteral("Profiles/Other.apf"));
     w.desktop.messages.clear();
 
     {
         FileSizeCap cap(64);
         QVERIFY(cap.active());
-        w.form->SettingForm->btnOKClick();
+        w.form->settingForm()->btnOKClick();
         // A copy over an existing profile, and one to a new name.
         w.desktop.nextSaveNames << w.dir.profileFolder() + QStringLiteral("Other.apf")
                                 << w.dir.profileFolder() + QStringLiteral("New.apf");
         w.desktop.nextAnswers << QMessageBox::Yes;
-        w.form->SettingForm->btnSaveAsClick();
-        w.form->SettingForm->btnSaveAsClick();
+        w.form->settingForm()->btnSaveAsClick();
+        w.form->settingForm()->btnSaveAsClick();
     }
     QStringList captions;
     for (const RecordingDesktop::Message& message : w.desktop.messages)
@@ -401,7 +401,7 @@ void TestFaultsFiles::profileFolderIsAFile()
     QVERIFY(QDir(w.dir.profileFolder()).removeRecursively());
     w.dir.write(QStringLiteral("Profiles"), "not a folder\n");
     w.open();
-    QCOMPARE(w.form->cmbProfile->count(), 0);
+    QCOMPARE(w.ui.cmbProfile->count(), 0);
     // Without a profile the encoder converts with its own defaults.
     QCOMPARE(Convert(w), QStringList());
     QVERIFY(w.form->close());
@@ -442,8 +442,8 @@ void TestFaultsFiles::profilesOutOfTheOrdinary()
         }
         QCOMPARE(Convert(w), PlainOptions());
     }
-    w.form->SettingForm->SelectProfile(w.form->cmbProfile->currentIndex());
-    QCOMPARE(w.form->SettingForm->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
+    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->currentIndex());
+    QCOMPARE(w.form->settingForm()->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     QCOMPARE(w.dir.read(QStringLiteral("Profiles/") + fileName), profile);
 }
@@ -463,14 +463,14 @@ void TestFaultsFiles::unreadableProfileIsReported()
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Profile"));
 
-    w.form->SettingForm->SelectProfile(w.form->cmbProfile->currentIndex());
+    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->currentIndex());
     QCOMPARE(w.desktop.messages.size(), 2);
     QCOMPARE(w.desktop.messages[1].caption, QStringLiteral("Profile"));
     QCOMPARE(w.desktop.messages[1].text, w.desktop.messages[0].text);
 
     // The settings dialog is still there to choose another profile with.
-    w.form->SettingForm->SelectProfile(w.form->cmbProfile->findText(QStringLiteral("Plain")));
-    QCOMPARE(w.form->SettingForm->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
+    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->findText(QStringLiteral("Plain")));
+    QCOMPARE(w.form->settingForm()->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
     QCOMPARE(w.desktop.messages.size(), 2);
 }
 
@@ -519,7 +519,7 @@ void TestFaultsFiles::endlessSettingsFiles()
         QCOMPARE(w.desktop.messages[0].text, QStringLiteral("\"%1\" could not be read: %2\nThe default preferences are "
                                                             "used.")
                                                  .arg(path, reason));
-        QCOMPARE(w.form->edtOutputdir->text(), w.dir.path());
+        QCOMPARE(w.ui.edtOutputdir->text(), w.dir.path());
     } else {
         w.desktop.messages.clear();
         QVERIFY(w.chooseProfile(QStringLiteral("Zero")));

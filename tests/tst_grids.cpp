@@ -3,6 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
+#include "WindowParts.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/GroupHeader.h"
 #include "gui/widgets/ValueListEditor.h"
@@ -70,17 +71,18 @@ void TestGrids::initialRowsBeforeAnyProfile()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    QCOMPARE(rowKeys(form.vleVideo),
+    const WindowParts ui(form);
+    QCOMPARE(rowKeys(ui.vleVideo),
              (QStringList{"Video Codec", "Video Size", "Bit Rate", "Frame Rate", "Aspect", "Disable Video"}));
-    QCOMPARE(rowKeys(form.vleAudio),
+    QCOMPARE(rowKeys(ui.vleAudio),
              (QStringList{"Audio Codec", "Audio Bitrate", "Sample Rate", "Channels", "Volumn", "Disable Audio"}));
-    QCOMPARE(rowKeys(form.vleAdvanced), (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
-    QCOMPARE(form.vleVideo->height(), 108);
-    QCOMPARE(form.vleAudio->height(), 108);
-    QCOMPARE(form.vleAdvanced->height(), 36);
-    QCOMPARE(rowKeys(form.vleOutput), (QStringList{"New Filename", "Start Time", "End Time"}));
-    QCOMPARE(form.vleVideo->Values(QStringLiteral("video size")), QString());
-    QCOMPARE(form.vleVideo->Values(QStringLiteral("No Such Row")), QString());
+    QCOMPARE(rowKeys(ui.vleAdvanced), (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
+    QCOMPARE(ui.vleVideo->height(), 108);
+    QCOMPARE(ui.vleAudio->height(), 108);
+    QCOMPARE(ui.vleAdvanced->height(), 36);
+    QCOMPARE(rowKeys(ui.vleOutput), (QStringList{"New Filename", "Start Time", "End Time"}));
+    QCOMPARE(ui.vleVideo->Values(QStringLiteral("video size")), QString());
+    QCOMPARE(ui.vleVideo->Values(QStringLiteral("No Such Row")), QString());
 }
 
 void TestGrids::loadFillsTheThreeKinds()
@@ -92,11 +94,12 @@ void TestGrids::loadFillsTheThreeKinds()
                                                                        QStringLiteral("Fixed|2|fixed|Locked|v|"),
                                                                        QStringLiteral("Free|3|free|typed here|v|")}));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.ProfileExt, QStringLiteral(".mp4"));
+    QCOMPARE(form.profileExt(), QStringLiteral(".mp4"));
 
-    ValueListEditor* video = form.vleVideo;
+    ValueListEditor* video = ui.vleVideo;
     QCOMPARE(rowKeys(video), (QStringList{"Codec", "Short"}));
     QCOMPARE(video->Values(QStringLiteral("codec")), QStringLiteral("C"));
     QCOMPARE(video->PickList(0), (QStringList{"A", "B", "C"}));
@@ -106,12 +109,12 @@ void TestGrids::loadFillsTheThreeKinds()
     QCOMPARE(video->PickList(1), (QStringList{"A", "B"}));
     QCOMPARE(video->Value(1), QStringLiteral("A"));
 
-    QCOMPARE(form.vleAudio->Values(QStringLiteral("Fixed")), QStringLiteral("Locked"));
-    QVERIFY(form.vleAudio->IsFixedRow(0));
-    QVERIFY(!(form.vleAudio->item(0, 1)->flags() & Qt::ItemIsEditable));
-    QCOMPARE(form.vleAdvanced->Values(QStringLiteral("Free")), QStringLiteral("typed here"));
-    QVERIFY(!form.vleAdvanced->IsReadOnly(0));
-    QVERIFY(form.vleAdvanced->item(0, 1)->flags() & Qt::ItemIsEditable);
+    QCOMPARE(ui.vleAudio->Values(QStringLiteral("Fixed")), QStringLiteral("Locked"));
+    QVERIFY(ui.vleAudio->IsFixedRow(0));
+    QVERIFY(!(ui.vleAudio->item(0, 1)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(ui.vleAdvanced->Values(QStringLiteral("Free")), QStringLiteral("typed here"));
+    QVERIFY(!ui.vleAdvanced->IsReadOnly(0));
+    QVERIFY(ui.vleAdvanced->item(0, 1)->flags() & Qt::ItemIsEditable);
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -147,13 +150,14 @@ void TestGrids::placementAndHeights()
     ProgramDir dir;
     dir.writeProfile(QStringLiteral("P"), profileLines(QStringLiteral("mkv"), parameters));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.ProfileExt, QStringLiteral(".mkv"));
-    QCOMPARE(rowKeys(form.vleVideo), video);
-    QCOMPARE(rowKeys(form.vleAudio), audio);
-    QCOMPARE(rowKeys(form.vleAdvanced), advanced);
-    QCOMPARE((QList<int>{form.vleVideo->height(), form.vleAudio->height(), form.vleAdvanced->height()}), heights);
+    QCOMPARE(form.profileExt(), QStringLiteral(".mkv"));
+    QCOMPARE(rowKeys(ui.vleVideo), video);
+    QCOMPARE(rowKeys(ui.vleAudio), audio);
+    QCOMPARE(rowKeys(ui.vleAdvanced), advanced);
+    QCOMPARE((QList<int>{ui.vleVideo->height(), ui.vleAudio->height(), ui.vleAdvanced->height()}), heights);
 }
 
 void TestGrids::collapseAndExpand()
@@ -163,34 +167,35 @@ void TestGrids::collapseAndExpand()
     dir.writeProfile(QStringLiteral("P"),
                      profileLines(QString(), {"V1|1|free|x|x|", "V2|1|free|x|x|", "V3|1|free|x|x|", "V4|1|free|x|x|"}));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.vleVideo->height(), 72);
-    const int audioTop = form.panAudio->y();
+    QCOMPARE(ui.vleVideo->height(), 72);
+    const int audioTop = ui.panAudio->y();
 
-    QTest::mouseClick(form.btnVideo, Qt::LeftButton);
-    QCOMPARE(form.vleVideo->height(), 1);
-    QCOMPARE(form.btnVideo->text(), QStringLiteral("+"));
-    QTRY_COMPARE(form.panAudio->y(), audioTop - 71);
-    QTest::mouseClick(form.btnVideo, Qt::LeftButton);
-    QCOMPARE(form.vleVideo->height(), 73);
-    QCOMPARE(form.btnVideo->text(), QStringLiteral("-"));
+    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
+    QCOMPARE(ui.vleVideo->height(), 1);
+    QCOMPARE(ui.btnVideo->text(), QStringLiteral("+"));
+    QTRY_COMPARE(ui.panAudio->y(), audioTop - 71);
+    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
+    QCOMPARE(ui.vleVideo->height(), 73);
+    QCOMPARE(ui.btnVideo->text(), QStringLiteral("-"));
 
     // A reload while collapsed shows 18 x rows and keeps the "+" caption.
-    QTest::mouseClick(form.btnVideo, Qt::LeftButton);
+    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
     form.cmbProfileChange();
-    QCOMPARE(form.vleVideo->height(), 72);
-    QCOMPARE(form.btnVideo->text(), QStringLiteral("+"));
-    QTest::mouseClick(form.btnVideo, Qt::LeftButton);
-    QCOMPARE(form.vleVideo->height(), 73);
-    QCOMPARE(form.btnVideo->text(), QStringLiteral("-"));
-    QTest::mouseClick(form.btnVideo, Qt::LeftButton);
-    QCOMPARE(form.vleVideo->height(), 1);
+    QCOMPARE(ui.vleVideo->height(), 72);
+    QCOMPARE(ui.btnVideo->text(), QStringLiteral("+"));
+    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
+    QCOMPARE(ui.vleVideo->height(), 73);
+    QCOMPARE(ui.btnVideo->text(), QStringLiteral("-"));
+    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
+    QCOMPARE(ui.vleVideo->height(), 1);
 
     // The group bar's double click toggles like its button.
-    QTest::mouseDClick(form.panAudio, Qt::LeftButton);
-    QCOMPARE(form.btnAudio->text(), QStringLiteral("+"));
-    QCOMPARE(form.vleAudio->height(), 1);
+    QTest::mouseDClick(ui.panAudio, Qt::LeftButton);
+    QCOMPARE(ui.btnAudio->text(), QStringLiteral("+"));
+    QCOMPARE(ui.vleAudio->height(), 1);
 }
 
 void TestGrids::indexOutsideTheListStopsTheLoad()
@@ -204,15 +209,16 @@ void TestGrids::indexOutsideTheListStopsTheLoad()
     const QString path = dir.write(QStringLiteral("Profiles/Broken.apf"), bytes);
 
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(desktop.messages[0].text.contains(QStringLiteral("Broken.apf")));
     QVERIFY(desktop.messages[0].text.contains(QStringLiteral("\"Bad\"")));
-    QCOMPARE(rowKeys(form.vleVideo), QStringList{"Good"});
-    QCOMPARE(rowKeys(form.vleAudio), QStringList{"Bad"});
-    QCOMPARE(rowKeys(form.vleAdvanced), QStringList{});
-    QCOMPARE(form.ProfileExt, QStringLiteral(".avi"));
+    QCOMPARE(rowKeys(ui.vleVideo), QStringList{"Good"});
+    QCOMPARE(rowKeys(ui.vleAudio), QStringList{"Bad"});
+    QCOMPARE(rowKeys(ui.vleAdvanced), QStringList{});
+    QCOMPARE(form.profileExt(), QStringLiteral(".avi"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
@@ -229,14 +235,14 @@ void TestGrids::settingsDialogLeavesProfileExtAlone()
     TMainForm form(dir.programFile());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QString shownExt = form.ProfileExt;
+    const QString shownExt = form.profileExt();
     QVERIFY(!shownExt.isEmpty());
-    TSettingForm* dialog = form.SettingForm;
+    TSettingForm* dialog = form.settingForm();
     dialog->show();
     dialog->cmbProfile->setCurrentIndex(dialog->cmbProfile->findText(QStringLiteral("B")));
     dialog->cmbProfileChange();
     QCOMPARE(rowKeys(dialog->vleAudio), QStringList{"W"});
-    QCOMPARE(form.ProfileExt, shownExt);
+    QCOMPARE(form.profileExt(), shownExt);
     dialog->close();
 }
 
@@ -246,9 +252,10 @@ void TestGrids::paintingMarksOnlyTheNameCell()
     ProgramDir dir;
     dir.writeProfile(QStringLiteral("P"), profileLines(QString(), {"Fixed|1|fixed|Locked|v|", "Free|1|free|Open|v|"}));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    ValueListEditor* grid = form.vleVideo;
+    ValueListEditor* grid = ui.vleVideo;
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setCurrentCell(0, 1);
     grid->setFocus();
@@ -271,7 +278,7 @@ void TestGrids::paintingMarksOnlyTheNameCell()
     QVERIFY(!pixelsOf(image, freeValue).contains(QColor(192, 192, 192).rgb() & 0xFFFFFF));
 
     // Pressing another grid takes the focus: the blue mark disappears.
-    QTest::mouseClick(form.vleAudio->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(ui.vleAudio->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(!grid->hasFocus());
     image = grid->viewport()->grab().toImage();
     QVERIFY(!pixelsOf(image, nameCell).contains(QColor(49, 106, 197).rgb() & 0xFFFFFF));

@@ -80,7 +80,7 @@ void clickRow(QTreeView* list, int row)
 void openWithFourTasks(WindowFixture& w)
 {
     w.open();
-    w.form->ProfileExt = QStringLiteral(".mp4");
+    w.form->setProfileExt(QStringLiteral(".mp4"));
     for (const char* name : {"A", "B", "C", "D"})
         w.addTask(w.dir.path() + QString::fromLatin1(name) + QStringLiteral(".avi"));
 }
@@ -142,7 +142,7 @@ void TestKeyboard::gridFollowsSelection()
     auto* grid = child<ValueListEditor>(w, "vleOutput");
     clickRow(list, from);
     QCOMPARE(grid->Values(kNewFilename), QFileInfo(w.text(from, 0)).baseName() + QStringLiteral(".mp4"));
-    const QStringList before = snapshot(*w.form->Tasks);
+    const QStringList before = snapshot(w.form->tasks());
 
     if (key == 0) {
         MakeRowCurrent(list, to);
@@ -154,9 +154,9 @@ void TestKeyboard::gridFollowsSelection()
     QCOMPARE(grid->Values(kNewFilename), shown + QStringLiteral(".mp4"));
 
     QVERIFY(typeIntoGrid(grid, kNewFilename, QStringLiteral("edited.mkv")));
-    QStringList after = snapshot(*w.form->Tasks);
-    QCOMPARE(w.form->Tasks->at(to).OutputName, QStringLiteral("edited"));
-    QCOMPARE(w.form->Tasks->at(to).OutputExt, QStringLiteral(".mkv"));
+    QStringList after = snapshot(w.form->tasks());
+    QCOMPARE(w.form->tasks().at(to).OutputName, QStringLiteral("edited"));
+    QCOMPARE(w.form->tasks().at(to).OutputExt, QStringLiteral(".mkv"));
     after.removeAt(to);
     QStringList untouched = before;
     untouched.removeAt(to);
@@ -182,7 +182,7 @@ void TestKeyboard::undoBringsBackRemovedRows()
     WindowFixture w;
     openWithFourTasks(w);
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    TaskQueue& tasks = *w.form->Tasks;
+    TaskQueue& tasks = w.form->tasks();
     // Each row its own clip, status and log.
     ltvItemData clipped = tasks.at(1);
     clipped.ClipStart = QStringLiteral("00:00:01");
@@ -270,8 +270,8 @@ void TestKeyboard::gridKeepsItsTaskThroughUndo()
     QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.rows(), 4);
     QVERIFY(typeIntoGrid(grid, kNewFilename, QStringLiteral("edited.mp4")));
-    QCOMPARE(w.form->Tasks->at(2).OutputName, QStringLiteral("edited"));
-    QCOMPARE(w.form->Tasks->at(1).OutputName, QStringLiteral("B"));
+    QCOMPARE(w.form->tasks().at(2).OutputName, QStringLiteral("edited"));
+    QCOMPARE(w.form->tasks().at(1).OutputName, QStringLiteral("B"));
 }
 
 void TestKeyboard::restoredListIsNotHidden()
@@ -310,22 +310,22 @@ void TestKeyboard::escapeClosesViewersOnly()
     WindowFixture w;
     w.open();
     w.addTask(w.dir.path() + QStringLiteral("a.avi"));
-    w.form->Tasks->appendLog(0, "encoder output\n");
+    w.form->tasks().appendLog(0, "encoder output\n");
     SelectRow(taskList(w), 0, true);
 
     QDialog* shown = nullptr;
     if (dialog == QStringLiteral("TAboutForm")) {
         QVERIFY(w.trigger(child<QAction>(w, "tbtnAbout")));
-        shown = w.form->AboutForm;
+        shown = w.form->aboutForm();
     } else if (dialog == QStringLiteral("TLogForm")) {
         QVERIFY(w.trigger(child<QAction>(w, "mnuShowLog")));
-        shown = w.form->LogForm;
+        shown = w.form->logForm();
     } else if (dialog == QStringLiteral("TSettingForm")) {
         QVERIFY(w.trigger(child<QAction>(w, "tbtnSetting")));
-        shown = w.form->SettingForm;
+        shown = w.form->settingForm();
     } else {
-        w.form->SizeForm->show();
-        shown = w.form->SizeForm;
+        w.form->sizeForm()->show();
+        shown = w.form->sizeForm();
     }
     QCOMPARE(shown->objectName(), dialog);
     QVERIFY(shown->isVisible());

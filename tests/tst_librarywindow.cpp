@@ -69,7 +69,7 @@ void OpenForRealBatch(WindowFixture& w)
     w.open();
     QVERIFY(w.chooseProfile(QStringLiteral("Clip")));
     QVERIFY(QDir().mkpath(w.outputFolder()));
-    w.form->edtOutputdir->setText(w.outputFolder());
+    w.ui.edtOutputdir->setText(w.outputFolder());
 }
 
 // Selects only this row and makes it current, as a click does; the output
@@ -98,7 +98,7 @@ void TestLibraryWindow::checkBoxesOnTheGeneralTab()
 {
     WindowFixture w;
     w.open();
-    TSettingForm* dialog = w.form->SettingForm;
+    TSettingForm* dialog = w.form->settingForm();
     QCheckBox* other = dialog->findChild<QCheckBox*>(QStringLiteral("chkOtherTypes"));
     QCheckBox* sub = dialog->findChild<QCheckBox*>(QStringLiteral("chkSubfolders"));
     QCheckBox* keep = dialog->findChild<QCheckBox*>(QStringLiteral("chkKeepTree"));
@@ -147,7 +147,7 @@ void TestLibraryWindow::checkBoxesOnTheGeneralTab()
     WindowFixture fresh;
     fresh.open();
     fresh.form->tbtnSettingClick();
-    QTest::mouseClick(fresh.form->SettingForm->btnOK, Qt::LeftButton);
+    QTest::mouseClick(fresh.form->settingForm()->btnOK, Qt::LeftButton);
     stored = fresh.dir.read(QStringLiteral("Preferences.ini"));
     QVERIFY2(!stored.contains("Other") && !stored.contains("Subfolders") && !stored.contains("Structure"),
              stored.constData());
@@ -163,19 +163,19 @@ void TestLibraryWindow::otherContainersOffAsBefore()
         w.dir.write(QStringLiteral("media/") + QLatin1String(name), "x");
 
     // Drops and Add Dir pass the other containers over...
-    DropPaths(*w.form, {media + QStringLiteral("b.mkv")});
+    DropPaths(w.form->addQueue(), {media + QStringLiteral("b.mkv")});
     w.desktop.nextFolders << media;
-    QVERIFY(w.trigger(w.form->tbtnAddDir));
+    QVERIFY(w.trigger(w.ui.tbtnAddDir));
     QTRY_COMPARE(w.captions(), QStringList{media + QStringLiteral("a.avi")});
     // ...and the open dialog's filter is the one it always was, to the byte.
-    QVERIFY(w.trigger(w.form->tbtnAddFile));
+    QVERIFY(w.trigger(w.ui.tbtnAddFile));
     QCOMPARE(
-        w.form->OpenDialogFilter,
+        w.form->openDialogFilter(),
         QStringLiteral("All Support Files(*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;)|*.avi;*.mpg;*.mpeg;"
                        "*.mp4;*.wmv;*.mov;*.vob;*.asf;|AVI Files (*.avi)|*.avi|MPG Files (*.mpg)|*.mpg|MPEG Files "
                        "(*.mpeg)|*.mpeg|MP4 Files (*.mp4)|*.mp4|WMV Files (*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB "
                        "Files (*.vob)|*.vob|ASF Files (*.asf)|*.asf|All Files (*.*)|*.*"));
-    QCOMPARE(w.desktop.openFilters, QStringList{ToQtNameFilter(w.form->OpenDialogFilter)});
+    QCOMPARE(w.desktop.openFilters, QStringList{ToQtNameFilter(w.form->openDialogFilter())});
 }
 
 void TestLibraryWindow::otherContainersOnAddedAndConverted()
@@ -187,19 +187,19 @@ void TestLibraryWindow::otherContainersOnAddedAndConverted()
     QVERIFY(MakeWith(media + QStringLiteral("one.mkv"), {QStringLiteral("-c:v"), QStringLiteral("mpeg4")}));
     QVERIFY(MakeWith(media + QStringLiteral("two.webm"), {QStringLiteral("-c:v"), QStringLiteral("libvpx"),
                                                           QStringLiteral("-deadline"), QStringLiteral("realtime")}));
-    w.form->SettingForm->chkOtherTypes->setChecked(true);
+    w.form->settingForm()->chkOtherTypes->setChecked(true);
 
-    QVERIFY(w.trigger(w.form->tbtnAddFile));
+    QVERIFY(w.trigger(w.ui.tbtnAddFile));
     QVERIFY(w.desktop.openFilters.last().endsWith(
         QStringLiteral(";;Other Video Files (*.mkv *.webm *.m4v *.ts *.m2ts *.mts *.flv *.3gp *.ogv *.mxf);;"
                        "All Files (*.*)")));
-    DropPaths(*w.form, {media + QStringLiteral("one.mkv"), media + QStringLiteral("two.webm")});
+    DropPaths(w.form->addQueue(), {media + QStringLiteral("one.mkv"), media + QStringLiteral("two.webm")});
     QTRY_COMPARE(w.rows(), 2);
     // Probed as any other video: its length and frame size are listed.
     QCOMPARE(w.text(0, 1), QStringLiteral("00:00:01.00"));
     QCOMPARE(w.text(1, 2).trimmed(), QStringLiteral("160x120"));
 
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), ConversionTimeoutMs);
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
@@ -217,37 +217,37 @@ void TestLibraryWindow::treeAddedInOrderAndConvertedIntoTheSameTree()
         QVERIFY(TestMedia::MakeClip(root + QLatin1String(name), 0.5));
     }
     QVERIFY(QFile::link(root, root + QStringLiteral("l1/l2/loop")));
-    w.form->SettingForm->chkSubfolders->setChecked(true);
-    w.form->SettingForm->chkKeepTree->setChecked(true);
+    w.form->settingForm()->chkSubfolders->setChecked(true);
+    w.form->settingForm()->chkKeepTree->setChecked(true);
 
     w.desktop.nextFolders << root;
-    QVERIFY(w.trigger(w.form->tbtnAddDir));
+    QVERIFY(w.trigger(w.ui.tbtnAddDir));
     QTRY_COMPARE(w.rows(), 3);
     QCOMPARE(w.captions(), (QStringList{root + QStringLiteral("top.avi"), root + QStringLiteral("l1/top.avi"),
                                         root + QStringLiteral("l1/l2/deep.avi")}));
     // A dropped folder is read the same way, and adds nothing twice.
-    DropPaths(*w.form, {root});
+    DropPaths(w.form->addQueue(), {root});
     QTest::qWait(200);
     QCOMPARE(w.rows(), 3);
 
     // The Output group names the subfolder, read-only, only where there is one.
-    ValueListEditor* grid = w.form->vleOutput;
+    ValueListEditor* grid = w.ui.vleOutput;
     const int rowsWithout = grid->RowCount();
     // The subfolder is the task's own data in the model.
-    QCOMPARE(w.form->Tasks->index(2, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(),
+    QCOMPARE(w.form->tasks().index(2, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(),
              QStringLiteral("l1/l2"));
-    QCOMPARE(w.form->Tasks->index(0, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(), QString());
-    ChooseRow(w.form->ltvTask, 2);
+    QCOMPARE(w.form->tasks().index(0, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(), QString());
+    ChooseRow(w.ui.ltvTask, 2);
     const int subfolderRow = grid->FindRow(QStringLiteral("Subfolder"));
     QVERIFY(subfolderRow >= 0);
     QCOMPARE(grid->Value(subfolderRow), QStringLiteral("l1/l2"));
     QVERIFY(grid->IsReadOnly(subfolderRow));
     QCOMPARE(grid->Values(QStringLiteral("New Filename")), QStringLiteral("deep.avi"));
-    ChooseRow(w.form->ltvTask, 0);
+    ChooseRow(w.ui.ltvTask, 0);
     QCOMPARE(grid->FindRow(QStringLiteral("Subfolder")), -1);
     QCOMPARE(grid->RowCount(), rowsWithout);
 
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), ConversionTimeoutMs);
     QCOMPARE(TreeOf(w.outputFolder()),
              (QStringList{QStringLiteral("l1/l2/deep.avi"), QStringLiteral("l1/top.avi"), QStringLiteral("top.avi")}));
@@ -269,12 +269,13 @@ void TestLibraryWindow::commandLineFolderFollowsStoredPreferences()
     QVERIFY(TestMedia::MakeClip(root + QStringLiteral("sub/b.avi"), 0.5));
 
     TMainForm form(dir.programFile(), {root});
-    QTRY_COMPARE_WITH_TIMEOUT(form.Tasks->count(), 2, 20000);
-    QCOMPARE(form.Tasks->at(0).FileName, root + QStringLiteral("a.mkv"));
-    QCOMPARE(form.Tasks->at(1).FileName, root + QStringLiteral("sub/b.avi"));
-    QCOMPARE(form.Tasks->index(1, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(),
+    QTRY_COMPARE_WITH_TIMEOUT(form.tasks().count(), 2, 20000);
+    QCOMPARE(form.tasks().at(0).FileName, root + QStringLiteral("a.mkv"));
+    QCOMPARE(form.tasks().at(1).FileName, root + QStringLiteral("sub/b.avi"));
+    QCOMPARE(form.tasks().index(1, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(),
              QStringLiteral("sub"));
-    QVERIFY(form.Prefs->includeSubfolders() && form.Prefs->keepFolderStructure() && form.Prefs->acceptOtherTypes());
+    QVERIFY(form.preferences().includeSubfolders() && form.preferences().keepFolderStructure() &&
+            form.preferences().acceptOtherTypes());
 }
 
 QTEST_MAIN(TestLibraryWindow)

@@ -36,19 +36,19 @@ const QString FailureHint =
 // over it; the menu is closed again, having set its items' state.
 void PopUpMenuOn(WindowFixture& w, int row)
 {
-    QTreeView* list = w.form->ltvTask;
+    QTreeView* list = w.ui.ltvTask;
     list->clearSelection();
     if (row >= 0) {
         MakeRowCurrent(list, row);
         SelectRow(list, row, true);
     }
     w.form->ppmTaskPopup(QPoint(10, 10));
-    w.form->ppmTask->close();
+    w.ui.ppmTask->close();
 }
 
 bool IsRed(const WindowFixture& w, int row)
 {
-    return CellForeground(w.form->ltvTask, row, 3) == FailedStatusColour;
+    return CellForeground(w.ui.ltvTask, row, 3) == FailedStatusColour;
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void TestLogWindow::failedTaskShowsWhy()
                         QStringLiteral("Index=0")});
     w.open();
     QVERIFY(w.chooseProfile(QStringLiteral("Clip")));
-    w.form->edtOutputdir->setText(w.outputFolder());
+    w.ui.edtOutputdir->setText(w.outputFolder());
     const QString media = w.dir.path() + QStringLiteral("media/");
     QVERIFY(QDir().mkpath(media));
     QVERIFY(TestMedia::MakeClip(media + QStringLiteral("good.avi"), 1));
@@ -84,9 +84,9 @@ void TestLogWindow::failedTaskShowsWhy()
     bad.close();
     QVERIFY(w.addFiles({media + QStringLiteral("good.avi"), media + QStringLiteral("bad.avi")}));
     PopUpMenuOn(w, 1);
-    QVERIFY(!w.form->mnuShowLog->isEnabled());
+    QVERIFY(!w.ui.mnuShowLog->isEnabled());
 
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), ConversionTimeoutMs);
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Failed"));
@@ -100,8 +100,8 @@ void TestLogWindow::failedTaskShowsWhy()
              QStringList{QStringLiteral("The coversion is completed, but 1 of 2 files failed.") + FailureHint});
 
     PopUpMenuOn(w, 1);
-    QVERIFY(w.trigger(w.form->mnuShowLog));
-    TLogForm* log = w.form->LogForm;
+    QVERIFY(w.trigger(w.ui.mnuShowLog));
+    TLogForm* log = w.form->logForm();
     QVERIFY(log->isVisible());
     QVERIFY(!w.form->isEnabled());
     QCOMPARE(log->windowTitle(), QStringLiteral("Encoder Log - bad.avi"));
@@ -163,7 +163,7 @@ void TestLogWindow::failedTaskShowsWhy()
 
     // The task that converted has its log too.
     PopUpMenuOn(w, 0);
-    QVERIFY(w.trigger(w.form->mnuShowLog));
+    QVERIFY(w.trigger(w.ui.mnuShowLog));
     QCOMPARE(log->windowTitle(), QStringLiteral("Encoder Log - good.avi"));
     QVERIFY(log->memLog->toPlainText().contains(QStringLiteral("Output #0, avi, to '")));
     QVERIFY(w.click(log->btnClose));
@@ -175,23 +175,23 @@ void TestLogWindow::menuItemFollowsSelection()
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("a.avi"));
     w.addTask(w.dir.path() + QStringLiteral("b.avi"));
-    w.form->Tasks->appendLog(1, "Conversion failed!\n");
+    w.form->tasks().appendLog(1, "Conversion failed!\n");
 
     PopUpMenuOn(w, 0);
-    QVERIFY(!w.form->mnuShowLog->isEnabled());
+    QVERIFY(!w.ui.mnuShowLog->isEnabled());
     PopUpMenuOn(w, 1);
-    QVERIFY(w.form->mnuShowLog->isEnabled());
+    QVERIFY(w.ui.mnuShowLog->isEnabled());
     PopUpMenuOn(w, -1);
-    QVERIFY(!w.form->mnuShowLog->isEnabled());
+    QVERIFY(!w.ui.mnuShowLog->isEnabled());
 
     // The log goes with its task when the task moves.
     PopUpMenuOn(w, 1);
-    QVERIFY(w.trigger(w.form->tbtnUp));
+    QVERIFY(w.trigger(w.ui.tbtnUp));
     PopUpMenuOn(w, 0);
-    QVERIFY(w.trigger(w.form->mnuShowLog));
-    QCOMPARE(w.form->LogForm->windowTitle(), QStringLiteral("Encoder Log - b.avi"));
-    QCOMPARE(w.form->LogForm->memLog->toPlainText(), QStringLiteral("Conversion failed!\n"));
-    QVERIFY(w.click(w.form->LogForm->btnClose));
+    QVERIFY(w.trigger(w.ui.mnuShowLog));
+    QCOMPARE(w.form->logForm()->windowTitle(), QStringLiteral("Encoder Log - b.avi"));
+    QCOMPARE(w.form->logForm()->memLog->toPlainText(), QStringLiteral("Conversion failed!\n"));
+    QVERIFY(w.click(w.form->logForm()->btnClose));
 }
 
 void TestLogWindow::failedStatusInRed()
@@ -202,16 +202,16 @@ void TestLogWindow::failedStatusInRed()
     w.addTask(w.dir.path() + QStringLiteral("b.avi"));
     QVERIFY(!IsRed(w, 0));
 
-    w.form->Tasks->setStatus(0, TaskStatus::Failed);
+    w.form->tasks().setStatus(0, TaskStatus::Failed);
     QVERIFY(IsRed(w, 0));
     QVERIFY(!IsRed(w, 1));
     // Only the status: the other columns keep their colour.
-    QVERIFY(CellForeground(w.form->ltvTask, 0, 0) != FailedStatusColour);
-    w.form->Tasks->swap(0, 1);
+    QVERIFY(CellForeground(w.ui.ltvTask, 0, 0) != FailedStatusColour);
+    w.form->tasks().swap(0, 1);
     QVERIFY(!IsRed(w, 0));
     QVERIFY(IsRed(w, 1));
     // A task that runs again is no longer shown as failed.
-    w.form->Tasks->setStatus(1, TaskStatus::Converting);
+    w.form->tasks().setStatus(1, TaskStatus::Converting);
     QVERIFY(!IsRed(w, 1));
 }
 

@@ -3,6 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
+#include "WindowParts.h"
 #include "gui/dialogs/TAboutForm.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/PictureButton.h"
@@ -26,6 +27,7 @@ private slots:
     void startsWithLayoutAndCatalogue();
     void captionFollowsVersion_data();
     void captionFollowsVersion();
+    void everyPartIsFoundByName();
     void programDirectoryOfRootProgram();
     void aboutAndHelpGoThroughTheShell();
 };
@@ -39,6 +41,7 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     dir.write(QStringLiteral("Profiles/Three.apf.bak"), "[Main]\r\n");
 
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -47,19 +50,19 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY2((form.frameGeometry().center() - screenCentre).manhattanLength() <= 40,
              qPrintable(QStringLiteral("window at %1,%2").arg(form.x()).arg(form.y())));
-    QCOMPARE(form.ProgramDirectory, dir.path());
-    QCOMPARE(form.EncoderPath, dir.path() + QStringLiteral("wmaspi.dll"));
+    QCOMPARE(form.programDirectory(), dir.path());
+    QCOMPARE(form.encoderPath(), dir.path() + QStringLiteral("wmaspi.dll"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Framewright Batch Video Converter V3.0"));
-    QCOMPARE(form.labProgramName->text(), QStringLiteral("Batch Video Converter"));
-    QVERIFY(form.panbg->isVisible());
-    QVERIFY(form.panBottomCenter->isVisible());
-    QVERIFY(!form.panBottomLeft->isVisible());
-    QVERIFY(form.imgStart->isVisible());
+    QCOMPARE(ui.labProgramName->text(), QStringLiteral("Batch Video Converter"));
+    QVERIFY(ui.panbg->isVisible());
+    QVERIFY(ui.panBottomCenter->isVisible());
+    QVERIFY(!ui.panBottomLeft->isVisible());
+    QVERIFY(ui.imgStart->isVisible());
     QVERIFY(!form.findChild<QWidget*>(QStringLiteral("imgStop"))->isVisible());
 
     QStringList profiles;
-    for (int i = 0; i < form.cmbProfile->count(); ++i)
-        profiles << form.cmbProfile->itemText(i);
+    for (int i = 0; i < ui.cmbProfile->count(); ++i)
+        profiles << ui.cmbProfile->itemText(i);
     profiles.sort();
     QCOMPARE(profiles, (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 
@@ -79,11 +82,11 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     for (const char* name : {"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp"})
         QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
 
-    const QTreeView* list = form.ltvTask;
+    const QTreeView* list = ui.ltvTask;
     QCOMPARE(list->model()->columnCount(), 4);
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Input File"));
     QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
-    QCOMPARE(form.vleOutput->property("objectName").toString(), QStringLiteral("vleOutput"));
+    QCOMPARE(ui.vleOutput->property("objectName").toString(), QStringLiteral("vleOutput"));
 }
 
 void TestMainWindow::captionFollowsVersion_data()
@@ -105,15 +108,31 @@ void TestMainWindow::captionFollowsVersion()
         dir.write(QStringLiteral("Preferences.ini"), preferences);
     TMainForm form(dir.programFile());
     QCOMPARE(form.windowTitle(), caption);
-    QCOMPARE(form.AboutForm->labVersion->text(), QStringLiteral("Version ") + caption.section(u'V', -1));
+    QCOMPARE(form.aboutForm()->labVersion->text(), QStringLiteral("Version ") + caption.section(u'V', -1));
+}
+
+// The window keeps its widgets to itself: tests, benchmarks and tools find
+// each by its name, so every name must stay on a part of the main window
+// itself, not only on a namesake in one of its dialogs.
+void TestMainWindow::everyPartIsFoundByName()
+{
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    TMainForm form(dir.programFile());
+    const WindowParts ui(form);
+    QCOMPARE(ui.missing, QStringList());
+    QCOMPARE(ui.cmbProfile->window(), &form);
+    QCOMPARE(ui.labProgramName->window(), &form);
+    QCOMPARE(ui.ScrollBox1->window(), &form);
+    QCOMPARE(ui.mnuUndo->parent(), ui.ppmTask);
 }
 
 void TestMainWindow::programDirectoryOfRootProgram()
 {
     RecordingDesktop desktop;
     TMainForm form(QStringLiteral("/framewright"));
-    QCOMPARE(form.ProgramDirectory, QStringLiteral("/"));
-    QCOMPARE(form.EncoderPath, QStringLiteral("/wmaspi.dll"));
+    QCOMPARE(form.programDirectory(), QStringLiteral("/"));
+    QCOMPARE(form.encoderPath(), QStringLiteral("/wmaspi.dll"));
 }
 
 void TestMainWindow::aboutAndHelpGoThroughTheShell()
@@ -125,7 +144,7 @@ void TestMainWindow::aboutAndHelpGoThroughTheShell()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     form.findChild<QAction*>(QStringLiteral("tbtnAbout"))->trigger();
-    TAboutForm* about = form.AboutForm;
+    TAboutForm* about = form.aboutForm();
     QVERIFY(about->isVisible());
     QVERIFY(!form.isEnabled());
     QCOMPARE(about->labProgramName->text(), QStringLiteral("Framewright Batch Video Converter"));

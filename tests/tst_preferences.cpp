@@ -3,6 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
+#include "WindowParts.h"
 #include "core/conversion/SimultaneousRuns.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/window/TMainForm.h"
@@ -61,7 +62,7 @@ void TestPreferences::firstRunWritesTheMainSection()
         TMainForm form(dir.programFile());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TSettingForm* dialog = form.SettingForm;
+        TSettingForm* dialog = form.settingForm();
         QCOMPARE(dialog->edtOutputDir->text(), dir.path());
         QCOMPARE(dialog->cmbSyn->currentText(), QStringLiteral("Auto"));
         QVERIFY(dialog->chkOpenDir->isChecked());
@@ -106,13 +107,14 @@ void TestPreferences::storedValuesComeBack()
     const QString expectedPath = outputPath.isNull() ? dir.path() : outputPath;
 
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.edtOutputdir->text(), expectedPath);
-    QCOMPARE(form.SettingForm->rdbOverWrite->isChecked(), overwrite);
-    QCOMPARE(form.SettingForm->rdbRename->isChecked(), !overwrite);
-    QCOMPARE(form.SettingForm->cmbSyn->currentIndex(), syn);
-    QCOMPARE(form.SettingForm->chkOpenDir->isChecked(), openDir);
+    QCOMPARE(ui.edtOutputdir->text(), expectedPath);
+    QCOMPARE(form.settingForm()->rdbOverWrite->isChecked(), overwrite);
+    QCOMPARE(form.settingForm()->rdbRename->isChecked(), !overwrite);
+    QCOMPARE(form.settingForm()->cmbSyn->currentIndex(), syn);
+    QCOMPARE(form.settingForm()->chkOpenDir->isChecked(), openDir);
     form.close();
     const QByteArray saved = dir.read(QStringLiteral("Preferences.ini"));
     QVERIFY(saved.contains("Syn Mode=" + QByteArray::number(syn) + "\r\n"));
@@ -128,10 +130,11 @@ void TestPreferences::outOfRangeProfileSelectsNothing()
     dir.write(QStringLiteral("Preferences.ini"), "[Main]\r\nProfile=7\r\n");
     {
         TMainForm form(dir.programFile());
+        const WindowParts ui(form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.cmbProfile->currentIndex(), -1);
-        QVERIFY(form.ProfileExt.isEmpty());
+        QCOMPARE(ui.cmbProfile->currentIndex(), -1);
+        QVERIFY(form.profileExt().isEmpty());
         form.close();
     }
     QVERIFY(dir.read(QStringLiteral("Preferences.ini")).contains("Profile=-1\r\n"));
@@ -147,7 +150,7 @@ void TestPreferences::cancelKeepsTheEditedControls()
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.findChild<QAction*>(QStringLiteral("tbtnSetting"))->trigger();
-        TSettingForm* dialog = form.SettingForm;
+        TSettingForm* dialog = form.settingForm();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->pgcSetting->currentIndex(), 0);
         QCOMPARE(dialog->pgcSetting->tabText(0), QStringLiteral("     General     "));
@@ -168,11 +171,12 @@ void TestPreferences::okStoresAndDisablesTheMainWindowWhileShown()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.edtOutputdir->setText(QStringLiteral("/typed/"));
+    ui.edtOutputdir->setText(QStringLiteral("/typed/"));
     form.tbtnSettingClick();
-    TSettingForm* dialog = form.SettingForm;
+    TSettingForm* dialog = form.settingForm();
     QVERIFY(!form.isEnabled());
     QVERIFY(dialog->isEnabled());
     QCOMPARE(dialog->edtOutputDir->text(), QStringLiteral("/typed/"));
@@ -182,7 +186,7 @@ void TestPreferences::okStoresAndDisablesTheMainWindowWhileShown()
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QVERIFY(form.isEnabled());
-    QCOMPARE(form.edtOutputdir->text(), QStringLiteral("/elsewhere/"));
+    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/elsewhere/"));
     const QByteArray saved = dir.read(QStringLiteral("Preferences.ini"));
     QCOMPARE(saved, QByteArray("[Main]\r\nOverwrite=0\r\nAuto Turn Off=0\r\nAuto Exit=1\r\nAuto Open Dir=1\r\n"
                                "Syn Mode=0\r\nOutput Path=/elsewhere/\r\n"));
@@ -197,7 +201,7 @@ void TestPreferences::loadDefaultAsksFirst()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.tbtnSettingClick();
-    TSettingForm* dialog = form.SettingForm;
+    TSettingForm* dialog = form.settingForm();
     QVERIFY(dialog->chkOpenDir->isChecked());
 
     desktop.nextAnswers = {QMessageBox::No};
@@ -237,22 +241,23 @@ void TestPreferences::browseAndOpen()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     desktop.nextFolders = {QStringLiteral("/media/clips"), QStringLiteral("/"), QString()};
     form.bbtnBrowserClick();
-    QCOMPARE(form.edtOutputdir->text(), QStringLiteral("/media/clips/"));
+    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/media/clips/"));
     QCOMPARE(desktop.folderTitles.last(), QStringLiteral("Select the output directory."));
     form.bbtnBrowserClick();
-    QCOMPARE(form.edtOutputdir->text(), QStringLiteral("/"));
+    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/"));
     form.bbtnBrowserClick(); // cancelled
-    QCOMPARE(form.edtOutputdir->text(), QStringLiteral("/"));
+    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/"));
 
-    form.edtOutputdir->setText(dir.path() + QStringLiteral("missing/"));
+    ui.edtOutputdir->setText(dir.path() + QStringLiteral("missing/"));
     form.bbtnOpenClick();
     QVERIFY(desktop.opened.isEmpty());
-    form.edtOutputdir->setText(dir.path());
+    ui.edtOutputdir->setText(dir.path());
     form.bbtnOpenClick();
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
 }
@@ -268,7 +273,7 @@ void TestPreferences::severalAtOnceAndSkipping()
         TMainForm form(dir.programFile());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TSettingForm* dialog = form.SettingForm;
+        TSettingForm* dialog = form.settingForm();
         QCOMPARE(dialog->cmbSimultaneous->currentText(), QStringLiteral("Auto"));
         QVERIFY(dialog->chkSkipConverted->isChecked());
         // Up to the machine's cores; a number from a bigger machine stays.

@@ -30,7 +30,7 @@ void addTask(TMainForm& form, const QString& path)
     rec.Duration = QStringLiteral("00:00:06");
     rec.VideoSize = QStringLiteral("320x240");
     rec.Status = QStringLiteral("Ready");
-    form.Tasks->append(rec);
+    form.tasks().append(rec);
 }
 
 QUrl urlOf(const QString& path)
@@ -106,17 +106,18 @@ void TestPreview::commandsBeforeAnythingIsLoadedDoNothing()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
 
-    QVERIFY(!form.AudioOutput); // no sound device is opened before the first preview
-    form.sbtnPlayClick();       // empty list
+    QVERIFY(!form.preview().audioOutput()); // no sound device is opened before the first preview
+    form.sbtnPlayClick();                   // empty list
     form.sbtnPauseClick();
     form.sbtnStopClick();
-    QCOMPARE(form.FilterGraph->source(), QUrl());
-    QCOMPARE(form.FilterGraph->playbackState(), QMediaPlayer::StoppedState);
-    QCOMPARE(form.labPreviewTime->text(), QStringLiteral("00:00:00"));
-    QVERIFY(!form.Preview->positionTimer()->isActive());
-    QVERIFY(!form.AudioOutput);
+    QCOMPARE(ui.FilterGraph->source(), QUrl());
+    QCOMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(ui.labPreviewTime->text(), QStringLiteral("00:00:00"));
+    QVERIFY(!form.preview().positionTimer()->isActive());
+    QVERIFY(!form.preview().audioOutput());
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -126,20 +127,21 @@ void TestPreview::playChoosesTheFirstRowWhenNoneIsSelected()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     addTask(form, m_clip);
     addTask(form, m_otherClip);
-    QSignalSpy clicks(form.ltvTask, &QTreeView::clicked);
+    QSignalSpy clicks(ui.ltvTask, &QTreeView::clicked);
 
     form.sbtnPlayClick();
 
-    QVERIFY(RowSelected(form.ltvTask, 0));
-    QVERIFY(!RowSelected(form.ltvTask, 1));
+    QVERIFY(RowSelected(ui.ltvTask, 0));
+    QVERIFY(!RowSelected(ui.ltvTask, 1));
     QCOMPARE(clicks.count(), 0);
     // Once the encoder has probed it.
-    QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_clip));
-    QVERIFY(form.AudioOutput);
-    QCOMPARE(form.FilterGraph->audioOutput(), form.AudioOutput);
+    QTRY_COMPARE(ui.FilterGraph->source(), urlOf(m_clip));
+    QVERIFY(form.preview().audioOutput());
+    QCOMPARE(ui.FilterGraph->audioOutput(), form.preview().audioOutput());
 }
 
 void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
@@ -148,20 +150,21 @@ void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     addTask(form, m_media.filePath(QStringLiteral("zero.avi")));
     addTask(form, m_otherClip);
     addTask(form, m_clip);
     // Selected bottom-up: the list order decides, not the order of selection.
-    SelectRow(form.ltvTask, 2, true);
-    SelectRow(form.ltvTask, 1, true);
+    SelectRow(ui.ltvTask, 2, true);
+    SelectRow(ui.ltvTask, 1, true);
 
     form.ltvTaskDblClick();
-    QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
+    QTRY_COMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
 
     form.sbtnPlayClick(); // a selection exists: it is kept
-    QTRY_COMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
-    QVERIFY(!RowSelected(form.ltvTask, 0));
+    QTRY_COMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
+    QVERIFY(!RowSelected(ui.ltvTask, 0));
 }
 
 void TestPreview::doubleClickWithoutSelectionDoesNothing()
@@ -170,13 +173,14 @@ void TestPreview::doubleClickWithoutSelectionDoesNothing()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     addTask(form, m_clip);
 
     form.ltvTaskDblClick();
 
-    QCOMPARE(form.FilterGraph->source(), QUrl());
-    QVERIFY(!form.ltvTask->selectionModel()->hasSelection());
+    QCOMPARE(ui.FilterGraph->source(), QUrl());
+    QVERIFY(!ui.ltvTask->selectionModel()->hasSelection());
 }
 
 void TestPreview::labelShowsTheSeekBarPosition_data()
@@ -197,12 +201,13 @@ void TestPreview::labelShowsTheSeekBarPosition()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    form.TrackBar->setRange(0, 40000);
-    form.TrackBar->setValue(seconds);
+    const WindowParts ui(form);
+    ui.TrackBar->setRange(0, 40000);
+    ui.TrackBar->setValue(seconds);
 
     form.TrackBarTimer();
 
-    QCOMPARE(form.labPreviewTime->text(), label);
+    QCOMPARE(ui.labPreviewTime->text(), label);
 }
 
 void TestPreview::playPauseResumeStop()
@@ -212,19 +217,20 @@ void TestPreview::playPauseResumeStop()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     addTask(form, m_clip);
-    QMediaPlayer* graph = form.FilterGraph;
-    const QTimer* report = form.Preview->positionTimer();
+    QMediaPlayer* graph = ui.FilterGraph;
+    const QTimer* report = form.preview().positionTimer();
 
     form.sbtnPlayClick();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::PlayingState);
     QVERIFY(report->isActive());
     QCOMPARE(report->interval(), 1000);
     // The report ticks once a second: the label shows the bar's whole seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(form.labPreviewTime->text() != QStringLiteral("00:00:00"), 5000);
-    QVERIFY(form.TrackBar->value() >= 1);
-    QCOMPARE(form.labPreviewTime->text(), QStringLiteral("00:00:0%1").arg(form.TrackBar->value()));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.labPreviewTime->text() != QStringLiteral("00:00:00"), 5000);
+    QVERIFY(ui.TrackBar->value() >= 1);
+    QCOMPARE(ui.labPreviewTime->text(), QStringLiteral("00:00:0%1").arg(ui.TrackBar->value()));
 
     form.sbtnPauseClick();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::PausedState);
@@ -247,8 +253,8 @@ void TestPreview::playPauseResumeStop()
     form.sbtnStopClick();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(!report->isActive());
-    QCOMPARE(graph->source(), urlOf(m_clip));                           // the file stays loaded
-    QVERIFY(form.labPreviewTime->text() != QStringLiteral("00:00:00")); // the last position stays shown
+    QCOMPARE(graph->source(), urlOf(m_clip));                         // the file stays loaded
+    QVERIFY(ui.labPreviewTime->text() != QStringLiteral("00:00:00")); // the last position stays shown
 
     form.sbtnPauseClick(); // nothing to pause or resume after Stop
     QCOMPARE(graph->playbackState(), QMediaPlayer::StoppedState);
@@ -262,21 +268,22 @@ void TestPreview::removingThePreviewedTaskKeepsItPlaying()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     addTask(form, m_clip);
     addTask(form, m_otherClip);
-    SelectRow(form.ltvTask, 1, true);
+    SelectRow(ui.ltvTask, 1, true);
     form.ltvTaskDblClick();
-    QTRY_COMPARE(form.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
 
-    form.Tasks->clear();
-    QTRY_VERIFY(form.FilterGraph->position() > 200);
-    QCOMPARE(form.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
-    QCOMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
+    form.tasks().clear();
+    QTRY_VERIFY(ui.FilterGraph->position() > 200);
+    QCOMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
 
     form.sbtnPlayClick(); // an empty list: Play changes nothing
-    QCOMPARE(form.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
-    QCOMPARE(form.FilterGraph->source(), urlOf(m_otherClip));
+    QCOMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
 }
 
 void TestPreview::seekBarFollowsAndSeeks()
@@ -286,26 +293,27 @@ void TestPreview::seekBarFollowsAndSeeks()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     addTask(form, m_clip);
-    QSlider* bar = form.TrackBar;
+    QSlider* bar = ui.TrackBar;
 
     form.sbtnPlayClick();
     QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 6, 5000); // the clip's duration in whole seconds
     form.sbtnPauseClick();
-    QTRY_COMPARE(form.FilterGraph->playbackState(), QMediaPlayer::PausedState);
+    QTRY_COMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PausedState);
 
     // Held thumb: nothing seeks while dragging; letting go seeks.
-    const qint64 before = form.FilterGraph->position();
+    const qint64 before = ui.FilterGraph->position();
     bar->setSliderDown(true);
     bar->setValue(2);
-    QCOMPARE(form.FilterGraph->position(), before);
+    QCOMPARE(ui.FilterGraph->position(), before);
     bar->setSliderDown(false);
-    QTRY_VERIFY(form.FilterGraph->position() >= 1900);
+    QTRY_VERIFY(ui.FilterGraph->position() >= 1900);
 
     // A step of the thumb without holding it (a key or a click on the groove) seeks at once.
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QTRY_VERIFY(form.FilterGraph->position() < 1900);
+    QTRY_VERIFY(ui.FilterGraph->position() < 1900);
 }
 
 // A file the encoder does not read as media never reaches the player: the
@@ -316,6 +324,7 @@ void TestPreview::unplayableFileIsNeverLoaded()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     const QString broken = dir.write(QStringLiteral("broken.avi"), "this is not a video");
     addTask(form, broken);
@@ -325,18 +334,18 @@ void TestPreview::unplayableFileIsNeverLoaded()
 
     form.sbtnPlayClick();
     QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(form.FilterGraph->source(), QUrl());
+    QCOMPARE(ui.FilterGraph->source(), QUrl());
     QVERIFY(desktop.messages.isEmpty());
 
     // The next good file plays as usual, and the notice goes.
     if (!needsPlayback())
         return;
     addTask(form, m_clip);
-    form.ltvTask->clearSelection();
-    SelectRow(form.ltvTask, 1, true);
+    ui.ltvTask->clearSelection();
+    SelectRow(ui.ltvTask, 1, true);
     form.ltvTaskDblClick();
     QVERIFY(!notice->isVisible());
-    QTRY_VERIFY(form.FilterGraph->position() > 0);
+    QTRY_VERIFY(ui.FilterGraph->position() > 0);
 }
 
 // A playlist that poses as a video names an address; previewing it must

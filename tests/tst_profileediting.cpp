@@ -3,6 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
+#include "WindowParts.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/dialogs/ProfileEditing.h"
 #include "gui/dialogs/TSettingForm.h"
@@ -117,21 +118,23 @@ struct Fixture {
     RecordingDesktop desktop;
     ProgramDir dir;
     std::unique_ptr<TMainForm> form;
+    WindowParts ui;
     QString mixed;
     QString other;
 
-    TSettingForm* dialog() const { return form->SettingForm; }
+    TSettingForm* dialog() const { return form->settingForm(); }
 
     void open()
     {
         mixed = dir.writeProfile(QStringLiteral("Mixed"), linesOf(kMixedProfile));
         other = dir.writeProfile(QStringLiteral("Other"), profileWithIndex(0));
         form = std::make_unique<TMainForm>(dir.programFile());
+        ui = WindowParts(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->cmbProfile->setCurrentIndex(form->cmbProfile->findText(QStringLiteral("Mixed")));
+        ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(QStringLiteral("Mixed")));
         form->cmbProfileChange();
-        form->bbtnSetting->click();
+        ui.bbtnSetting->click();
         QVERIFY(dialog()->isVisible());
         QCOMPARE(dialog()->cmbProfile->currentText(), QStringLiteral("Mixed"));
     }
@@ -265,11 +268,12 @@ void TestProfileEditing::okReloadsMainOnlyForSameProfile()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
+    const WindowParts& ui = fixture.ui;
     TSettingForm* dialog = fixture.dialog();
     if (!sameProfile)
         fixture.selectInDialog(QStringLiteral("Other"));
     // Values the user chose in the main window for the coming batch only.
-    setValue(form.vleAudio, QStringLiteral("Free"), QStringLiteral("mine"));
+    setValue(ui.vleAudio, QStringLiteral("Free"), QStringLiteral("mine"));
     if (sameProfile)
         setValue(dialog->vleVideo, QStringLiteral("Codec"), QStringLiteral("C"));
     else
@@ -279,18 +283,18 @@ void TestProfileEditing::okReloadsMainOnlyForSameProfile()
 
     QVERIFY(!dialog->isVisible());
     QVERIFY(form.isEnabled());
-    QCOMPARE(form.cmbProfile->currentText(), QStringLiteral("Mixed"));
+    QCOMPARE(ui.cmbProfile->currentText(), QStringLiteral("Mixed"));
     TNewInifile mixed(fixture.mixed);
     TNewInifile other(fixture.other);
     if (sameProfile) {
         QCOMPARE(mixed.ReadInteger(QStringLiteral("Codec"), QStringLiteral("Index"), 99), 2);
-        QCOMPARE(form.vleVideo->Values(QStringLiteral("Codec")), QStringLiteral("C"));
-        QCOMPARE(form.vleAudio->Values(QStringLiteral("Free")), QStringLiteral("old"));
+        QCOMPARE(ui.vleVideo->Values(QStringLiteral("Codec")), QStringLiteral("C"));
+        QCOMPARE(ui.vleAudio->Values(QStringLiteral("Free")), QStringLiteral("old"));
     } else {
         QCOMPARE(other.ReadInteger(QStringLiteral("Level"), QStringLiteral("Index"), 99), 2);
         QCOMPARE(mixed.ReadInteger(QStringLiteral("Codec"), QStringLiteral("Index"), 99), 0);
-        QCOMPARE(form.vleAudio->Values(QStringLiteral("Free")), QStringLiteral("mine"));
-        QCOMPARE(form.vleVideo->FindRow(QStringLiteral("Level")), -1);
+        QCOMPARE(ui.vleAudio->Values(QStringLiteral("Free")), QStringLiteral("mine"));
+        QCOMPARE(ui.vleVideo->FindRow(QStringLiteral("Level")), -1);
     }
 }
 
@@ -301,14 +305,15 @@ void TestProfileEditing::detailLoadsAndSettingsKeepsEdits()
     for (int i = 0; i < 3; ++i)
         dir.writeProfile(QStringLiteral("P%1").arg(i), profileWithIndex(i));
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    TSettingForm* dialog = form.SettingForm;
+    TSettingForm* dialog = form.settingForm();
 
-    form.cmbProfile->setCurrentIndex(2);
+    ui.cmbProfile->setCurrentIndex(2);
     form.cmbProfileChange();
-    const QString third = form.cmbProfile->currentText();
-    form.bbtnSetting->click();
+    const QString third = ui.cmbProfile->currentText();
+    ui.bbtnSetting->click();
     QCOMPARE(dialog->pgcSetting->currentIndex(), 1);
     QCOMPARE(dialog->cmbProfile->currentIndex(), 2);
     QCOMPARE(dialog->vleVideo->Values(QStringLiteral("Level")), QStringLiteral("L%1").arg(third.back()));
@@ -326,7 +331,7 @@ void TestProfileEditing::detailLoadsAndSettingsKeepsEdits()
     QCOMPARE(dialog->vleVideo->Values(QStringLiteral("Level")), QStringLiteral("L0"));
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     QCOMPARE(TNewInifile(path).ReadInteger(QStringLiteral("Level"), QStringLiteral("Index"), 99), 0);
-    QCOMPARE(form.vleVideo->Values(QStringLiteral("Level")), QStringLiteral("L0"));
+    QCOMPARE(ui.vleVideo->Values(QStringLiteral("Level")), QStringLiteral("L0"));
 }
 
 void TestProfileEditing::unsavableValueIsReported_data()
@@ -421,7 +426,7 @@ void TestProfileEditing::saveAs()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->cmbProfile->currentText(), QStringLiteral("Mixed"));
     QCOMPARE(dialog->cmbProfile->count(), catalogue);
-    QCOMPARE(fixture.form->cmbProfile->count(), catalogue);
+    QCOMPARE(fixture.ui.cmbProfile->count(), catalogue);
     if (!sourceGone && target != fixture.mixed)
         QCOMPARE(fileBytes(fixture.mixed), source);
     if (written) {

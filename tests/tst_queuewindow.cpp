@@ -54,10 +54,10 @@ void TestQueueWindow::queueComesBackBeforeTheCommandLine()
     w.addTask(gone);
     w.addTask(second);
     // As a batch that the window's end interrupted leaves its task.
-    w.form->Tasks->setStatus(2, TaskStatus::Converting);
+    w.form->tasks().setStatus(2, TaskStatus::Converting);
     w.form->close();
-    const QString queueFile = QueueFilePathFor(w.form->PreferencesFile);
-    QCOMPARE(QFileInfo(queueFile).absolutePath(), QFileInfo(w.form->PreferencesFile).absolutePath());
+    const QString queueFile = QueueFilePathFor(w.form->preferencesFile());
+    QCOMPARE(QFileInfo(queueFile).absolutePath(), QFileInfo(w.form->preferencesFile()).absolutePath());
     QCOMPARE(ReadQueueFile(queueFile).tasks.size(), 3);
     w.form.reset();
     QVERIFY(QFile::remove(gone));
@@ -65,20 +65,21 @@ void TestQueueWindow::queueComesBackBeforeTheCommandLine()
     // The saved tasks first, then the command line's new file; the one that
     // is listed already is passed over.
     w.form = std::make_unique<TMainForm>(w.dir.programFile(), QStringList{later, second});
+    w.ui = WindowParts(*w.form);
     w.form->show();
-    QTRY_COMPARE(TaskAddQueue::of(*w.form).pending(), 0);
+    QTRY_COMPARE(w.form->addQueue().pending(), 0);
     QTRY_COMPARE(w.rows(), 3);
-    QCOMPARE(w.form->Tasks->at(0).FileName, first);
-    QCOMPARE(w.form->Tasks->at(1).FileName, second);
-    QCOMPARE(w.form->Tasks->at(2).FileName, later);
+    QCOMPARE(w.form->tasks().at(0).FileName, first);
+    QCOMPARE(w.form->tasks().at(1).FileName, second);
+    QCOMPARE(w.form->tasks().at(2).FileName, later);
     QCOMPARE(w.status(0), QStringLiteral("OK"));
     QCOMPARE(w.status(1), QStringLiteral("Stop"));
     QCOMPARE(w.text(0, 1), QStringLiteral("00:00:07.00"));
-    QVERIFY(w.form->tbtnStart->isEnabled());
+    QVERIFY(w.ui.tbtnStart->isEnabled());
     QVERIFY(w.desktop.messages.isEmpty());
 
     // Changes reach the file by themselves, without closing the window.
-    w.form->Tasks->removeAt(0);
+    w.form->tasks().removeAt(0);
     QTRY_COMPARE_WITH_TIMEOUT(ReadQueueFile(queueFile).tasks.size(), 2, 5000);
 }
 
@@ -107,46 +108,46 @@ void TestQueueWindow::pauseCommand()
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
-    QCOMPARE(w.form->tbtnPause->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    QVERIFY(!w.form->tbtnPause->isEnabled());
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QCOMPARE(w.ui.tbtnPause->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QVERIFY(!w.ui.tbtnPause->isEnabled());
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_COMPARE(w.status(0), QStringLiteral("Converting"));
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
 
     // Pause, as the picture beside Stop does.
-    QVERIFY(w.form->tbtnPause->isEnabled());
-    QVERIFY(w.form->imgPause->isVisible());
-    QVERIFY(!w.form->imgResume->isVisible());
-    QVERIFY(w.click(w.form->imgPause));
+    QVERIFY(w.ui.tbtnPause->isEnabled());
+    QVERIFY(w.ui.imgPause->isVisible());
+    QVERIFY(!w.ui.imgResume->isVisible());
+    QVERIFY(w.click(w.ui.imgPause));
     QCOMPARE(w.status(0), QStringLiteral("Paused"));
-    QCOMPARE(w.form->Driver->RunState(), 3);
-    QVERIFY(w.form->imgResume->isVisible());
-    QVERIFY(!w.form->imgPause->isVisible());
-    QVERIFY(w.form->imgStop->isVisible());
+    QCOMPARE(w.form->driver().RunState(), 3);
+    QVERIFY(w.ui.imgResume->isVisible());
+    QVERIFY(!w.ui.imgPause->isVisible());
+    QVERIFY(w.ui.imgStop->isVisible());
     QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     // The clock shown stands still through ticks while paused.
-    const QString elapsed = w.form->labElapsed->text();
+    const QString elapsed = w.ui.labElapsed->text();
     QElapsedTimer pause;
     pause.start();
     QVERIFY(QTest::qWaitFor([&] { return pause.elapsed() > 2200; }, 5000));
-    QCOMPARE(w.form->labElapsed->text(), elapsed);
+    QCOMPARE(w.ui.labElapsed->text(), elapsed);
 
     // The command again resumes.
-    QVERIFY(w.trigger(w.form->tbtnPause));
+    QVERIFY(w.trigger(w.ui.tbtnPause));
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
-    QCOMPARE(w.form->Driver->RunState(), 1);
+    QCOMPARE(w.form->driver().RunState(), 1);
     QTRY_VERIFY(ProcessGroup::IsRunning(pid));
-    QVERIFY(w.form->imgPause->isVisible());
+    QVERIFY(w.ui.imgPause->isVisible());
 
     // Stop while paused stops as Stop does.
-    QVERIFY(w.trigger(w.form->tbtnPause));
-    QVERIFY(w.click(w.form->imgStop));
-    QVERIFY(!w.form->tbtnPause->isEnabled());
+    QVERIFY(w.trigger(w.ui.tbtnPause));
+    QVERIFY(w.click(w.ui.imgStop));
+    QVERIFY(!w.ui.tbtnPause->isEnabled());
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
-    QVERIFY(!w.form->tbtnPause->isEnabled());
+    QVERIFY(!w.ui.tbtnPause->isEnabled());
     QTRY_VERIFY(!ProcessExists(pid));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Cancel"));
@@ -158,18 +159,18 @@ void TestQueueWindow::closingWhilePausedStops()
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.form->tbtnStart));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
-    QVERIFY(w.trigger(w.form->tbtnPause));
+    QVERIFY(w.trigger(w.ui.tbtnPause));
     QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     w.form->close();
-    QVERIFY(!w.form->Driver->IsBusy());
+    QVERIFY(!w.form->driver().IsBusy());
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
     QTRY_VERIFY(!ProcessExists(pid));
     // The queue written on closing has the task as the window left it.
-    QFile saved(QueueFilePathFor(w.form->PreferencesFile));
+    QFile saved(QueueFilePathFor(w.form->preferencesFile()));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("\nStatus=Stop\n"));
 }

@@ -4,6 +4,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
+#include "WindowParts.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/dialogs/TSizeForm.h"
 #include "gui/widgets/ValueListEditor.h"
@@ -50,21 +51,23 @@ struct SizeFixture {
     RecordingDesktop desktop;
     ProgramDir dir;
     std::unique_ptr<TMainForm> form;
+    WindowParts ui;
 
     void open()
     {
         writeSizeProfile(dir);
         form = std::make_unique<TMainForm>(dir.programFile());
+        ui = WindowParts(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(form->vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+        QCOMPARE(ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
     }
 
     void chooseCustomSize()
     {
-        chooseNextCaption(form->vleVideo, kVideoSize);
-        QCOMPARE(form->vleVideo->Values(kVideoSize), QStringLiteral("Custom Size"));
-        QVERIFY(form->SizeForm->isVisible());
+        chooseNextCaption(ui.vleVideo, kVideoSize);
+        QCOMPARE(ui.vleVideo->Values(kVideoSize), QStringLiteral("Custom Size"));
+        QVERIFY(form->sizeForm()->isVisible());
         QVERIFY(!form->isEnabled());
     }
 };
@@ -142,13 +145,13 @@ void TestSizeForm::okValidatesWidthThenHeight()
     SizeFixture fixture;
     fixture.open();
     fixture.chooseCustomSize();
-    TSizeForm* dialog = fixture.form->SizeForm;
+    TSizeForm* dialog = fixture.form->sizeForm();
 
     dialog->edtWidth->setText(width);
     dialog->edtHeight->setText(height);
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
 
-    QCOMPARE(fixture.form->vleVideo->Values(kVideoSize), value);
+    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), value);
     if (caption.isEmpty()) {
         QVERIFY(fixture.desktop.messages.isEmpty());
         QVERIFY(!dialog->isVisible());
@@ -184,7 +187,7 @@ void TestSizeForm::leavingWithoutSizeFallsBack()
     SizeFixture fixture;
     fixture.open();
     fixture.chooseCustomSize();
-    TSizeForm* dialog = fixture.form->SizeForm;
+    TSizeForm* dialog = fixture.form->sizeForm();
     dialog->edtWidth->setText(QStringLiteral("640"));
     dialog->edtHeight->setText(QStringLiteral("480"));
 
@@ -195,7 +198,7 @@ void TestSizeForm::leavingWithoutSizeFallsBack()
 
     QVERIFY(!dialog->isVisible());
     QVERIFY(fixture.form->isEnabled());
-    QCOMPARE(fixture.form->vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
     QVERIFY(fixture.desktop.messages.isEmpty());
 }
 
@@ -204,22 +207,22 @@ void TestSizeForm::reopeningKeepsTypedText()
     SizeFixture fixture;
     fixture.open();
     fixture.chooseCustomSize();
-    TSizeForm* dialog = fixture.form->SizeForm;
+    TSizeForm* dialog = fixture.form->sizeForm();
     dialog->edtWidth->setText(QStringLiteral("800"));
     dialog->edtHeight->setText(QStringLiteral("600"));
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
-    QCOMPARE(fixture.form->vleVideo->Values(kVideoSize), QStringLiteral("800x600"));
+    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("800x600"));
 
     // 800x600 is no caption, so the drop-down starts without a choice and
     // moving down picks the first caption; once more for "Custom Size".
-    chooseNextCaption(fixture.form->vleVideo, kVideoSize);
-    QCOMPARE(fixture.form->vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    chooseNextCaption(fixture.ui.vleVideo, kVideoSize);
+    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
     QVERIFY(!dialog->isVisible());
     fixture.chooseCustomSize();
     QCOMPARE(dialog->edtWidth->text(), QStringLiteral("800"));
     QCOMPARE(dialog->edtHeight->text(), QStringLiteral("600"));
     QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-    QCOMPARE(fixture.form->vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
 }
 
 void TestSizeForm::opensOnlyForVideoSizeOfMainWindow()
@@ -227,21 +230,22 @@ void TestSizeForm::opensOnlyForVideoSizeOfMainWindow()
     SizeFixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
+    const WindowParts& ui = fixture.ui;
 
     // The value set while another row is current asks nothing.
-    form.vleVideo->setCurrentCell(form.vleVideo->FindRow(QStringLiteral("Video Codec")), 1);
-    form.vleVideo->SetValues(kVideoSize, QStringLiteral("Custom Size"));
-    QVERIFY(!form.SizeForm->isVisible());
-    form.vleVideo->SetValues(kVideoSize, QStringLiteral("Original Size"));
+    ui.vleVideo->setCurrentCell(ui.vleVideo->FindRow(QStringLiteral("Video Codec")), 1);
+    ui.vleVideo->SetValues(kVideoSize, QStringLiteral("Custom Size"));
+    QVERIFY(!form.sizeForm()->isVisible());
+    ui.vleVideo->SetValues(kVideoSize, QStringLiteral("Original Size"));
 
     // In the settings dialog "Custom Size" is a caption like any other.
-    form.bbtnSetting->click();
-    TSettingForm* settings = form.SettingForm;
+    ui.bbtnSetting->click();
+    TSettingForm* settings = form.settingForm();
     QVERIFY(settings->isVisible());
     chooseNextCaption(settings->vleVideo, kVideoSize);
     QCOMPARE(settings->vleVideo->Values(kVideoSize), QStringLiteral("Custom Size"));
-    QVERIFY(!form.SizeForm->isVisible());
-    QCOMPARE(form.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    QVERIFY(!form.sizeForm()->isVisible());
+    QCOMPARE(ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
     QVERIFY(fixture.desktop.messages.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "TaskListRows.h"
 #include "TestMedia.h"
 
+#include "WindowParts.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/widgets/ValueListEditor.h"
@@ -50,29 +51,32 @@ ltvItemData taskRecord(const QString& name, const QString& duration,
 
 void addTask(TMainForm& form, const ltvItemData& task)
 {
-    form.Tasks->append(task);
+    form.tasks().append(task);
 }
 
 QString rowNames(const TMainForm& form, bool selectedOnly)
 {
+    const WindowParts ui(form);
     QString names;
-    for (int row = 0; row < ListRows(form.ltvTask); ++row) {
-        if (!selectedOnly || RowSelected(form.ltvTask, row))
-            names += CellText(form.ltvTask, row, 0);
+    for (int row = 0; row < ListRows(ui.ltvTask); ++row) {
+        if (!selectedOnly || RowSelected(ui.ltvTask, row))
+            names += CellText(ui.ltvTask, row, 0);
     }
     return names;
 }
 
 void select(TMainForm& form, const QString& names)
 {
-    form.ltvTask->clearSelection();
-    for (int row = 0; row < ListRows(form.ltvTask); ++row)
-        SelectRow(form.ltvTask, row, names.contains(CellText(form.ltvTask, row, 0)));
+    const WindowParts ui(form);
+    ui.ltvTask->clearSelection();
+    for (int row = 0; row < ListRows(ui.ltvTask); ++row)
+        SelectRow(ui.ltvTask, row, names.contains(CellText(ui.ltvTask, row, 0)));
 }
 
 QStringList outputGrid(const TMainForm& form)
 {
-    return {form.vleOutput->Values(kNewFilename), form.vleOutput->Values(kStartTime), form.vleOutput->Values(kEndTime)};
+    const WindowParts ui(form);
+    return {ui.vleOutput->Values(kNewFilename), ui.vleOutput->Values(kStartTime), ui.vleOutput->Values(kEndTime)};
 }
 
 QPoint cellCentre(const ValueListEditor* grid, const QString& key)
@@ -96,13 +100,15 @@ struct Fixture {
     RecordingDesktop desktop;
     ProgramDir dir;
     std::unique_ptr<TMainForm> form;
+    WindowParts ui;
 
     void open(int tasks = 3)
     {
         form = std::make_unique<TMainForm>(dir.programFile());
+        ui = WindowParts(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->ProfileExt = QStringLiteral(".mp4");
+        form->setProfileExt(QStringLiteral(".mp4"));
         for (int i = 0; i < tasks; ++i)
             addTask(*form, taskRecord(QString(QChar(u'A' + i)), QStringLiteral("00:00:%1").arg((i + 1) * 10)));
         if (tasks > 0)
@@ -184,24 +190,25 @@ void TestTaskEditing::movesExchangeWholeRecords()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
+    const WindowParts& ui = fixture.ui;
     select(form, selected);
     form.SetGridValue(0, kNewFilename, QStringLiteral("shown.mp4"));
 
-    QAction* command = up ? form.tbtnUp : form.tbtnDown;
+    QAction* command = up ? ui.tbtnUp : ui.tbtnDown;
     QVERIFY(command->isEnabled());
     command->trigger();
 
     QCOMPARE(rowNames(form, false), order);
     QCOMPARE(rowNames(form, true), selectedAfter);
     for (int row = 0; row < 3; ++row) {
-        const ltvItemData task = form.Tasks->at(row);
+        const ltvItemData task = form.tasks().at(row);
         const int number = task.FileName.at(0).unicode() - u'A' + 1;
         const QString duration = QStringLiteral("00:00:%1").arg(number * 10);
         QCOMPARE(task.OutputName, task.FileName);
         QCOMPARE(task.Duration, duration);
         QCOMPARE(task.ClipEnd, duration);
     }
-    QCOMPARE(form.vleOutput->Values(kNewFilename), QStringLiteral("shown.mp4"));
+    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral("shown.mp4"));
 }
 
 void TestTaskEditing::removeAndClear_data()
@@ -253,9 +260,10 @@ void TestTaskEditing::removeAndClear()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
+    const WindowParts& ui = fixture.ui;
     select(form, selected);
     form.ltvTaskClick();
-    QVERIFY(selected.isEmpty() || !form.vleOutput->Values(kNewFilename).isEmpty());
+    QVERIFY(selected.isEmpty() || !ui.vleOutput->Values(kNewFilename).isEmpty());
 
     if (auto* action = form.findChild<QAction*>(command)) {
         QVERIFY(action->isEnabled());
@@ -263,17 +271,17 @@ void TestTaskEditing::removeAndClear()
     } else if (auto* button = form.findChild<QToolButton*>(command)) {
         button->click();
     } else if (command.endsWith(QStringLiteral("Delete"))) {
-        QTest::keyClick(form.ltvTask, Qt::Key_Delete,
+        QTest::keyClick(ui.ltvTask, Qt::Key_Delete,
                         command.startsWith(QStringLiteral("Shift")) ? Qt::ShiftModifier : Qt::NoModifier);
     } else {
-        QTest::keyClick(form.ltvTask, Qt::Key_Backspace,
+        QTest::keyClick(ui.ltvTask, Qt::Key_Backspace,
                         command.startsWith(QStringLiteral("Ctrl")) ? Qt::ControlModifier | Qt::AltModifier
                                                                    : Qt::NoModifier);
     }
 
     QCOMPARE(rowNames(form, false), remaining);
     QCOMPARE(outputGrid(form), QStringList(3));
-    for (QAction* listCommand : {form.tbtnUp, form.tbtnDown, form.tbtnRemove, form.tbtnClear, form.tbtnStart})
+    for (QAction* listCommand : {ui.tbtnUp, ui.tbtnDown, ui.tbtnRemove, ui.tbtnClear, ui.tbtnStart})
         QCOMPARE(listCommand->isEnabled(), !remaining.isEmpty());
 }
 
@@ -282,13 +290,14 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
-    ltvItemData b = form.Tasks->at(1);
+    const WindowParts& ui = fixture.ui;
+    ltvItemData b = form.tasks().at(1);
     b.ClipStart = QStringLiteral("00:00:02");
     b.ClipEnd = QStringLiteral("00:00:15.5");
     b.OutputExt = QStringLiteral(".mkv");
-    form.Tasks->replace(1, b);
-    QWidget* viewport = form.ltvTask->viewport();
-    const auto centreOf = [&form](int row) { return RowRect(form.ltvTask, row).center(); };
+    form.tasks().replace(1, b);
+    QWidget* viewport = ui.ltvTask->viewport();
+    const auto centreOf = [&ui](int row) { return RowRect(ui.ltvTask, row).center(); };
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(1));
@@ -298,7 +307,7 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
              (QStringList{QStringLiteral("B.mp4"), QStringLiteral("00:00:02"), QStringLiteral("00:00:15.5")}));
 
     // Keys move the selection, and the grid follows it.
-    QTest::keyClick(form.ltvTask, Qt::Key_Home);
+    QTest::keyClick(ui.ltvTask, Qt::Key_Home);
     QCOMPARE(outputGrid(form).constFirst(), QStringLiteral("A.mp4"));
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, viewport->height() - 10));
@@ -379,24 +388,25 @@ void TestTaskEditing::validateStoresOutputSettings()
     Fixture fixture;
     fixture.open(0);
     TMainForm& form = *fixture.form;
+    const WindowParts& ui = fixture.ui;
     addTask(form, taskRecord(QStringLiteral("X"), QStringLiteral("00:00:09")));
     const ltvItemData original = taskRecord(QStringLiteral("A"), duration, sourceStart);
     addTask(form, original);
     select(form, QStringLiteral("A"));
-    form.vleOutput->SetValues(kNewFilename, name);
-    form.vleOutput->SetValues(kStartTime, start);
-    form.vleOutput->SetValues(kEndTime, end);
+    ui.vleOutput->SetValues(kNewFilename, name);
+    ui.vleOutput->SetValues(kStartTime, start);
+    ui.vleOutput->SetValues(kEndTime, end);
 
-    form.vleOutputValidate(form.vleOutput->FindRow(kStartTime));
+    form.vleOutputValidate(ui.vleOutput->FindRow(kStartTime));
 
-    const ltvItemData task = form.Tasks->at(1);
+    const ltvItemData task = form.tasks().at(1);
     QCOMPARE((QStringList{task.OutputName, task.OutputExt, task.ClipStart, task.ClipEnd, task.ClipLength}), stored);
     QCOMPARE((QStringList{task.FileName, task.Duration, task.VideoSize, task.Status, task.SourceStart, task.SourceEnd}),
              (QStringList{original.FileName, original.Duration, original.VideoSize, original.Status,
                           original.SourceStart, original.SourceEnd}));
     // The grid keeps what was typed; the stored values show at the next click.
     QCOMPARE(outputGrid(form), (QStringList{name, start, end}));
-    const ltvItemData other = form.Tasks->at(0);
+    const ltvItemData other = form.tasks().at(0);
     QCOMPARE(other.ClipEnd, QStringLiteral("00:00:09"));
 }
 
@@ -405,10 +415,11 @@ void TestTaskEditing::validateWithoutSelectionChangesNothing()
     Fixture fixture;
     fixture.open(1);
     TMainForm& form = *fixture.form;
-    form.vleOutput->SetValues(kNewFilename, QStringLiteral("other.avi"));
-    form.vleOutput->SetValues(kStartTime, QStringLiteral("00:00:02"));
+    const WindowParts& ui = fixture.ui;
+    ui.vleOutput->SetValues(kNewFilename, QStringLiteral("other.avi"));
+    ui.vleOutput->SetValues(kStartTime, QStringLiteral("00:00:02"));
     form.vleOutputValidate(0);
-    const ltvItemData task = form.Tasks->at(0);
+    const ltvItemData task = form.tasks().at(0);
     QCOMPARE(task.OutputName, QStringLiteral("A"));
     QCOMPARE(task.ClipStart, QStringLiteral("00:00:00.0"));
 }
@@ -418,7 +429,8 @@ void TestTaskEditing::pressWithoutTaskShowsTip()
     Fixture fixture;
     fixture.open(1);
     TMainForm& form = *fixture.form;
-    ValueListEditor* grid = form.vleOutput;
+    const WindowParts& ui = fixture.ui;
+    ValueListEditor* grid = ui.vleOutput;
     QWidget* viewport = grid->viewport();
 
     // With a task shown a press only repaints.
@@ -435,7 +447,7 @@ void TestTaskEditing::pressWithoutTaskShowsTip()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
     // The task itself keeps converting under the input's name.
-    const ltvItemData task = form.Tasks->at(0);
+    const ltvItemData task = form.tasks().at(0);
     QCOMPARE(task.OutputName, QStringLiteral("A"));
     QVERIFY(openEditor(grid, kEndTime));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(grid, kStartTime));
@@ -471,18 +483,19 @@ void TestTaskEditing::popupEnablesItems()
     Fixture fixture;
     fixture.open(tasks);
     TMainForm& form = *fixture.form;
+    const WindowParts& ui = fixture.ui;
     select(form, selected);
-    for (QAction* item : {form.mnuOpen, form.mnuAddFiles, form.mnuAddDirs, form.mnuRemove, form.mnuClear})
+    for (QAction* item : {ui.mnuOpen, ui.mnuAddFiles, ui.mnuAddDirs, ui.mnuRemove, ui.mnuClear})
         item->setEnabled(!selectionItems);
 
     form.ppmTaskPopup(QPoint(10, 10));
-    form.ppmTask->hide();
+    ui.ppmTask->hide();
 
-    QCOMPARE(form.mnuOpen->isEnabled(), selectionItems);
-    QCOMPARE(form.mnuRemove->isEnabled(), selectionItems);
-    QCOMPARE(form.mnuClear->isEnabled(), clear);
-    QVERIFY(form.mnuAddFiles->isEnabled());
-    QVERIFY(form.mnuAddDirs->isEnabled());
+    QCOMPARE(ui.mnuOpen->isEnabled(), selectionItems);
+    QCOMPARE(ui.mnuRemove->isEnabled(), selectionItems);
+    QCOMPARE(ui.mnuClear->isEnabled(), clear);
+    QVERIFY(ui.mnuAddFiles->isEnabled());
+    QVERIFY(ui.mnuAddDirs->isEnabled());
 }
 
 void TestTaskEditing::resizeSpreadsWidthChange_data()
@@ -500,7 +513,7 @@ void TestTaskEditing::resizeSpreadsWidthChange()
     QFETCH(QList<int>, growth);
     Fixture fixture;
     fixture.open(0);
-    QTreeView* list = fixture.form->ltvTask;
+    QTreeView* list = fixture.ui.ltvTask;
     QCOMPARE(list->property("tag").toInt(), list->width());
     QList<int> before;
     for (int column = 0; column < 4; ++column)
@@ -525,20 +538,21 @@ void TestTaskEditing::editedTaskConverts()
     QVERIFY(QDir().mkpath(outputFolder));
 
     TMainForm form(dir.programFile());
+    const WindowParts ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.cmbProfile->setCurrentIndex(form.cmbProfile->findText(QStringLiteral("MP4 Video (H.264 + AAC)")));
+    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(QStringLiteral("MP4 Video (H.264 + AAC)")));
     form.cmbProfileChange();
-    QCOMPARE(form.ProfileExt, QStringLiteral(".mp4"));
-    form.edtOutputdir->setText(outputFolder);
-    AddTaskFile(form, clip);
-    QTRY_COMPARE_WITH_TIMEOUT(ListRows(form.ltvTask), 1, 20000);
+    QCOMPARE(form.profileExt(), QStringLiteral(".mp4"));
+    ui.edtOutputdir->setText(outputFolder);
+    AddTaskFile(form.addQueue(), clip);
+    QTRY_COMPARE_WITH_TIMEOUT(ListRows(ui.ltvTask), 1, 20000);
     form.SetListCommandsEnabled(true);
-    QTest::mouseClick(form.ltvTask->viewport(), Qt::LeftButton, Qt::NoModifier, RowRect(form.ltvTask, 0).center());
-    QCOMPARE(form.vleOutput->Values(kNewFilename), QStringLiteral("clip.mp4"));
+    QTest::mouseClick(ui.ltvTask->viewport(), Qt::LeftButton, Qt::NoModifier, RowRect(ui.ltvTask, 0).center());
+    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral("clip.mp4"));
 
     // Type each value into its cell and leave it with Enter.
-    ValueListEditor* grid = form.vleOutput;
+    ValueListEditor* grid = ui.vleOutput;
     const QList<QPair<QString, QString>> edits{{kStartTime, QStringLiteral("00:00:01")},
                                                {kEndTime, QStringLiteral("00:00:03")},
                                                {kNewFilename, QStringLiteral("trimmed.mkv")}};
@@ -550,14 +564,14 @@ void TestTaskEditing::editedTaskConverts()
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
     }
-    const ltvItemData task = form.Tasks->at(0);
+    const ltvItemData task = form.tasks().at(0);
     QCOMPARE((QStringList{task.OutputName, task.OutputExt, task.ClipStart, task.ClipEnd, task.ClipLength}),
              (QStringList{QStringLiteral("trimmed"), QStringLiteral(".mkv"), QStringLiteral("00:00:01"),
                           QStringLiteral("00:00:03"), QStringLiteral("00:00:02")}));
 
-    QVERIFY(form.tbtnStart->isEnabled());
-    form.tbtnStart->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(CellText(form.ltvTask, 0, 3), QStringLiteral("Complete"), 60000);
+    QVERIFY(ui.tbtnStart->isEnabled());
+    ui.tbtnStart->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(CellText(ui.ltvTask, 0, 3), QStringLiteral("Complete"), 60000);
 
     // The name as typed, with the extension of the profile that converts it.
     const QString output = outputFolder + QStringLiteral("trimmed.mp4");

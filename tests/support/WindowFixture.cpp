@@ -59,14 +59,15 @@ bool WindowFixture::installArgsEncoder() const
 void WindowFixture::open()
 {
     form = std::make_unique<TMainForm>(dir.programFile());
+    ui = WindowParts(*form);
     form->show();
 }
 
 void WindowFixture::openForBatch()
 {
     open();
-    form->edtOutputdir->setText(outputFolder());
-    form->ProfileExt = QStringLiteral(".avi");
+    ui.edtOutputdir->setText(outputFolder());
+    form->setProfileExt(QStringLiteral(".avi"));
 }
 
 QString WindowFixture::outputFolder() const
@@ -81,46 +82,46 @@ int WindowFixture::addTask(const QString& path, const QString& duration) const
     task.Duration = duration;
     task.Status = QStringLiteral("OK");
     task.OutputName = BaseName(FileNamePart(path));
-    task.OutputExt = form->ProfileExt;
+    task.OutputExt = form->profileExt();
     task.SourceStart = ZeroTime;
     task.SourceEnd = duration;
     task.ClipLength = duration;
     task.ClipStart = ZeroTime;
     task.ClipEnd = duration;
-    form->Tasks->append(task);
+    form->tasks().append(task);
     form->SetListCommandsEnabled(true);
-    return form->Tasks->count() - 1;
+    return form->tasks().count() - 1;
 }
 
 bool WindowFixture::addFiles(const QStringList& files, int timeoutMs)
 {
     for (const QString& file : files) {
         desktop.nextOpenFiles << QStringList{file};
-        if (!trigger(form->tbtnAddFile))
+        if (!trigger(ui.tbtnAddFile))
             return false;
     }
-    TaskAddQueue& adding = TaskAddQueue::of(*form);
+    TaskAddQueue& adding = form->addQueue();
     return QTest::qWaitFor([&adding] { return adding.pending() == 0; }, timeoutMs);
 }
 
 bool WindowFixture::chooseProfile(const QString& name) const
 {
-    const int index = form->cmbProfile->findText(name);
+    const int index = ui.cmbProfile->findText(name);
     if (index < 0)
         return false;
-    form->cmbProfile->setCurrentIndex(index);
+    ui.cmbProfile->setCurrentIndex(index);
     form->cmbProfileChange();
     return true;
 }
 
 int WindowFixture::rows() const
 {
-    return form->ltvTask->model()->rowCount();
+    return ui.ltvTask->model()->rowCount();
 }
 
 QString WindowFixture::text(int row, int column) const
 {
-    return form->ltvTask->model()->index(row, column).data().toString();
+    return ui.ltvTask->model()->index(row, column).data().toString();
 }
 
 QString WindowFixture::status(int row) const
@@ -130,7 +131,7 @@ QString WindowFixture::status(int row) const
 
 QString WindowFixture::statusTip(int row) const
 {
-    return form->ltvTask->model()->index(row, 3).data(Qt::ToolTipRole).toString();
+    return ui.ltvTask->model()->index(row, 3).data(Qt::ToolTipRole).toString();
 }
 
 QStringList WindowFixture::captions() const
@@ -143,10 +144,10 @@ QStringList WindowFixture::captions() const
 
 bool WindowFixture::isIdle() const
 {
-    return !form->Driver->IsBusy() && form->Driver->RunState() == 0 && form->ltvTask->isEnabled() &&
-           form->sbtnAddFile->isEnabled() && form->sbtnOptions->isEnabled() && form->imgStart->isVisible() &&
-           !form->imgStop->isVisible() && form->panBottomCenter->isVisible() && !form->panBottomLeft->isVisible() &&
-           !form->timerTime->isActive();
+    return !form->driver().IsBusy() && form->driver().RunState() == 0 && ui.ltvTask->isEnabled() &&
+           ui.sbtnAddFile->isEnabled() && ui.sbtnOptions->isEnabled() && ui.imgStart->isVisible() &&
+           !ui.imgStop->isVisible() && ui.panBottomCenter->isVisible() && !ui.panBottomLeft->isVisible() &&
+           !ui.timerTime->isActive();
 }
 
 QString WindowFixture::batchEncoderTrace() const
@@ -155,7 +156,7 @@ QString WindowFixture::batchEncoderTrace() const
     for (const RecordingDesktop::Message& message : desktop.messages)
         trace += QStringLiteral("message: %1: %2\n").arg(message.caption, message.text);
     if (rows() > 0)
-        trace += QStringLiteral("log of the first task:\n") + QString::fromUtf8(form->Tasks->log(0));
+        trace += QStringLiteral("log of the first task:\n") + QString::fromUtf8(form->tasks().log(0));
     return trace;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
+#include "WindowParts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,7 +13,6 @@
 
 class QAction;
 class QWidget;
-class TMainForm;
 
 // The main window over a temporary program directory, with a desktop that
 // records whatever the window asks of it. A test plants what it needs in
@@ -30,6 +30,8 @@ struct WindowFixture final {
     ProgramDir dir;
     // Null until the window is opened.
     std::unique_ptr<TMainForm> form;
+    // The window's widgets by name and its core objects, once it is opened.
+    WindowParts ui;
 
     // A file of tests/fixtures, by its path below that folder.
     static QByteArray fixtureFile(const QString& relativePath);

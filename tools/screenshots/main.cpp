@@ -4,6 +4,7 @@
 // through its own commands and saves what the windows show as PNG files.
 // Run it headless through scripts/screenshots:
 //   QT_QPA_PLATFORM=offscreen screenshots <output folder>
+#include "WindowParts.h"
 #include "gui/artwork/Artwork.h"
 #include "gui/artwork/Skin.h"
 #include "gui/dialogs/TAboutForm.h"
@@ -374,10 +375,11 @@ QImage windowShot(QWidget* window)
 // The window with its task menu open over the list, as the user sees it.
 QImage windowWithMenu(TMainForm& form)
 {
+    const WindowParts ui(form);
     QImage shot = grabOf(&form);
-    const QImage menu = form.ppmTask->grab().toImage();
+    const QImage menu = ui.ppmTask->grab().toImage();
     QPainter painter(&shot);
-    painter.drawImage(form.mapFromGlobal(form.ppmTask->pos()), menu);
+    painter.drawImage(form.mapFromGlobal(ui.ppmTask->pos()), menu);
     painter.end();
     return framed(&form, shot);
 }
@@ -387,11 +389,12 @@ QImage windowWithMenu(TMainForm& form)
 // between the check and the grab would show its bar back at 0%.
 bool grabHalfway(TMainForm& form, QImage* shot)
 {
-    const auto halfway = [&form] {
-        const int total = form.pgbTotal->value();
-        const int current = form.pgbCurrent->value();
+    const WindowParts ui(form);
+    const auto halfway = [&ui] {
+        const int total = ui.pgbTotal->value();
+        const int current = ui.pgbCurrent->value();
         return total >= 40 && total <= 60 && current >= 15 && current <= 85 &&
-               form.labRemaining->text() != QStringLiteral("00:00:00") && !form.labRemaining->text().isEmpty();
+               ui.labRemaining->text() != QStringLiteral("00:00:00") && !ui.labRemaining->text().isEmpty();
     };
     while (waitUntil(halfway, 60000)) {
         const QImage candidate = windowShot(&form);
@@ -454,58 +457,59 @@ int takeShots(const QString& outputFolder)
     }
 
     TMainForm form(program + QStringLiteral("framewright"));
+    const WindowParts ui(form);
     form.show();
     settle(300);
-    form.cmbProfile->setCurrentIndex(form.cmbProfile->findText(kProfile));
+    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(kProfile));
     form.cmbProfileChange();
-    form.edtOutputdir->setText(converted);
+    ui.edtOutputdir->setText(converted);
     shots.save(QStringLiteral("main-welcome.png"), windowShot(&form));
 
     for (const Clip& clip : clips)
-        AddTaskFile(form, videos + clip.name);
-    waitUntil([&] { return form.ltvTask->model()->rowCount() == int(clips.size()); }, 60000);
-    form.ltvTask->clearSelection();
+        AddTaskFile(form.addQueue(), videos + clip.name);
+    waitUntil([&] { return ui.ltvTask->model()->rowCount() == int(clips.size()); }, 60000);
+    ui.ltvTask->clearSelection();
     shots.save(QStringLiteral("main-queued.png"), windowShot(&form));
 
-    form.ltvTask->setCurrentIndex(form.ltvTask->model()->index(0, 0));
+    ui.ltvTask->setCurrentIndex(ui.ltvTask->model()->index(0, 0));
     form.ltvTaskClick();
     shots.save(QStringLiteral("main-output.png"), windowShot(&form));
     // The groups in full, not only the part the panel's scroll box shows.
-    shots.save(QStringLiteral("profile-groups.png"), grabOf(form.ScrollBox1->widget()));
+    shots.save(QStringLiteral("profile-groups.png"), grabOf(ui.ScrollBox1->widget()));
 
-    const QRect firstRow = form.ltvTask->visualRect(form.ltvTask->model()->index(0, 0));
+    const QRect firstRow = ui.ltvTask->visualRect(ui.ltvTask->model()->index(0, 0));
     form.ppmTaskPopup(firstRow.center() + QPoint(40, 6));
-    if (waitUntil([&] { return form.ppmTask->isVisible(); }, 3000))
+    if (waitUntil([&] { return ui.ppmTask->isVisible(); }, 3000))
         shots.save(QStringLiteral("main-menu.png"), windowWithMenu(form));
     else
         shots.miss(QStringLiteral("main-menu.png"), QStringLiteral("the task menu did not open"));
-    form.ppmTask->hide();
+    ui.ppmTask->hide();
 
-    form.ltvTask->clearSelection();
+    ui.ltvTask->clearSelection();
     form.tbtnStartClick();
     QImage converting;
     if (grabHalfway(form, &converting))
         shots.save(QStringLiteral("main-converting.png"), converting);
     else
         shots.miss(QStringLiteral("main-converting.png"), QStringLiteral("the batch never stood halfway"));
-    if (waitUntil([&] { return !form.Driver->IsBusy(); }, 60000))
+    if (waitUntil([&] { return !form.driver().IsBusy(); }, 60000))
         shots.save(QStringLiteral("main-complete.png"), windowShot(&form));
     else
         shots.miss(QStringLiteral("main-complete.png"), QStringLiteral("the batch did not end"));
 
-    FrameKeeper frames(form.VideoWindow1->videoSink());
-    form.ltvTask->setCurrentIndex(form.ltvTask->model()->index(0, 0));
+    FrameKeeper frames(ui.VideoWindow1->videoSink());
+    ui.ltvTask->setCurrentIndex(ui.ltvTask->model()->index(0, 0));
     form.ltvTaskDblClick();
     const bool playing = waitUntil(
         [&] {
-            return form.FilterGraph->playbackState() == QMediaPlayer::PlayingState &&
-                   form.FilterGraph->position() >= 2500 && !frames.frame().isNull() &&
-                   form.labPreviewTime->text() != QStringLiteral("00:00:00");
+            return ui.FilterGraph->playbackState() == QMediaPlayer::PlayingState &&
+                   ui.FilterGraph->position() >= 2500 && !frames.frame().isNull() &&
+                   ui.labPreviewTime->text() != QStringLiteral("00:00:00");
         },
         15000);
     if (playing) {
-        QImage shot = grabOf(form.panPreview);
-        paintFrame(shot, form.VideoWindow1->geometry(), frames.frame());
+        QImage shot = grabOf(ui.panPreview);
+        paintFrame(shot, ui.VideoWindow1->geometry(), frames.frame());
         shots.save(QStringLiteral("preview.png"), shot);
     } else {
         shots.miss(QStringLiteral("preview.png"), QStringLiteral("the clip did not play (no media backend?)"));
@@ -513,28 +517,28 @@ int takeShots(const QString& outputFolder)
     form.sbtnStopClick();
 
     form.tbtnSettingClick();
-    shots.save(QStringLiteral("settings-general.png"), windowShot(form.SettingForm));
-    form.SettingForm->btnCancelClick();
+    shots.save(QStringLiteral("settings-general.png"), windowShot(form.settingForm()));
+    form.settingForm()->btnCancelClick();
 
     form.bbtnSettingClick();
-    shots.save(QStringLiteral("settings-profiles.png"), windowShot(form.SettingForm));
-    form.SettingForm->btnCancelClick();
+    shots.save(QStringLiteral("settings-profiles.png"), windowShot(form.settingForm()));
+    form.settingForm()->btnCancelClick();
 
     const QString videoSize = QStringLiteral("Video Size");
-    form.vleVideo->setCurrentCell(form.vleVideo->FindRow(videoSize), 1);
+    ui.vleVideo->setCurrentCell(ui.vleVideo->FindRow(videoSize), 1);
     form.SetGridValue(1, videoSize, QStringLiteral("Custom Size"));
-    if (waitUntil([&] { return form.SizeForm->isVisible(); }, 3000)) {
-        form.SizeForm->edtWidth->setText(QStringLiteral("640"));
-        form.SizeForm->edtHeight->setText(QStringLiteral("360"));
-        shots.save(QStringLiteral("custom-size.png"), windowShot(form.SizeForm));
-        form.SizeForm->btnCancelClick();
+    if (waitUntil([&] { return form.sizeForm()->isVisible(); }, 3000)) {
+        form.sizeForm()->edtWidth->setText(QStringLiteral("640"));
+        form.sizeForm()->edtHeight->setText(QStringLiteral("360"));
+        shots.save(QStringLiteral("custom-size.png"), windowShot(form.sizeForm()));
+        form.sizeForm()->btnCancelClick();
     } else {
         shots.miss(QStringLiteral("custom-size.png"), QStringLiteral("choosing Custom Size showed no dialog"));
     }
 
     form.tbtnAboutClick();
-    shots.save(QStringLiteral("about.png"), windowShot(form.AboutForm));
-    form.AboutForm->close();
+    shots.save(QStringLiteral("about.png"), windowShot(form.aboutForm()));
+    form.aboutForm()->close();
 
     form.close();
     return shots.failed() ? 1 : 0;

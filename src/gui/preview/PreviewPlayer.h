@@ -54,6 +54,8 @@ public:
     // Shows the seek bar's position (whole seconds) in labPreviewTime.
     void TrackBarTimer();
 
+    // The sound output, made at the first file previewed; null before it.
+    QAudioOutput* audioOutput() const { return m_audioOutput; }
     // The seek bar's once-a-second position report; it runs only while playing.
     const QTimer* positionTimer() const { return m_positionTimer; }
 

@@ -3,20 +3,19 @@
 #include "core/storage/Preferences.h"
 #include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
-#include "gui/window/TMainForm.h"
 
-AddingChoices CurrentAddingChoices(const TMainForm& form)
+AddingChoices CurrentAddingChoices(const Preferences& preferences, const AcceptedTypes& standard)
 {
-    const PreferenceValues& values = form.Prefs->values();
+    const PreferenceValues& values = preferences.values();
     AddingChoices choices;
     if (values.acceptOtherTypes) {
         choices.extensions = InputExtensions(true);
         choices.mask = InputMask(true);
         choices.openDialogFilter = OpenDialogFilterText(true);
     } else {
-        choices.extensions = form.InputExtensions;
-        choices.mask = form.InputMask;
-        choices.openDialogFilter = form.OpenDialogFilter;
+        choices.extensions = standard.extensions;
+        choices.mask = standard.mask;
+        choices.openDialogFilter = standard.openDialogFilter;
     }
     choices.includeSubfolders = values.includeSubfolders;
     choices.keepFolderStructure = values.keepFolderStructure;

@@ -4,7 +4,16 @@
 #include <QString>
 #include <QStringList>
 
-class TMainForm;
+class Preferences;
+
+// The media types accepted while "Also accept …" is off, in the three forms
+// the routes that add files need: extensions, a folder mask and the open
+// dialog's filter.
+struct AcceptedTypes {
+    QStringList extensions;
+    QString mask;
+    QString openDialogFilter;
+};
 
 // What the preferences say about adding media, as the routes that add
 // files need it: the accepted types in their three forms and how a folder
@@ -17,9 +26,9 @@ struct AddingChoices {
     bool keepFolderStructure = false;
 };
 
-// The choices of the window's preferences. With every preference off, the
-// window's own accepted types.
-AddingChoices CurrentAddingChoices(const TMainForm& form);
+// The choices the preferences make. With every preference off, the
+// `standard` accepted types.
+AddingChoices CurrentAddingChoices(const Preferences& preferences, const AcceptedTypes& standard);
 
 // The files of a folder to add, and the output subfolder of those found
 // below it when the folder structure is kept.

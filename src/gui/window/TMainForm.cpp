@@ -29,13 +29,13 @@
 #include "gui/window/CustomVideoSize.h"
 #include "gui/window/Preferences.h"
 #include "gui/window/ProgramInformation.h"
+#include "gui/window/TaskAddQueue.h"
 #include "gui/window/TaskAdding.h"
 #include "gui/window/TaskEditing.h"
 #include "gui/window/WindowDressing.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -43,7 +43,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,10 +135,6 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     // The welcome panel covers the list; a task behind it, restored from the
     // last run or brought back by Undo, would be converted unseen.
     connect(Tasks, &TaskQueue::rowsInserted, panbg, &QWidget::hide);
-    // The output grid shows the task selected first, however the selection
-    // came about: a click, the arrow, Home, End and Page keys, or the program.
-    connect(ltvTask->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TMainForm::ltvTaskSelectionChanged);
     FormCreate(programFilePath, arguments);
     // After FormCreate, which finds the encoder and the profiles.
     Driver = new BatchDriver({this,
@@ -180,11 +175,12 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
                               labCurProgress,
                               labTotalProgress,
                               timerTime});
+    connectBatchCommands();
     // After FormCreate, which finds the encoder that checks each file before
     // the preview plays it.
     Preview =
         new PreviewPlayer({FilterGraph, TrackBar, labPreviewTime, ltvTask, labNotPlayable}, *Tasks, EncoderPath, this);
-    connect(Preview, &PreviewPlayer::audioOutputMade, this, [this](QAudioOutput* output) { AudioOutput = output; });
+    connectPreviewCommands();
 
     // The other windows come after the main window is fully prepared.
     ProcessForm = new TProcessForm(this);
@@ -213,6 +209,7 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     connect(SizeForm, &TSizeForm::SizeChosen, this, [this](const QString& size) { PutCustomSize(*vleVideo, size); });
     connect(SizeForm, &TSizeForm::Closed, this, [this] { LeaveCustomSize(*vleVideo); });
     LogForm = new TLogForm(this);
+    connect(Editing, &TaskEditing::logWanted, LogForm, &TLogForm::ShowLog);
 }
 
 TMainForm::~TMainForm()
@@ -256,9 +253,10 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
 
     // The saved tasks come first; the command line's files follow them,
     // passing over any that are listed already.
+    buildTaskListCommands();
     QueueStore = new QueueKeeper(*Tasks, QueueFilePathFor(PreferencesFile), this);
     m_queueProblem = QueueStore->restore();
-    ImportCommandLine(*this, arguments);
+    ImportCommandLine(*AddQueue, arguments);
 
     if (!Tasks->isEmpty())
         SetListCommandsEnabled(true);
@@ -442,10 +440,7 @@ void TMainForm::buildProfilePanel()
     vleOutput->FitHeightToRows();
     FillInitialRows(grids());
 
-    for (ValueListEditor* grid : {vleVideo, vleAudio, vleAdvanced})
-        connect(grid, &ValueListEditor::MouseDown, this, &TMainForm::RefreshAllGrids);
-
-    // The preview creates AudioOutput at its first file.
+    // The preview makes the sound output at its first file.
     FilterGraph = new QMediaPlayer(this);
     FilterGraph->setObjectName(QStringLiteral("FilterGraph"));
     FilterGraph->setVideoOutput(VideoWindow1);
@@ -605,52 +600,87 @@ void TMainForm::buildCommands()
     connect(bbtnBrowser, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
     connect(bbtnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
     connect(cmbProfile, qOverload<int>(&QComboBox::activated), this, &TMainForm::cmbProfileChange);
-
-    // Every command has one handler, shared by its hidden tool button, its
-    // visible button and its menu item.
-    connect(tbtnAddFile, &QAction::triggered, this, &TMainForm::tbtnAddFileClick);
-    connect(sbtnAddFile, &QToolButton::clicked, this, &TMainForm::tbtnAddFileClick);
-    connect(mnuAddFiles, &QAction::triggered, this, &TMainForm::tbtnAddFileClick);
-    connect(tbtnAddDir, &QAction::triggered, this, &TMainForm::tbtnAddDirClick);
-    connect(sbtnAddDir, &QToolButton::clicked, this, &TMainForm::tbtnAddDirClick);
-    connect(mnuAddDirs, &QAction::triggered, this, &TMainForm::tbtnAddDirClick);
-    connect(tbtnRemove, &QAction::triggered, this, &TMainForm::tbtnRemoveClick);
-    connect(sbtnDelete, &QToolButton::clicked, this, &TMainForm::tbtnRemoveClick);
-    connect(mnuRemove, &QAction::triggered, this, &TMainForm::tbtnRemoveClick);
-    connect(tbtnClear, &QAction::triggered, this, &TMainForm::tbtnClearClick);
-    connect(sbtnClear, &QToolButton::clicked, this, &TMainForm::tbtnClearClick);
-    connect(mnuClear, &QAction::triggered, this, &TMainForm::tbtnClearClick);
-    connect(tbtnUndo, &QAction::triggered, this, &TMainForm::tbtnUndoClick);
-    connect(mnuUndo, &QAction::triggered, this, &TMainForm::tbtnUndoClick);
-    connect(tbtnUp, &QAction::triggered, this, &TMainForm::tbtnUpClick);
-    connect(sbtnUp, &QToolButton::clicked, this, &TMainForm::tbtnUpClick);
-    connect(tbtnDown, &QAction::triggered, this, &TMainForm::tbtnDownClick);
-    connect(sbtnDown, &QToolButton::clicked, this, &TMainForm::tbtnDownClick);
-    connect(mnuOpen, &QAction::triggered, this, &TMainForm::ltvTaskDblClick);
-    connect(mnuShowLog, &QAction::triggered, this, &TMainForm::mnuShowLogClick);
-    connect(tbtnStart, &QAction::triggered, this, &TMainForm::tbtnStartClick);
-    connect(tbtnStop, &QAction::triggered, this, &TMainForm::tbtnStopClick);
-    connect(tbtnPause, &QAction::triggered, this, &TMainForm::tbtnPauseClick);
-    connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
-    connect(imgPause, &PictureButton::clicked, this, &TMainForm::tbtnPauseClick);
-    connect(imgResume, &PictureButton::clicked, this, &TMainForm::tbtnPauseClick);
-    connect(sbtnPlay, &QToolButton::clicked, this, &TMainForm::sbtnPlayClick);
-    connect(sbtnPause, &QToolButton::clicked, this, &TMainForm::sbtnPauseClick);
-    connect(sbtnStop, &QToolButton::clicked, this, &TMainForm::sbtnStopClick);
-
-    connect(ltvTask, &QTreeView::clicked, this, &TMainForm::ltvTaskClick);
-    connect(ltvTask, &QTreeView::doubleClicked, this, &TMainForm::ltvTaskDblClick);
-    connect(ltvTask, &QWidget::customContextMenuRequested, this, &TMainForm::ppmTaskPopup);
-    ltvTask->installEventFilter(this);
-    ltvTask->viewport()->installEventFilter(this);
-    connect(vleOutput, &ValueListEditor::ValueEdited, this, &TMainForm::vleOutputValidate);
-    connect(vleOutput, &ValueListEditor::MouseDown, this, &TMainForm::vleOutputMouseDown);
-    connect(vleOutput, &QTableWidget::cellClicked, this, &TMainForm::vleOutputClick);
     connect(vleVideo, &ValueListEditor::StringsChange, this, &TMainForm::vleVideoStringsChange);
     panBottomRight->installEventFilter(this);
     Image3->installEventFilter(this);
+}
+
+// Every list command has one handler, shared by its hidden tool button, its
+// visible button and its menu item.
+void TMainForm::buildTaskListCommands()
+{
+    TaskListParts parts;
+    parts.window = this;
+    parts.tasks = Tasks;
+    parts.removals = Removals;
+    parts.preferences = Prefs;
+    parts.encoderPath = EncoderPath;
+    parts.standardTypes = {InputExtensions, InputMask, OpenDialogFilter};
+    parts.profileExt = &ProfileExt;
+    parts.list = ltvTask;
+    parts.welcome = panbg;
+    parts.outputGrid = vleOutput;
+    parts.grids = grids();
+    parts.popup = ppmTask;
+    parts.mnuOpen = mnuOpen;
+    parts.mnuShowLog = mnuShowLog;
+    parts.mnuAddFiles = mnuAddFiles;
+    parts.mnuAddDirs = mnuAddDirs;
+    parts.mnuRemove = mnuRemove;
+    parts.mnuClear = mnuClear;
+    parts.mnuUndo = mnuUndo;
+    parts.listCommands = {tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart};
+    // The batch driver comes later; until then no batch runs.
+    parts.batchBusy = [this] { return Driver && Driver->IsBusy(); };
+    AddQueue = new TaskAddQueue(parts, this);
+    Editing = new TaskEditing(parts, *AddQueue, this);
+
+    TaskAddQueue* adding = AddQueue;
+    for (QAction* command : {tbtnAddFile, mnuAddFiles})
+        connect(command, &QAction::triggered, adding, [adding] { AddFilesCommand(*adding); });
+    connect(sbtnAddFile, &QToolButton::clicked, adding, [adding] { AddFilesCommand(*adding); });
+    for (QAction* command : {tbtnAddDir, mnuAddDirs})
+        connect(command, &QAction::triggered, adding, [adding] { AddDirCommand(*adding); });
+    connect(sbtnAddDir, &QToolButton::clicked, adding, [adding] { AddDirCommand(*adding); });
+    connect(tbtnRemove, &QAction::triggered, Editing, &TaskEditing::RemoveSelectedTasks);
+    connect(sbtnDelete, &QToolButton::clicked, Editing, &TaskEditing::RemoveSelectedTasks);
+    connect(mnuRemove, &QAction::triggered, Editing, &TaskEditing::RemoveSelectedTasks);
+    connect(tbtnClear, &QAction::triggered, Editing, &TaskEditing::ClearTasks);
+    connect(sbtnClear, &QToolButton::clicked, Editing, &TaskEditing::ClearTasks);
+    connect(mnuClear, &QAction::triggered, Editing, &TaskEditing::ClearTasks);
+    connect(tbtnUndo, &QAction::triggered, Editing, &TaskEditing::UndoRemoval);
+    connect(mnuUndo, &QAction::triggered, Editing, &TaskEditing::UndoRemoval);
+    connect(tbtnUp, &QAction::triggered, Editing, &TaskEditing::MoveTasksUp);
+    connect(sbtnUp, &QToolButton::clicked, Editing, &TaskEditing::MoveTasksUp);
+    connect(tbtnDown, &QAction::triggered, Editing, &TaskEditing::MoveTasksDown);
+    connect(sbtnDown, &QToolButton::clicked, Editing, &TaskEditing::MoveTasksDown);
+    connect(mnuShowLog, &QAction::triggered, Editing, &TaskEditing::ShowEncoderLog);
+    connect(vleOutput, &ValueListEditor::ValueEdited, Editing, &TaskEditing::ValidateOutputGrid);
+    connect(vleOutput, &ValueListEditor::MouseDown, Editing, &TaskEditing::OutputGridMouseDown);
+    connect(vleOutput, &QTableWidget::cellClicked, Editing, &TaskEditing::RefreshAllGrids);
+    for (ValueListEditor* grid : {vleVideo, vleAudio, vleAdvanced})
+        connect(grid, &ValueListEditor::MouseDown, Editing, &TaskEditing::RefreshAllGrids);
+}
+
+void TMainForm::connectBatchCommands()
+{
+    connect(tbtnStart, &QAction::triggered, Driver, &BatchDriver::Start);
+    connect(tbtnStop, &QAction::triggered, Driver, &BatchDriver::Stop);
+    connect(tbtnPause, &QAction::triggered, Driver, &BatchDriver::PauseResume);
+    connect(imgPause, &PictureButton::clicked, Driver, &BatchDriver::PauseResume);
+    connect(imgResume, &PictureButton::clicked, Driver, &BatchDriver::PauseResume);
+    connect(timerTime, &QTimer::timeout, Driver, &BatchDriver::Tick);
+}
+
+void TMainForm::connectPreviewCommands()
+{
+    connect(ltvTask, &QTreeView::doubleClicked, this, &TMainForm::ltvTaskDblClick);
+    connect(mnuOpen, &QAction::triggered, this, &TMainForm::ltvTaskDblClick);
+    connect(sbtnPlay, &QToolButton::clicked, Preview, &PreviewPlayer::Play);
+    connect(sbtnPause, &QToolButton::clicked, Preview, &PreviewPlayer::PauseResume);
+    connect(sbtnStop, &QToolButton::clicked, Preview, &PreviewPlayer::Stop);
 }
 
 void TMainForm::SetListCommandsEnabled(bool enabled)
@@ -725,12 +755,6 @@ void TMainForm::cmbProfileChange()
     }
 }
 
-void TMainForm::RefreshAllGrids()
-{
-    for (ValueListEditor* grid : {vleOutput, vleVideo, vleAudio, vleAdvanced})
-        grid->Refresh();
-}
-
 void TMainForm::bbtnBrowserClick()
 {
     QString folder;
@@ -768,16 +792,7 @@ void TMainForm::bbtnSettingClick()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ltvTask && event->type() == QEvent::KeyPress) {
-        if (TaskListKeyDown(*this, static_cast<QKeyEvent*>(event)->key()))
-            return true;
-    } else if (watched == ltvTask && event->type() == QEvent::Resize) {
-        ltvTaskResize();
-    } else if (watched == ltvTask->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        // A click on empty space selects nothing and still refreshes the output grid.
-        if (!ltvTask->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
-            QTimer::singleShot(0, this, &TMainForm::ltvTaskClick);
-    } else if ((watched == panBottomRight || watched == Image3) && event->type() == QEvent::MouseMove) {
+    if ((watched == panBottomRight || watched == Image3) && event->type() == QEvent::MouseMove) {
         imgStart->ResetHover();
         imgStop->ResetHover();
         imgPause->ResetHover();
@@ -800,53 +815,12 @@ void TMainForm::dropEvent(QDropEvent* event)
             paths.append(QDir::toNativeSeparators(url.toLocalFile()));
     }
     event->acceptProposedAction();
-    DropPaths(*this, paths);
-}
-
-void TMainForm::tbtnAddFileClick()
-{
-    AddFilesCommand(*this);
-}
-
-void TMainForm::tbtnAddDirClick()
-{
-    AddDirCommand(*this);
-}
-
-void TMainForm::tbtnRemoveClick()
-{
-    RemoveSelectedTasks(*this);
-}
-
-void TMainForm::tbtnClearClick()
-{
-    ClearTasks(*this);
-}
-
-void TMainForm::tbtnUpClick()
-{
-    MoveTasksUp(*this);
-}
-
-void TMainForm::tbtnDownClick()
-{
-    MoveTasksDown(*this);
-}
-
-void TMainForm::tbtnUndoClick()
-{
-    UndoRemoval(*this);
+    DropPaths(*AddQueue, paths);
 }
 
 void TMainForm::ltvTaskClick()
 {
-    ShowTaskInOutputGrid(*this);
-}
-
-void TMainForm::ltvTaskSelectionChanged()
-{
-    if (!MovingTasks)
-        ShowTaskInOutputGrid(*this);
+    Editing->ShowTaskInOutputGrid();
 }
 
 void TMainForm::ltvTaskDblClick()
@@ -857,36 +831,13 @@ void TMainForm::ltvTaskDblClick()
 
 void TMainForm::ppmTaskPopup(const QPoint& position)
 {
-    if (!ltvTask->isEnabled())
-        return;
-    UpdatePopupMenu(*this);
-    ppmTask->popup(ltvTask->viewport()->mapToGlobal(position));
-}
-
-void TMainForm::mnuShowLogClick()
-{
-    ShowEncoderLog(*this);
-}
-
-void TMainForm::ltvTaskResize()
-{
-    ResizeTaskColumns(*this);
+    Editing->PopupMenu(position);
 }
 
 void TMainForm::vleOutputValidate(int row)
 {
     Q_UNUSED(row);
-    ValidateOutputGrid(*this);
-}
-
-void TMainForm::vleOutputMouseDown()
-{
-    OutputGridMouseDown(*this);
-}
-
-void TMainForm::vleOutputClick()
-{
-    RefreshAllGrids();
+    Editing->ValidateOutputGrid();
 }
 
 void TMainForm::vleVideoStringsChange()
@@ -901,32 +852,17 @@ void TMainForm::tbtnStartClick()
     Driver->Start();
 }
 
-void TMainForm::tbtnStopClick()
-{
-    Driver->Stop();
-}
-
-void TMainForm::tbtnPauseClick()
-{
-    Driver->PauseResume();
-}
-
-void TMainForm::timerTimeTimer()
-{
-    Driver->Tick();
-}
-
 void TMainForm::imgStartClick()
 {
     if (!Tasks->isEmpty())
-        tbtnStartClick();
+        Driver->Start();
 }
 
 void TMainForm::imgStopClick()
 {
     imgStop->hide();
     imgStart->show();
-    tbtnStopClick();
+    Driver->Stop();
 }
 
 void TMainForm::sbtnPlayClick()

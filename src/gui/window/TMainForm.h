@@ -2,7 +2,6 @@
 
 #include "gui/widgets/ParameterGrids.h"
 
-#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
@@ -12,7 +11,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMediaPlayer;
-class QAudioOutput;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -36,10 +34,13 @@ class TaskQueue;
 class QueueKeeper;
 class RemovalUndo;
 class Preferences;
+class TaskAddQueue;
+class TaskEditing;
 
 // The main window: it builds and names the widgets and wires each command
-// to the code of its subsystem. Public members carry the component names so
-// that every part of the program (and every test) finds them by name.
+// straight to the subsystem that handles it. Its widgets are its own; tests
+// find them by their object names. The core objects and the other windows
+// are reached through the functions below.
 class TMainForm final : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,90 @@ public:
     // without the program name.
     explicit TMainForm(const QString& programFilePath, const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // The tasks, in list order; ltvTask shows them.
+    TaskQueue& tasks() const { return *Tasks; }
+    // The preferences in use: the settings dialog edits them, the batch
+    // reads them, closing the window saves them.
+    Preferences& preferences() const { return *Prefs; }
+    BatchDriver& driver() const { return *Driver; }
+    PreviewPlayer& preview() const { return *Preview; }
+    // Where every route that adds files ends.
+    TaskAddQueue& addQueue() const { return *AddQueue; }
+    TSettingForm* settingForm() const { return SettingForm; }
+    TSizeForm* sizeForm() const { return SizeForm; }
+    TAboutForm* aboutForm() const { return AboutForm; }
+    TLogForm* logForm() const { return LogForm; }
+
+    // Values fixed at start-up.
+    const QString& programDirectory() const { return ProgramDirectory; }
+    const QString& encoderPath() const { return EncoderPath; }
+    const QString& preferencesFile() const { return PreferencesFile; }
+    const QString& profileFolder() const { return ProfileFolder; }
+    // The filter text as the open dialog lists it ("Caption|patterns|...").
+    const QString& openDialogFilter() const { return OpenDialogFilter; }
+
+    // "." + the type of the profile last loaded into the grids, which new
+    // tasks and the batch give their outputs. Loading a profile sets it.
+    const QString& profileExt() const { return ProfileExt; }
+    void setProfileExt(const QString& extension) { ProfileExt = extension; }
+
+    ParameterGrids grids() const { return {vleVideo, vleAudio, vleAdvanced}; }
+    // SetGridValue: 0 vleOutput, 1 vleVideo, 2 vleAudio, 3 vleAdvanced; other numbers do nothing.
+    void SetGridValue(int grid, const QString& key, const QString& value);
+    // Enables or disables Move Up, Move Down, Remove, Clear and Start together.
+    void SetListCommandsEnabled(bool enabled);
+
+public slots:
+    void cmbProfileChange();
+    void bbtnBrowserClick();
+    void bbtnOpenClick();
+    void tbtnAboutClick();
+    void tbtnSettingClick();
+    void bbtnSettingClick();
+
+    // Task list commands.
+    void ltvTaskClick();
+    void ltvTaskDblClick();
+    void ppmTaskPopup(const QPoint& position);
+    void vleOutputValidate(int row);
+
+    // Conversion.
+    void tbtnStartClick();
+    void imgStartClick();
+    void imgStopClick();
+
+    // Preview.
+    void sbtnPlayClick();
+    void sbtnPauseClick();
+    void sbtnStopClick();
+    void TrackBarTimer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate(const QString& programFilePath, const QStringList& arguments);
+    void FormShow();
+    void LoadPreferences();
+    void SavePreferences();
+    void RefreshAllGrids();
+    void tbtnHelpClick();
+    void vleVideoStringsChange();
+    void buildLayout();
+    void buildTaskArea();
+    void buildProfilePanel();
+    void buildBottomPanel();
+    void buildCommands();
+    void buildTaskListCommands();
+    void connectBatchCommands();
+    void connectPreviewCommands();
+    void buildGroup(QWidget* container, GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
+                    const QString& panelName, const QString& buttonName, const QString& gridName, const QString& title);
 
     // Values fixed at start-up.
     QString ProgramDirectory;
@@ -62,27 +147,10 @@ public:
     QString HelpFile;
     QStringList InputExtensions;
     QString InputMask;
-    QString OpenDialogFilter; // the filter text as the open dialog lists it ("Caption|patterns|...")
-    QString ProfileExt;       // "." + the type of the profile last loaded into the grids
+    QString OpenDialogFilter;
+    QString ProfileExt;
 
-    // What the most recent probe found (empty before the first probe).
-    QString LastDuration;
-    QString LastVideoSize;
-    QString LastSourceStart;
-    QString LastSourceEnd;
-
-    // The task the output grid shows and edits, in Tasks; invalid for none.
-    // It follows its task wherever rows move, come back or go.
-    QPersistentModelIndex OutputGridTask;
-    // Set while Move Up or Move Down moves the selection along with the
-    // tasks: the grid keeps its task then.
-    bool MovingTasks = false;
-
-    // The preferences in use: the settings dialog edits them, the batch
-    // reads them, closing the window saves them.
     Preferences* Prefs = nullptr;
-
-    // The tasks, in list order; ltvTask shows them.
     TaskQueue* Tasks = nullptr;
     // Keeps the tasks on disk beside the preferences, so that they come
     // back at the next start.
@@ -90,7 +158,9 @@ public:
     // Remove and Clear go through it, so that the last of them can be undone.
     RemovalUndo* Removals = nullptr;
 
-    // The batch conversion and the preview, each in its own subsystem.
+    // Each command's subsystem.
+    TaskAddQueue* AddQueue = nullptr;
+    TaskEditing* Editing = nullptr;
     BatchDriver* Driver = nullptr;
     PreviewPlayer* Preview = nullptr;
 
@@ -184,7 +254,6 @@ public:
     QAction* mnuUndo = nullptr;
     QTimer* timerTime = nullptr;
     QMediaPlayer* FilterGraph = nullptr;
-    QAudioOutput* AudioOutput = nullptr; // made by the preview at its first file
     QWidget* Toolbar1 = nullptr;
     QAction* tbtnAddFile = nullptr;
     QAction* tbtnAddDir = nullptr;
@@ -199,75 +268,6 @@ public:
     QAction* tbtnAbout = nullptr;
     QAction* tbtnHelp = nullptr;
     QAction* tbtnUndo = nullptr; // Ctrl+Z: brings back what the last Remove or Clear took
-
-    ParameterGrids grids() const { return {vleVideo, vleAudio, vleAdvanced}; }
-    // SetGridValue: 0 vleOutput, 1 vleVideo, 2 vleAudio, 3 vleAdvanced; other numbers do nothing.
-    void SetGridValue(int grid, const QString& key, const QString& value);
-    // Enables or disables Move Up, Move Down, Remove, Clear and Start together.
-    void SetListCommandsEnabled(bool enabled);
-
-public slots:
-    void FormShow();
-    void LoadPreferences();
-    void SavePreferences();
-    void cmbProfileChange();
-    void bbtnBrowserClick();
-    void bbtnOpenClick();
-    void tbtnAboutClick();
-    void tbtnHelpClick();
-    void tbtnSettingClick();
-    void bbtnSettingClick();
-    void RefreshAllGrids();
-
-    // Task list commands.
-    void tbtnAddFileClick();
-    void tbtnAddDirClick();
-    void tbtnRemoveClick();
-    void tbtnClearClick();
-    void tbtnUpClick();
-    void tbtnDownClick();
-    void tbtnUndoClick();
-    void ltvTaskClick();
-    void ltvTaskSelectionChanged();
-    void ltvTaskDblClick();
-    void ppmTaskPopup(const QPoint& position);
-    void mnuShowLogClick();
-    void ltvTaskResize();
-    void vleOutputValidate(int row);
-    void vleOutputMouseDown();
-    void vleOutputClick();
-    void vleVideoStringsChange();
-
-    // Conversion.
-    void tbtnStartClick();
-    void tbtnStopClick();
-    void tbtnPauseClick();
-    void timerTimeTimer();
-    void imgStartClick();
-    void imgStopClick();
-
-    // Preview.
-    void sbtnPlayClick();
-    void sbtnPauseClick();
-    void sbtnStopClick();
-    void TrackBarTimer();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void FormCreate(const QString& programFilePath, const QStringList& arguments);
-    void buildLayout();
-    void buildTaskArea();
-    void buildProfilePanel();
-    void buildBottomPanel();
-    void buildCommands();
-    void buildGroup(QWidget* container, GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
-                    const QString& panelName, const QString& buttonName, const QString& gridName, const QString& title);
 
     bool m_shown = false;
     // Why the saved task list could not be restored; told once, when the

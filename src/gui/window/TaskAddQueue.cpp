@@ -3,8 +3,6 @@
 #include "core/conversion/ProbedTask.h"
 #include "core/platform/FileKind.h"
 #include "core/tasks/TaskQueue.h"
-#include "gui/window/BatchDriver.h"
-#include "gui/window/TMainForm.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -17,20 +15,15 @@ const QString ZeroTime = QStringLiteral("00:00:00.0");
 
 } // namespace
 
-TaskAddQueue& TaskAddQueue::of(TMainForm& form)
+TaskAddQueue::TaskAddQueue(const TaskListParts& parts, QObject* parent)
+    : QObject(parent), m_parts(parts), m_probes(parts.encoderPath)
 {
-    if (auto* queue = form.findChild<TaskAddQueue*>(QString(), Qt::FindDirectChildrenOnly))
-        return *queue;
-    return *new TaskAddQueue(form);
-}
-
-TaskAddQueue::TaskAddQueue(TMainForm& form) : QObject(&form), m_form(form), m_probes(form.EncoderPath)
-{
+    setObjectName(QStringLiteral("TaskAddQueue"));
     connect(&m_probes, &ProbeService::probed, this, &TaskAddQueue::addProbed);
     connect(&m_probes, &ProbeService::drained, this, &TaskAddQueue::finishAdding);
     // The busy state of a batch disables the list and the idle state
     // enables it again: the moments to hold and to carry on.
-    form.ltvTask->installEventFilter(this);
+    m_parts.list->installEventFilter(this);
     followBusyState();
 }
 
@@ -39,12 +32,12 @@ void TaskAddQueue::append(const QStringList& files, const QHash<QString, QString
     if (files.isEmpty())
         return;
     // The welcome panel covers the list until the first file is given.
-    m_form.panbg->hide();
+    m_parts.welcome->hide();
     for (const QString& file : files) {
         // A pipe would keep its probe waiting and a device is no video, also
         // behind a link; such entries are passed over like other files that
         // are no videos. A file that has gone is left to its probe.
-        if (m_form.Tasks->contains(file) || m_waiting.contains(file) ||
+        if (m_parts.tasks->contains(file) || m_waiting.contains(file) ||
             (QFileInfo::exists(file) && !IsRegularFile(file)))
             continue;
         m_waiting.insert(file, subfolders.value(file));
@@ -71,23 +64,21 @@ void TaskAddQueue::afterAdding(std::function<void()> then)
 
 void TaskAddQueue::followBusyState()
 {
-    m_probes.setPaused(m_form.Driver && m_form.Driver->IsBusy());
+    m_probes.setPaused(m_parts.batchBusy && m_parts.batchBusy());
 }
 
 void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
 {
     const QString subfolder = m_waiting.take(path);
-    // What the last probe found stays on the window, as the routes that
-    // read it expect.
-    m_form.LastDuration = findings.duration;
-    m_form.LastVideoSize = findings.videoSize;
-    m_form.LastSourceStart = ZeroTime;
-    m_form.LastSourceEnd = findings.duration;
+    m_lastProbe.duration = findings.duration;
+    m_lastProbe.videoSize = findings.videoSize;
+    m_lastProbe.sourceStart = ZeroTime;
+    m_lastProbe.sourceEnd = findings.duration;
 
-    ltvItemData task = TaskFromProbe(path, findings, m_form.ProfileExt);
+    ltvItemData task = TaskFromProbe(path, findings, *m_parts.profileExt);
     task.Subfolder = subfolder;
-    m_form.Tasks->append(task);
-    m_form.SetListCommandsEnabled(true);
+    m_parts.tasks->append(task);
+    SetListCommandsEnabled(m_parts, true);
 }
 
 void TaskAddQueue::finishAdding()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/ProbeService.h"
+#include "gui/window/TaskListParts.h"
 
 #include <QHash>
 #include <QObject>
@@ -8,8 +9,6 @@
 #include <QStringList>
 
 #include <functional>
-
-class TMainForm;
 
 // Every route that adds files to the task list (Add File, Add Dir, drops,
 // the command line) ends here. The files are probed by the encoder several
@@ -26,8 +25,20 @@ class TaskAddQueue final : public QObject
     Q_DISABLE_COPY_MOVE(TaskAddQueue)
 
 public:
-    // The window's queue, made at its first use; it lives as long as the window.
-    static TaskAddQueue& of(TMainForm& form);
+    // What the most recent probe found (empty before the first probe): the
+    // file's length and picture size, and the part of it a new task covers.
+    struct LastProbe {
+        QString duration;
+        QString videoSize;
+        QString sourceStart;
+        QString sourceEnd;
+    };
+
+    // Probes with the parts' encoder and appends to the parts' tasks.
+    explicit TaskAddQueue(const TaskListParts& parts, QObject* parent = nullptr);
+
+    // What the routes that add files drive.
+    const TaskListParts& parts() const { return m_parts; }
 
     // Queues files behind those already waiting. A path that is in the
     // list, or waiting already, exactly as given, is passed over, and so is
@@ -45,6 +56,8 @@ public:
 
     // The probing itself, for its limits.
     ProbeService& probes() { return m_probes; }
+    LastProbe& lastProbe() { return m_lastProbe; }
+    const LastProbe& lastProbe() const { return m_lastProbe; }
 
 signals:
     // The last waiting file has entered the list.
@@ -54,13 +67,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit TaskAddQueue(TMainForm& form);
     void followBusyState();
     void addProbed(const QString& path, const ProbeFindings& findings);
     void finishAdding();
 
-    TMainForm& m_form;
+    TaskListParts m_parts;
     ProbeService m_probes;
+    LastProbe m_lastProbe;
     // The files waiting, each with its output subfolder.
     QHash<QString, QString> m_waiting;
     QList<std::function<void()>> m_afterAdding;

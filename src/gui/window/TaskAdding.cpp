@@ -5,12 +5,10 @@
 #include "core/tasks/TaskQueue.h"
 #include "gui/platform/Desktop.h"
 #include "gui/window/AddingChoices.h"
-#include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QFrame>
 #include <QTreeView>
 
 namespace {
@@ -19,85 +17,89 @@ namespace {
 // it would name some other file or folder.
 constexpr qsizetype MaxDroppedPathLength = 253;
 
-void EnableListCommandsIfTasks(TMainForm& form)
+void EnableListCommandsIfTasks(const TaskListParts& parts)
 {
-    if (!form.Tasks->isEmpty())
-        form.SetListCommandsEnabled(true);
+    if (!parts.tasks->isEmpty())
+        SetListCommandsEnabled(parts, true);
 }
 
-void AppendFolder(TMainForm& form, const QString& folder, const AddingChoices& choices)
+AddingChoices CurrentChoices(const TaskAddQueue& adding)
+{
+    return CurrentAddingChoices(*adding.parts().preferences, adding.parts().standardTypes);
+}
+
+void AppendFolder(TaskAddQueue& adding, const QString& folder, const AddingChoices& choices)
 {
     const FolderFiles listed = ListFolderFiles(folder, choices);
-    TaskAddQueue::of(form).append(listed.files, listed.subfolders);
+    adding.append(listed.files, listed.subfolders);
 }
 
 } // namespace
 
-void AddTaskFile(TMainForm& form, const QString& path)
+void AddTaskFile(TaskAddQueue& adding, const QString& path)
 {
-    TaskAddQueue::of(form).append({path});
+    adding.append({path});
 }
 
-void AddTaskFolder(TMainForm& form, const QString& folder)
+void AddTaskFolder(TaskAddQueue& adding, const QString& folder)
 {
-    AppendFolder(form, folder, CurrentAddingChoices(form));
+    AppendFolder(adding, folder, CurrentChoices(adding));
 }
 
-void ImportCommandLine(TMainForm& form, const QStringList& arguments)
+void ImportCommandLine(TaskAddQueue& adding, const QStringList& arguments)
 {
     // One list for the queue, so that the files keep the order they were
     // named in whatever order their probes end. What is passed over is
     // passed over without a word, as it always was.
-    const AddingChoices choices = CurrentAddingChoices(form);
+    const AddingChoices choices = CurrentChoices(adding);
     InputGathering how;
     how.recursive = choices.includeSubfolders;
     const CommandLineInputs inputs = GatherCommandLineInputs(arguments, choices.extensions, choices.mask, how);
-    TaskAddQueue::of(form).append(inputs.files,
-                                  choices.keepFolderStructure ? inputs.subfolders : QHash<QString, QString>());
+    adding.append(inputs.files, choices.keepFolderStructure ? inputs.subfolders : QHash<QString, QString>());
 }
 
-void AddFilesCommand(TMainForm& form)
+void AddFilesCommand(TaskAddQueue& adding)
 {
+    const TaskListParts& parts = adding.parts();
     const QStringList files =
-        Desktop::current().openFileNames(&form, ToQtNameFilter(CurrentAddingChoices(form).openDialogFilter));
+        Desktop::current().openFileNames(parts.window, ToQtNameFilter(CurrentChoices(adding).openDialogFilter));
     // The order earlier versions used and users know: the second entry
     // through the last, then the first.
     QStringList ordered = files.mid(1);
     if (!files.isEmpty())
         ordered.append(files.first());
-    TaskAddQueue& adding = TaskAddQueue::of(form);
     adding.append(ordered);
 
     // A list of one row shows that task in the output grid, once the files
-    // chosen here are in.
-    adding.afterAdding([&form] {
-        QTreeView* list = form.ltvTask;
-        if (form.Tasks->count() == 1) {
+    // chosen here are in: the grid follows the selection.
+    adding.afterAdding([&parts] {
+        QTreeView* list = parts.list;
+        if (parts.tasks->count() == 1) {
             const QModelIndex only = list->model()->index(0, 0);
             list->setCurrentIndex(only);
             list->selectionModel()->select(only, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            form.ltvTaskClick();
         }
     });
-    form.ltvTask->setFocus();
-    EnableListCommandsIfTasks(form);
+    parts.list->setFocus();
+    EnableListCommandsIfTasks(parts);
 }
 
-void AddDirCommand(TMainForm& form)
+void AddDirCommand(TaskAddQueue& adding)
 {
+    const TaskListParts& parts = adding.parts();
     QString folder;
-    if (Desktop::current().browseForFolder(&form, QStringLiteral("Add a directory to the Task List"), &folder))
-        AddTaskFolder(form, folder);
-    form.ltvTask->setFocus();
-    EnableListCommandsIfTasks(form);
+    if (Desktop::current().browseForFolder(parts.window, QStringLiteral("Add a directory to the Task List"), &folder))
+        AddTaskFolder(adding, folder);
+    parts.list->setFocus();
+    EnableListCommandsIfTasks(parts);
 }
 
-void DropPaths(TMainForm& form, const QStringList& paths)
+void DropPaths(TaskAddQueue& adding, const QStringList& paths)
 {
     // A running conversion disables the list, and no task joins a running batch.
-    if (!form.ltvTask->isEnabled())
+    if (!adding.parts().list->isEnabled())
         return;
-    const AddingChoices choices = CurrentAddingChoices(form);
+    const AddingChoices choices = CurrentChoices(adding);
     FolderFiles dropped;
     for (const QString& path : paths) {
         if (path.size() > MaxDroppedPathLength)
@@ -113,6 +115,6 @@ void DropPaths(TMainForm& form, const QStringList& paths)
             dropped.files.append(path);
         }
     }
-    TaskAddQueue::of(form).append(dropped.files, dropped.subfolders);
-    EnableListCommandsIfTasks(form);
+    adding.append(dropped.files, dropped.subfolders);
+    EnableListCommandsIfTasks(adding.parts());
 }

@@ -7,18 +7,18 @@
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TimeText.h"
-#include "gui/dialogs/TLogForm.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/ValueListEditor.h"
-#include "gui/window/BatchDriver.h"
 #include "gui/window/SubfolderRow.h"
-#include "gui/window/TMainForm.h"
 #include "gui/window/TaskAddQueue.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -65,26 +65,6 @@ bool anySelected(const QTreeView* list)
     return list->selectionModel()->hasSelection();
 }
 
-void clearOutputGrid(TMainForm& form)
-{
-    form.OutputGridTask = QPersistentModelIndex();
-    form.SetGridValue(0, kNewFileName, QString());
-    form.SetGridValue(0, kStartTime, QString());
-    form.SetGridValue(0, kEndTime, QString());
-    ShowSubfolderRow(*form.vleOutput, QString());
-}
-
-// The tasks trade places while the rows keep theirs, so the selection is
-// moved with the task that was selected; the row passed over loses its own.
-void exchangeTasks(TMainForm& form, int selectedRow, int otherRow)
-{
-    form.MovingTasks = true;
-    form.Tasks->swap(selectedRow, otherRow);
-    setSelected(form.ltvTask, otherRow, true);
-    setSelected(form.ltvTask, selectedRow, false);
-    form.MovingTasks = false;
-}
-
 // Closes the output grid's in-place editor. What was typed into it is
 // taken first, as leaving the cell would.
 void closeEditor(ValueListEditor* grid)
@@ -107,80 +87,116 @@ QWidget* toolUnderMouse(ValueListEditor* grid)
 
 } // namespace
 
-void RemoveSelectedTasks(TMainForm& form)
+TaskEditing::TaskEditing(const TaskListParts& parts, TaskAddQueue& adding, QObject* parent)
+    : QObject(parent), m_parts(parts), m_adding(adding)
 {
-    form.Removals->removeRows(selectedRows(form.ltvTask));
-    clearOutputGrid(form);
-    if (form.Tasks->isEmpty())
-        form.SetListCommandsEnabled(false);
+    QTreeView* list = m_parts.list;
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_movingTasks)
+            ShowTaskInOutputGrid();
+    });
+    connect(list, &QTreeView::clicked, this, &TaskEditing::ShowTaskInOutputGrid);
+    connect(list, &QWidget::customContextMenuRequested, this, &TaskEditing::PopupMenu);
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
 }
 
-void ClearTasks(TMainForm& form)
+void TaskEditing::clearOutputGrid()
+{
+    m_gridTask = QPersistentModelIndex();
+    ValueListEditor* grid = m_parts.outputGrid;
+    grid->SetValues(kNewFileName, QString());
+    grid->SetValues(kStartTime, QString());
+    grid->SetValues(kEndTime, QString());
+    ShowSubfolderRow(*grid, QString());
+}
+
+// The tasks trade places while the rows keep theirs, so the selection is
+// moved with the task that was selected; the row passed over loses its own.
+void TaskEditing::exchangeTasks(int selectedRow, int otherRow)
+{
+    m_movingTasks = true;
+    m_parts.tasks->swap(selectedRow, otherRow);
+    setSelected(m_parts.list, otherRow, true);
+    setSelected(m_parts.list, selectedRow, false);
+    m_movingTasks = false;
+}
+
+void TaskEditing::RemoveSelectedTasks()
+{
+    m_parts.removals->removeRows(selectedRows(m_parts.list));
+    clearOutputGrid();
+    if (m_parts.tasks->isEmpty())
+        SetListCommandsEnabled(m_parts, false);
+}
+
+void TaskEditing::ClearTasks()
 {
     // Files of a folder still being added would otherwise keep arriving in
     // the list the user has just emptied.
-    TaskAddQueue::of(form).clear();
-    form.Removals->removeAll();
-    clearOutputGrid(form);
-    form.SetListCommandsEnabled(false);
+    m_adding.clear();
+    m_parts.removals->removeAll();
+    clearOutputGrid();
+    SetListCommandsEnabled(m_parts, false);
 }
 
-void UndoRemoval(TMainForm& form)
+void TaskEditing::UndoRemoval()
 {
-    if (form.Driver->IsBusy() || !form.Removals->canUndo())
+    if ((m_parts.batchBusy && m_parts.batchBusy()) || !m_parts.removals->canUndo())
         return;
-    form.Removals->undo();
-    if (!form.Tasks->isEmpty())
-        form.SetListCommandsEnabled(true);
+    m_parts.removals->undo();
+    if (!m_parts.tasks->isEmpty())
+        SetListCommandsEnabled(m_parts, true);
 }
 
-void MoveTasksUp(TMainForm& form)
+void TaskEditing::MoveTasksUp()
 {
-    if (!anySelected(form.ltvTask))
+    if (!anySelected(m_parts.list))
         return;
-    for (int row = 1; row < form.Tasks->count(); ++row) {
-        if (isSelected(form.ltvTask, row))
-            exchangeTasks(form, row, row - 1);
+    for (int row = 1; row < m_parts.tasks->count(); ++row) {
+        if (isSelected(m_parts.list, row))
+            exchangeTasks(row, row - 1);
     }
 }
 
-void MoveTasksDown(TMainForm& form)
+void TaskEditing::MoveTasksDown()
 {
-    if (!anySelected(form.ltvTask))
+    if (!anySelected(m_parts.list))
         return;
-    for (int row = form.Tasks->count() - 2; row >= 0; --row) {
-        if (isSelected(form.ltvTask, row))
-            exchangeTasks(form, row, row + 1);
+    for (int row = m_parts.tasks->count() - 2; row >= 0; --row) {
+        if (isSelected(m_parts.list, row))
+            exchangeTasks(row, row + 1);
     }
 }
 
-void ShowTaskInOutputGrid(TMainForm& form)
+void TaskEditing::ShowTaskInOutputGrid()
 {
-    const int row = firstSelectedRow(form.ltvTask);
+    const int row = firstSelectedRow(m_parts.list);
     if (row < 0) {
-        clearOutputGrid(form);
+        clearOutputGrid();
         return;
     }
-    form.OutputGridTask = form.Tasks->index(row, 0);
-    const ltvItemData task = form.Tasks->at(row);
+    m_gridTask = m_parts.tasks->index(row, 0);
+    const ltvItemData task = m_parts.tasks->at(row);
+    ValueListEditor* grid = m_parts.outputGrid;
     // The name is shown with the extension of the profile chosen now, which
     // is the one the conversion will use.
-    form.SetGridValue(0, kNewFileName, task.OutputName + form.ProfileExt);
-    form.SetGridValue(0, kStartTime, task.ClipStart);
-    form.SetGridValue(0, kEndTime, task.ClipEnd);
-    ShowSubfolderRow(*form.vleOutput, form.OutputGridTask.data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString());
+    grid->SetValues(kNewFileName, task.OutputName + *m_parts.profileExt);
+    grid->SetValues(kStartTime, task.ClipStart);
+    grid->SetValues(kEndTime, task.ClipEnd);
+    ShowSubfolderRow(*grid, m_gridTask.data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString());
 }
 
-void ValidateOutputGrid(TMainForm& form)
+void TaskEditing::ValidateOutputGrid()
 {
     // The task the grid shows, which the user is editing; the selection may
     // have moved on since it was shown.
-    if (!form.OutputGridTask.isValid())
+    if (!m_gridTask.isValid())
         return;
-    const int row = form.OutputGridTask.row();
-    ltvItemData task = form.Tasks->at(row);
+    const int row = m_gridTask.row();
+    ltvItemData task = m_parts.tasks->at(row);
 
-    const ValueListEditor* grid = form.vleOutput;
+    const ValueListEditor* grid = m_parts.outputGrid;
     const QString name = grid->Values(QStringLiteral("New Filename"));
     task.OutputExt = OutputExtensionOf(name);
     // The name is what remains without that extension, so that a typed
@@ -191,7 +207,7 @@ void ValidateOutputGrid(TMainForm& form)
     // hidden file whose format ffmpeg cannot tell.
     if (task.OutputName.isEmpty()) {
         task.OutputName = BaseName(FileNamePart(task.FileName));
-        task.OutputExt = form.ProfileExt;
+        task.OutputExt = *m_parts.profileExt;
     }
 
     double start = TimeTextToSeconds(grid->Values(kStartTime));
@@ -208,15 +224,15 @@ void ValidateOutputGrid(TMainForm& form)
     if (end <= 0 || end <= start || end <= task.SourceStartSec)
         end = task.ClipEndSec;
 
-    form.Tasks->setOutputName(row, task.OutputName, task.OutputExt);
-    form.Tasks->setClip(row, start, end);
+    m_parts.tasks->setOutputName(row, task.OutputName, task.OutputExt);
+    m_parts.tasks->setClip(row, start, end);
 }
 
-void OutputGridMouseDown(TMainForm& form)
+void TaskEditing::OutputGridMouseDown()
 {
-    ValueListEditor* grid = form.vleOutput;
+    ValueListEditor* grid = m_parts.outputGrid;
     if (!grid->Values(QStringLiteral("New Filename")).isEmpty()) {
-        form.RefreshAllGrids();
+        RefreshAllGrids();
         return;
     }
     // An empty name means no task is shown, so there is nothing to edit.
@@ -227,31 +243,48 @@ void OutputGridMouseDown(TMainForm& form)
     QTimer::singleShot(0, grid, [grid] { closeEditor(grid); });
 }
 
-void UpdatePopupMenu(TMainForm& form)
+void TaskEditing::RefreshAllGrids()
 {
-    const bool selection = anySelected(form.ltvTask);
-    form.mnuOpen->setEnabled(selection);
-    form.mnuShowLog->setEnabled(form.Tasks->hasLog(firstSelectedRow(form.ltvTask)));
-    form.mnuRemove->setEnabled(selection);
-    form.mnuClear->setEnabled(!form.Tasks->isEmpty());
-    form.mnuUndo->setEnabled(form.Removals->canUndo());
-    form.mnuAddFiles->setEnabled(true);
-    form.mnuAddDirs->setEnabled(true);
+    const ParameterGrids& grids = m_parts.grids;
+    for (ValueListEditor* grid : {m_parts.outputGrid, grids.video, grids.audio, grids.advanced})
+        grid->Refresh();
 }
 
-void ShowEncoderLog(TMainForm& form)
+void TaskEditing::updatePopupMenu()
 {
-    const int row = firstSelectedRow(form.ltvTask);
-    if (!form.Tasks->hasLog(row))
+    const TaskListParts& parts = m_parts;
+    const bool selection = anySelected(parts.list);
+    parts.mnuOpen->setEnabled(selection);
+    parts.mnuShowLog->setEnabled(parts.tasks->hasLog(firstSelectedRow(parts.list)));
+    parts.mnuRemove->setEnabled(selection);
+    parts.mnuClear->setEnabled(!parts.tasks->isEmpty());
+    parts.mnuUndo->setEnabled(parts.removals->canUndo());
+    parts.mnuAddFiles->setEnabled(true);
+    parts.mnuAddDirs->setEnabled(true);
+}
+
+void TaskEditing::PopupMenu(const QPoint& position)
+{
+    QTreeView* list = m_parts.list;
+    if (!list->isEnabled())
         return;
-    form.LogForm->ShowLog(form.Tasks->at(row).FileName, form.Tasks->log(row));
+    updatePopupMenu();
+    m_parts.popup->popup(list->viewport()->mapToGlobal(position));
 }
 
-void ResizeTaskColumns(TMainForm& form)
+void TaskEditing::ShowEncoderLog()
+{
+    const int row = firstSelectedRow(m_parts.list);
+    if (!m_parts.tasks->hasLog(row))
+        return;
+    emit logWanted(m_parts.tasks->at(row).FileName, m_parts.tasks->log(row));
+}
+
+void TaskEditing::resizeTaskColumns()
 {
     // Shares of a width change for "Input File", "Length", "Size" and "Status".
     constexpr std::array<double, 4> kShares{0.49, 0.17, 0.15, 0.19};
-    QTreeView* list = form.ltvTask;
+    QTreeView* list = m_parts.list;
     const int width = list->width();
     const int change = width - list->property("tag").toInt();
     list->setProperty("tag", width);
@@ -261,16 +294,32 @@ void ResizeTaskColumns(TMainForm& form)
         list->setColumnWidth(column, list->columnWidth(column) + int(RoundHalfEven(change * kShares[size_t(column)])));
 }
 
-bool TaskListKeyDown(TMainForm& form, int key)
+bool TaskEditing::taskListKeyDown(int key)
 {
     switch (key) {
     case Qt::Key_Backspace:
-        ClearTasks(form);
+        ClearTasks();
         return true;
     case Qt::Key_Delete:
-        RemoveSelectedTasks(form);
+        RemoveSelectedTasks();
         return true;
     default:
         return false;
     }
+}
+
+bool TaskEditing::eventFilter(QObject* watched, QEvent* event)
+{
+    QTreeView* list = m_parts.list;
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        if (taskListKeyDown(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+    } else if (watched == list && event->type() == QEvent::Resize) {
+        resizeTaskColumns();
+    } else if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // A click on empty space selects nothing and still refreshes the output grid.
+        if (!list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+            QTimer::singleShot(0, this, &TaskEditing::ShowTaskInOutputGrid);
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -1,36 +1,80 @@
 #pragma once
 
-class TMainForm;
+#include "gui/window/TaskListParts.h"
 
-// The task list's editing commands and the output grid's handlers.
+#include <QByteArray>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
 
-// Deletes the selected tasks and empties the output grid; an emptied list
-// disables the list commands (tbtnRemoveClick).
-void RemoveSelectedTasks(TMainForm& form);
-// Deletes every task, empties the output grid and disables the list commands (tbtnClearClick).
-void ClearTasks(TMainForm& form);
-// Brings back the tasks the last Remove or Clear took, at their rows; not
-// while a batch runs, whose list must stay as it started (tbtnUndoClick).
-void UndoRemoval(TMainForm& form);
-// Moves every selected task one place up or down by exchanging the records
-// of neighbouring rows; the row passed over loses its selection
-// (tbtnUpClick, tbtnDownClick).
-void MoveTasksUp(TMainForm& form);
-void MoveTasksDown(TMainForm& form);
-// Fills the output grid from the first selected task, which it then edits
-// (ltvTaskClick and every change of the selection).
-void ShowTaskInOutputGrid(TMainForm& form);
-// Stores the output grid's values into the task it shows (vleOutputValidate).
-void ValidateOutputGrid(TMainForm& form);
-// A press on the output grid without a task shown there tells the user to
-// pick one (vleOutputMouseDown).
-void OutputGridMouseDown(TMainForm& form);
-// Enables the pop-up menu's items for the list's state (ppmTaskPopup).
-void UpdatePopupMenu(TMainForm& form);
-// Shows the encoder's output of the first selected task, when it has run
-// (mnuShowLogClick).
-void ShowEncoderLog(TMainForm& form);
-// Spreads a change of the list's width over its columns (ltvTaskResize).
-void ResizeTaskColumns(TMainForm& form);
-// Delete and Backspace in the task list; true when the key was handled.
-bool TaskListKeyDown(TMainForm& form, int key);
+class QPoint;
+class TaskAddQueue;
+
+// The task list's editing commands and the output grid's handlers. The
+// output grid shows, and edits, the task selected first, however the
+// selection came about: a click, the arrow, Home, End and Page keys, or the
+// program.
+class TaskEditing final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TaskEditing)
+
+public:
+    // Clear also drops the files `adding` still has waiting.
+    TaskEditing(const TaskListParts& parts, TaskAddQueue& adding, QObject* parent = nullptr);
+
+    // Deletes the selected tasks and empties the output grid; an emptied list
+    // disables the list commands (tbtnRemoveClick).
+    void RemoveSelectedTasks();
+    // Deletes every task, empties the output grid and disables the list commands (tbtnClearClick).
+    void ClearTasks();
+    // Brings back the tasks the last Remove or Clear took, at their rows; not
+    // while a batch runs, whose list must stay as it started (tbtnUndoClick).
+    void UndoRemoval();
+    // Moves every selected task one place up or down by exchanging the records
+    // of neighbouring rows; the row passed over loses its selection
+    // (tbtnUpClick, tbtnDownClick).
+    void MoveTasksUp();
+    void MoveTasksDown();
+    // Fills the output grid from the first selected task, which it then edits
+    // (ltvTaskClick and every change of the selection).
+    void ShowTaskInOutputGrid();
+    // Stores the output grid's values into the task it shows (vleOutputValidate).
+    void ValidateOutputGrid();
+    // A press on the output grid without a task shown there tells the user to
+    // pick one (vleOutputMouseDown).
+    void OutputGridMouseDown();
+    // Opens the list's pop-up menu at `position` of the list's viewport, its
+    // items enabled for the list's state (ppmTaskPopup).
+    void PopupMenu(const QPoint& position);
+    // Asks for the encoder's output of the first selected task, when it has
+    // run (mnuShowLogClick).
+    void ShowEncoderLog();
+    // Refreshes the output grid and the parameter grids beside it.
+    void RefreshAllGrids();
+
+signals:
+    // The encoder's output of a task's run, to be shown.
+    void logWanted(const QString& fileName, const QByteArray& log);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void clearOutputGrid();
+    void exchangeTasks(int selectedRow, int otherRow);
+    void updatePopupMenu();
+    // Spreads a change of the list's width over its columns (ltvTaskResize).
+    void resizeTaskColumns();
+    // Delete and Backspace in the task list; true when the key was handled.
+    bool taskListKeyDown(int key);
+
+    TaskListParts m_parts;
+    TaskAddQueue& m_adding;
+    // The task the output grid shows and edits, in the tasks; invalid for
+    // none. It follows its task wherever rows move, come back or go.
+    QPersistentModelIndex m_gridTask;
+    // Set while Move Up or Move Down moves the selection along with the
+    // tasks: the grid keeps its task then.
+    bool m_movingTasks = false;
+};
