@@ -310,13 +310,16 @@ bool TaskEditing::taskListKeyDown(int key)
 
 bool TaskEditing::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list's own widgets still send events while the list is being
+    // destroyed, when it is a QTreeView no more: it is asked for its
+    // viewport only for a click, which cannot come then.
     QTreeView* list = m_parts.list;
     if (watched == list && event->type() == QEvent::KeyPress) {
         if (taskListKeyDown(static_cast<QKeyEvent*>(event)->key()))
             return true;
     } else if (watched == list && event->type() == QEvent::Resize) {
         resizeTaskColumns();
-    } else if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == list->viewport()) {
         // A click on empty space selects nothing and still refreshes the output grid.
         if (!list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
             QTimer::singleShot(0, this, &TaskEditing::ShowTaskInOutputGrid);
