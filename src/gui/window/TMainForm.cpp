@@ -631,7 +631,7 @@ void TMainForm::buildTaskListCommands()
     parts.mnuRemove = mnuRemove;
     parts.mnuClear = mnuClear;
     parts.mnuUndo = mnuUndo;
-    parts.listCommands = {tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart};
+    parts.listCommands = listCommands();
     // The batch driver comes later; until then no batch runs.
     parts.batchBusy = [this] { return Driver && Driver->IsBusy(); };
     AddQueue = new TaskAddQueue(parts, this);
@@ -683,9 +683,14 @@ void TMainForm::connectPreviewCommands()
     connect(sbtnStop, &QToolButton::clicked, Preview, &PreviewPlayer::Stop);
 }
 
+QList<QAction*> TMainForm::listCommands() const
+{
+    return {tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart};
+}
+
 void TMainForm::SetListCommandsEnabled(bool enabled)
 {
-    for (QAction* command : {tbtnUp, tbtnDown, tbtnRemove, tbtnClear, tbtnStart})
+    for (QAction* command : listCommands())
         command->setEnabled(enabled);
 }
 

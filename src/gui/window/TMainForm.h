@@ -133,6 +133,9 @@ private:
     void buildTaskListCommands();
     void connectBatchCommands();
     void connectPreviewCommands();
+    // Move Up, Move Down, Remove, Clear and Start: usable while the list
+    // holds a task.
+    QList<QAction*> listCommands() const;
     void buildGroup(QWidget* container, GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
                     const QString& panelName, const QString& buttonName, const QString& gridName, const QString& title);
 
