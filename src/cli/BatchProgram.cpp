@@ -300,8 +300,8 @@ bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
                                ? stored.outputPath()
                                : AppendSeparator(QFileInfo(m_arguments.outputFolder).absoluteFilePath());
     // Checked before the first file, so that a folder no output can go into
-    // is one message rather than a failure for every file.
-    // Without the separator: "file/" is nothing at all to the file system.
+    // is one message rather than a failure for every file. Looked at without
+    // the separator: to the file system "file/" is nothing at all.
     const QFileInfo there(QDir::cleanPath(folder));
     if (!there.exists() && !there.isSymLink()) {
         refuse(QStringLiteral("The output folder \"%1\" does not exist.").arg(Native(folder)));

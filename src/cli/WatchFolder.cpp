@@ -79,13 +79,17 @@ QList<FoundFile> WatchFolder::list(QStringList* outside) const
         const QStringList names =
             QDir(current.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
         const QString prefix = AppendSeparator(current.path);
-        for (auto name = names.crbegin(); name != names.crend(); ++name) {
-            const QString path = prefix + *name;
-            if (!LiesWithin(path, root))
-                outside->append(path);
+        QList<FoundFile> within;
+        for (const QString& name : names) {
+            const QString path = prefix + name;
+            if (LiesWithin(path, root))
+                within.append({path, current.subfolder.isEmpty() ? name : current.subfolder + u'/' + name});
             else
-                pending.append({path, current.subfolder.isEmpty() ? *name : current.subfolder + u'/' + *name});
+                outside->append(path);
         }
+        // The next folder to read goes last.
+        std::reverse(within.begin(), within.end());
+        pending += within;
     }
     return files;
 }
