@@ -32,6 +32,7 @@ QStringList Canonical(const BatchArguments& parsed)
     value(parsed.watchFolder, "--watch");
     if (!parsed.watchFolder.isEmpty())
         arguments << QStringLiteral("--settle=") + QString::number(parsed.settleSeconds);
+    flag(parsed.followLinks, "--follow-links");
     value(parsed.profile, "--profile");
     value(parsed.outputFolder, "--output");
     value(parsed.logFolder, "--log-dir");
@@ -49,7 +50,7 @@ bool Same(const BatchArguments& a, const BatchArguments& b)
            a.overwrite == b.overwrite && a.settings == b.settings && a.logFolder == b.logFolder && a.json == b.json &&
            a.listProfiles == b.listProfiles && a.showProfile == b.showProfile && a.help == b.help &&
            a.version == b.version && a.recursive == b.recursive && a.keepTree == b.keepTree &&
-           a.watchFolder == b.watchFolder && a.settleSeconds == b.settleSeconds;
+           a.watchFolder == b.watchFolder && a.settleSeconds == b.settleSeconds && a.followLinks == b.followLinks;
 }
 
 // True when `part` appears in `whole` in the same order, others between.

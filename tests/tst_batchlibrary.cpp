@@ -140,6 +140,7 @@ private slots:
     void todaysContainersByDefault();
     void treeConvertedIntoTheSameTree();
     void watchedFolder();
+    void watchedFolderKeepsToItself();
 };
 
 void TestBatchLibrary::todaysContainersByDefault()
@@ -300,6 +301,73 @@ void TestBatchLibrary::watchedFolder()
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(TreeOf(batch.outputFolder()),
              (QStringList{QStringLiteral("deeper/slow.mp4"), QStringLiteral("done.mp4")}));
+}
+
+// A link dropped into a watched folder must not carry a file of a private
+// folder into the output: links that lead out of the folder, to a file or
+// to a folder, are passed over and told of once each; links within it are
+// taken. --follow-links takes them all.
+void TestBatchLibrary::watchedFolderKeepsToItself()
+{
+    BatchDir batch;
+    QTemporaryDir media;
+    QVERIFY(media.isValid());
+    const QString privateFolder = media.path() + QStringLiteral("/private/");
+    const QString watched = media.path() + QStringLiteral("/in/");
+    QVERIFY(QDir().mkpath(privateFolder + QStringLiteral("films")));
+    QVERIFY(QDir().mkpath(watched + QStringLiteral("sub")));
+    QVERIFY(QFile::setPermissions(privateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(TestMedia::MakeClip(privateFolder + QStringLiteral("secret.avi"), 0.5));
+    QVERIFY(
+        QFile::copy(privateFolder + QStringLiteral("secret.avi"), privateFolder + QStringLiteral("films/film.avi")));
+    QVERIFY(QFile::copy(privateFolder + QStringLiteral("secret.avi"), watched + QStringLiteral("own.avi")));
+    QVERIFY(QFile::copy(privateFolder + QStringLiteral("secret.avi"), watched + QStringLiteral("sub/inner.avi")));
+    QVERIFY(QFile::link(privateFolder + QStringLiteral("secret.avi"), watched + QStringLiteral("secret.avi")));
+    QVERIFY(QFile::link(privateFolder + QStringLiteral("films"), watched + QStringLiteral("films")));
+    QVERIFY(QFile::link(watched + QStringLiteral("sub/inner.avi"), watched + QStringLiteral("alias.avi")));
+
+    const auto watch = [&](const QStringList& more, const QString& output, int conversions) {
+        QProcess process;
+        QByteArray out;
+        connect(&process, &QProcess::readyReadStandardOutput, this, [&] { out += process.readAllStandardOutput(); });
+        batch.start(process, QStringList{QStringLiteral("--watch"), watched, QStringLiteral("--settle"),
+                                         QStringLiteral("0"), QStringLiteral("--recursive"), QStringLiteral("--json"),
+                                         QStringLiteral("--output"), output} +
+                                 more);
+        [&] {
+            QVERIFY(process.waitForStarted());
+            QTRY_COMPARE_WITH_TIMEOUT(
+                EventValues(JsonEvents(out), QStringLiteral("task-finished"), QStringLiteral("status")),
+                QStringList(conversions, QStringLiteral("Complete")), RunTimeoutMs);
+            // Looks go on ten times a second; none tells of a link again.
+            QTest::qWait(800);
+        }();
+        ::kill(pid_t(process.processId()), SIGTERM);
+        process.waitForFinished(RunTimeoutMs);
+        out += process.readAllStandardOutput();
+        return JsonEvents(out);
+    };
+
+    const QString kept = media.path() + QStringLiteral("/kept/");
+    QVERIFY(QDir().mkpath(kept));
+    QList<QJsonObject> events = watch({}, kept, 3);
+    QCOMPARE(EventValues(events, QStringLiteral("file-taken"), QStringLiteral("input")),
+             (QStringList{watched + QStringLiteral("alias.avi"), watched + QStringLiteral("own.avi"),
+                          watched + QStringLiteral("sub/inner.avi")}));
+    QCOMPARE(EventValues(events, QStringLiteral("file-ignored"), QStringLiteral("input")),
+             (QStringList{watched + QStringLiteral("secret.avi"), watched + QStringLiteral("films")}));
+    QCOMPARE(EventValues(events, QStringLiteral("file-ignored"), QStringLiteral("reason")).value(0),
+             QStringLiteral("a link that leads out of the watched folder; --follow-links takes such links"));
+    QCOMPARE(TreeOf(kept),
+             (QStringList{QStringLiteral("alias.mp4"), QStringLiteral("inner.mp4"), QStringLiteral("own.mp4")}));
+
+    const QString all = media.path() + QStringLiteral("/all/");
+    QVERIFY(QDir().mkpath(all));
+    events = watch({QStringLiteral("--follow-links")}, all, 5);
+    QCOMPARE(EventValues(events, QStringLiteral("file-ignored"), QStringLiteral("input")), QStringList());
+    QCOMPARE(TreeOf(all),
+             (QStringList{QStringLiteral("alias.mp4"), QStringLiteral("film.mp4"), QStringLiteral("inner.mp4"),
+                          QStringLiteral("own.mp4"), QStringLiteral("secret.mp4")}));
 }
 
 QTEST_GUILESS_MAIN(TestBatchLibrary)

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,10 +192,31 @@ struct BatchDir {
         process.start(program(), arguments);
     }
 
-    Run run(const QStringList& arguments) const
+    // As an ordinary user, who cannot write where root could: root runs the
+    // program as nobody, everyone else runs it as themselves. The program
+    // directory is opened to every user (and kept portable: writable).
+    Run runAsOrdinaryUser(const QStringList& arguments) const
+    {
+        if (::geteuid() != 0)
+            return run(arguments);
+        QProcess chmod;
+        chmod.start(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), dir.path()});
+        chmod.waitForFinished();
+        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::WriteOther | QFile::WriteGroup);
+        return run(arguments, {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+                               QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups")});
+    }
+
+    // Runs to its end; `wrapper` runs the program, when given.
+    Run run(const QStringList& arguments, const QStringList& wrapper = {}) const
     {
         QProcess process;
-        start(process, arguments);
+        if (wrapper.isEmpty()) {
+            start(process, arguments);
+        } else {
+            process.setWorkingDirectory(dir.path());
+            process.start(wrapper.first(), wrapper.mid(1) + QStringList{program()} + arguments);
+        }
         Run result;
         if (!process.waitForFinished(RunTimeoutMs)) {
             qWarning() << "framewright-batch did not end:" << arguments;
@@ -228,6 +250,9 @@ private slots:
     void jsonEventsInOrder();
     void logFolderEdges_data();
     void logFolderEdges();
+    void outputFolderCheckedFirst_data();
+    void outputFolderCheckedFirst();
+    void remainingOnlyOnceKnown();
     void totalProgressOfEqualClips_data();
     void totalProgressOfEqualClips();
     void overwriteOrRename_data();
@@ -528,17 +553,32 @@ void TestBatchProgram::jsonEventsInOrder()
     QCOMPARE(last.value(QStringLiteral("tasks")).toInt(), 2);
 }
 
+// The log folder may be shared: whatever holds a log's name that is not a
+// regular file is left as it is, and told of once; the file converts.
 void TestBatchProgram::logFolderEdges_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addRow("two inputs of one name") << "same name";
-    QTest::addRow("a folder that cannot be made") << "cannot make";
-    QTest::addRow("a log on a full disk") << "full";
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("two inputs of one name") << "same name" << QString();
+    QTest::addRow("a folder that cannot be made") << "cannot make" << QString();
+    QTest::addRow("a link to a device") << "device link"
+                                        << "it is a link, and a log is never written through one";
+    QTest::addRow("a link to someone's file") << "file link"
+                                              << "it is a link, and a log is never written through one";
+    QTest::addRow("a link to nothing") << "dangling"
+                                       << "it is a link, and a log is never written through one";
+    // Nothing reads it: opened as a log, it would hold the batch for good.
+    QTest::addRow("a pipe") << "pipe"
+                            << "it is a pipe, not a regular file";
+    QTest::addRow("a second name of someone's file")
+        << "hard link"
+        << "the file has other names (hard links), which would be written too";
 }
 
 void TestBatchProgram::logFolderEdges()
 {
     QFETCH(QString, how);
+    QFETCH(QString, reason);
     BatchDir batch;
     const QString first = media(QStringLiteral("batch/good one.avi"));
     const QString second = batch.dir.path() + QStringLiteral("other/good one.avi");
@@ -551,11 +591,21 @@ void TestBatchProgram::logFolderEdges()
     } else if (how == QStringLiteral("cannot make")) {
         // Below a file, where no folder can be.
         logs = batch.dir.path() + QStringLiteral("Preferences.ini/logs");
-    } else {
-        // Every write to this device fails as on a full disk.
-        QVERIFY(QDir().mkpath(logs));
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), logs + QStringLiteral("good one.avi.log")));
     }
+    const QString logName = logs + QStringLiteral("good one.avi.log");
+    const QString someones = batch.dir.write(QStringLiteral("private/notes.txt"), "someone's own file");
+    if (how != QStringLiteral("cannot make"))
+        QVERIFY(QDir().mkpath(logs));
+    if (how == QStringLiteral("device link"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), logName));
+    else if (how == QStringLiteral("file link"))
+        QVERIFY(QFile::link(someones, logName));
+    else if (how == QStringLiteral("dangling"))
+        QVERIFY(QFile::link(batch.dir.path() + QStringLiteral("private/planted.log"), logName));
+    else if (how == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(logName).constData(), 0600), 0);
+    else if (how == QStringLiteral("hard link"))
+        QCOMPARE(::link(QFile::encodeName(someones).constData(), QFile::encodeName(logName).constData()), 0);
 
     const Run run = batch.run(QStringList{QStringLiteral("--json"), QStringLiteral("--log-dir"), logs} + inputs);
     if (how == QStringLiteral("cannot make")) {
@@ -568,13 +618,17 @@ void TestBatchProgram::logFolderEdges()
     QCOMPARE(run.exitCode, 0);
     const QList<QJsonObject> events = JsonEvents(run);
     QStringList logFiles;
+    bool eachNamesItsLog = true;
     for (const QJsonObject& event : events) {
-        if (event.value(QStringLiteral("event")).toString() == QStringLiteral("task-finished"))
+        if (event.value(QStringLiteral("event")).toString() == QStringLiteral("task-finished")) {
             logFiles << event.value(QStringLiteral("log")).toString();
+            eachNamesItsLog = eachNamesItsLog && event.contains(QStringLiteral("log"));
+        }
     }
     QCOMPARE(logFiles.size(), inputs.size());
     if (how == QStringLiteral("same name")) {
         QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QVERIFY(eachNamesItsLog);
         QCOMPARE(FilesIn(logs),
                  (QStringList{QStringLiteral("good one.avi.log"), QStringLiteral("good one.avi_2.log")}));
         QCOMPARE(logFiles,
@@ -586,11 +640,112 @@ void TestBatchProgram::logFolderEdges()
         QVERIFY2(two.contains(second.toUtf8()) && !two.contains(first.toUtf8()), two.constData());
     } else {
         // The conversion is not given up for its log; the log's loss is
-        // told once, with the reason.
+        // told once, with the reason, and no log is named in the report.
         QCOMPARE(FilesIn(batch.outputFolder()), QStringList{QStringLiteral("good one.avi")});
-        QCOMPARE(run.err.count("cannot be written"), 1);
-        QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("framewright-batch: The log \"%1\" cannot be written: %2\n").arg(logName, reason));
+        QCOMPARE(logFiles, QStringList{QString()});
+        QVERIFY(!eachNamesItsLog);
+        // What the name led to is as it was, and nothing was made there.
+        QCOMPARE(batch.dir.read(QStringLiteral("private/notes.txt")), QByteArray("someone's own file"));
+        QCOMPARE(FilesIn(batch.dir.path() + QStringLiteral("private")), QStringList{QStringLiteral("notes.txt")});
+        QFileInfo held(logName);
+        QCOMPARE(held.isSymLink(), how != QStringLiteral("pipe") && how != QStringLiteral("hard link"));
     }
+}
+
+// A folder that no output can go into is one message before anything runs,
+// not a failure for every file: the output folder, and with --keep-tree the
+// subfolders it would make, as far as they are there.
+void TestBatchProgram::outputFolderCheckedFirst_data()
+{
+    QTest::addColumn<QString>("output");   // below the program directory
+    QTest::addColumn<QString>("prepared"); // what is made there first
+    QTest::addColumn<bool>("keepTree");
+    QTest::addColumn<QString>("message");
+
+    QTest::addRow("a folder that is not there") << "nowhere"
+                                                << "" << false << "The output folder \"%1nowhere/\" does not exist.";
+    QTest::addRow("a file") << "alpha.mp4"
+                            << "file" << false << "The output path \"%1alpha.mp4\" is not a folder.";
+    QTest::addRow("a folder this user cannot write")
+        << "locked"
+        << "locked" << false << "The output folder \"%1locked/\" cannot be written into.";
+    QTest::addRow("--keep-tree, a file where a subfolder goes")
+        << "out"
+        << "out/batch" << true << "The output path \"%1out/batch\" is not a folder.";
+    QTest::addRow("--keep-tree, a subfolder this user cannot write")
+        << "out"
+        << "out/batch/locked" << true << "The output folder \"%1out/batch/\" cannot be written into.";
+}
+
+void TestBatchProgram::outputFolderCheckedFirst()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, prepared);
+    QFETCH(bool, keepTree);
+    QFETCH(QString, message);
+    BatchDir batch;
+    const QString top = batch.dir.path();
+    // The output folder itself is this user's to write into.
+    QVERIFY(QFile::setPermissions(batch.outputFolder(), QFile::Permissions(0x7777)));
+    if (prepared == QStringLiteral("file")) {
+        batch.dir.write(output, "a video");
+    } else if (prepared.endsWith(QStringLiteral("locked"))) {
+        // Read and entered by all, written by none but root.
+        const QString locked = prepared == QStringLiteral("locked") ? top + prepared : top + QFileInfo(prepared).path();
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    } else if (!prepared.isEmpty()) {
+        batch.dir.write(prepared, "not a folder");
+    }
+    // Three files of a folder, the tree's subfolder "batch" below the one
+    // named, so that --keep-tree puts them into out/batch.
+    QVERIFY(QFile::setPermissions(m_media.path(), QFile::permissions(m_media.path()) | QFile::ReadOther |
+                                                      QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    QStringList arguments{QStringLiteral("--output"), top + output};
+    if (keepTree)
+        arguments << QStringLiteral("--recursive") << QStringLiteral("--keep-tree") << m_media.path();
+    else
+        arguments << media(QStringLiteral("batch"));
+
+    const Run run = batch.runAsOrdinaryUser(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("framewright-batch: ") + message.arg(top) + u'\n');
+    QVERIFY2(run.out.isEmpty(), run.out.constData());
+    QVERIFY(batch.conversions().isEmpty());
+}
+
+// The time left is not known before some of the batch is done: the report
+// leaves it out rather than saying 0. A file that fails before its length
+// is known leaves the total where it was.
+void TestBatchProgram::remainingOnlyOnceKnown()
+{
+    BatchDir batch;
+    const Run run = batch.run({QStringLiteral("--json"), media(QStringLiteral("batch/bad.avi")),
+                               media(QStringLiteral("batch/good one.avi"))});
+    QCOMPARE(run.exitCode, 1);
+    QList<QJsonObject> finished;
+    for (const QJsonObject& event : JsonEvents(run)) {
+        const QString name = event.value(QStringLiteral("event")).toString();
+        if (name == QStringLiteral("task-finished"))
+            finished << event;
+        if (name != QStringLiteral("task-finished") && name != QStringLiteral("progress"))
+            continue;
+        const QString where = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+        const int total = event.value(QStringLiteral("totalPercent")).toInt();
+        if (total == 0)
+            QVERIFY2(!event.contains(QStringLiteral("remaining")), qPrintable(where));
+        if (name == QStringLiteral("progress") && event.value(QStringLiteral("elapsed")).toInteger() == 0)
+            QVERIFY2(!event.contains(QStringLiteral("remaining")), qPrintable(where));
+    }
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished.first().value(QStringLiteral("status")).toString(), QStringLiteral("Failed"));
+    QCOMPARE(finished.first().value(QStringLiteral("totalPercent")).toInt(), 0);
+    QVERIFY(!finished.first().contains(QStringLiteral("remaining")));
+    QCOMPARE(finished.last().value(QStringLiteral("totalPercent")).toInt(), 100);
+    QCOMPARE(finished.last().value(QStringLiteral("remaining")).toInteger(-1), 0);
 }
 
 // The lengths of the files come from their own runs; the total must neither
@@ -625,10 +780,11 @@ void TestBatchProgram::totalProgressOfEqualClips()
         if (name != QStringLiteral("progress") && name != QStringLiteral("task-finished"))
             continue;
         const QString where = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
-        QVERIFY2(event.contains(QStringLiteral("totalPercent")) && event.contains(QStringLiteral("remaining")),
-                 qPrintable(where));
+        QVERIFY2(event.contains(QStringLiteral("totalPercent")), qPrintable(where));
         const int percent = event.value(QStringLiteral("totalPercent")).toInt();
-        const qint64 remaining = event.value(QStringLiteral("remaining")).toInteger();
+        // Without a pace there is no estimate.
+        QVERIFY2(percent > 0 || !event.contains(QStringLiteral("remaining")), qPrintable(where));
+        const qint64 remaining = event.value(QStringLiteral("remaining")).toInteger(-1);
         QVERIFY2(percent >= total, qPrintable(where));
         total = percent;
         if (name == QStringLiteral("task-finished")) {
@@ -705,21 +861,33 @@ void TestBatchProgram::stopSignal_data()
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<int>("exitCode");
 
-    QTest::addRow("Ctrl-C") << int(SIGINT) << 130;
-    QTest::addRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::addColumn<bool>("pipeAsLog");
+
+    QTest::addRow("Ctrl-C") << int(SIGINT) << 130 << false;
+    QTest::addRow("SIGTERM") << int(SIGTERM) << 143 << false;
     // A dropped ssh session.
-    QTest::addRow("SIGHUP") << int(SIGHUP) << 129;
+    QTest::addRow("SIGHUP") << int(SIGHUP) << 129 << false;
+    // A pipe named as the file's log holds nothing up.
+    QTest::addRow("SIGTERM, a pipe where the log goes") << int(SIGTERM) << 143 << true;
 }
 
 void TestBatchProgram::stopSignal()
 {
     QFETCH(int, signalNumber);
     QFETCH(int, exitCode);
+    QFETCH(bool, pipeAsLog);
     BatchDir batch;
+    QStringList logs;
+    if (pipeAsLog) {
+        QVERIFY(QDir().mkpath(batch.logFolder()));
+        QCOMPARE(::mkfifo(QFile::encodeName(batch.logFolder() + QStringLiteral("long.avi.log")).constData(), 0600), 0);
+        logs << QStringLiteral("--log-dir") << batch.logFolder();
+    }
     // The filter holds the encoder to the clip's own pace: 20 s of work.
     QProcess process;
-    batch.start(process, {QStringLiteral("--json"), QStringLiteral("--set"), QStringLiteral("Filter=realtime"),
-                          media(QStringLiteral("long.avi")), media(QStringLiteral("batch/good one.avi"))});
+    batch.start(process,
+                logs + QStringList{QStringLiteral("--json"), QStringLiteral("--set"), QStringLiteral("Filter=realtime"),
+                                   media(QStringLiteral("long.avi")), media(QStringLiteral("batch/good one.avi"))});
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("\"event\":\"progress\""), 30000);
     QCOMPARE(FilesIn(batch.outputFolder()).size(), 1); // the unfinished output
@@ -805,11 +973,11 @@ void TestBatchProgram::inputsThatAreNoVideos()
     QCOMPARE(run.exitCode, 1);
     const QStringList lines = run.outLines();
     const QString joined = lines.join(u'\n');
-    QVERIFY2(lines.contains(QStringLiteral("[1/4] holiday.mp4 Failed: wmaspi: 'in/holiday.mp4' was not read: ffmpeg "
+    QVERIFY2(lines.contains(QStringLiteral("[1/4] holiday.mp4 Failed: 'in/holiday.mp4' was not read: ffmpeg "
                                            "takes it for hls input, and an HLS playlist names other files or network "
                                            "addresses to be read in its place.")),
              qPrintable(joined));
-    QVERIFY2(lines.contains(QStringLiteral("[3/4] list.mov Failed: wmaspi: 'in/list.mov' was not read: ffmpeg takes "
+    QVERIFY2(lines.contains(QStringLiteral("[3/4] list.mov Failed: 'in/list.mov' was not read: ffmpeg takes "
                                            "it for concat input, and a concat list (ffconcat) names other files to be "
                                            "read in its place.")),
              qPrintable(joined));

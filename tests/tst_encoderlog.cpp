@@ -185,10 +185,50 @@ void TestEncoderLog::failureReason_data()
         << confined + "frame=   25 fps=0.0 q=1.6 Lsize=      51kB time=1.04 bitrate= 403.6kbits/s speed=34x\n"
                       "video:45kB audio:0kB muxing overhead: 13%\n"
                       "wmaspi: the input changed while it was converted; its output was not kept.\n"
-        << QStringLiteral("wmaspi: the input changed while it was converted; its output was not kept.");
+        << QStringLiteral("the input changed while it was converted; its output was not kept.");
     QTest::addRow("no line states an error: the last other line")
         << QByteArray("banner\nsomething odd happened\nConversion failed!\n")
         << QStringLiteral("something odd happened");
+    // The closing statistics say "unknown" and "errors", but are figures,
+    // not a reason; an image sequence that failed ends with them.
+    QTest::addRow("statistics after the error")
+        << QByteArray("av_interleaved_write_frame(): Invalid argument\n"
+                      "frame=    4 fps=0.0 q=-0.0 Lsize=N/A time=00:00:00.80 bitrate=N/A speed= 141x    \n"
+                      "video:5kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n"
+                      "Conversion failed!\n")
+        << QStringLiteral("av_interleaved_write_frame(): Invalid argument");
+    QTest::addRow("statistics of a newer ffmpeg and of the streams")
+        << QByteArray("[out#0/image2 @ 0x55d0c0a1b2c0] Could not write header: Invalid argument\n"
+                      "[out#0/image2 @ 0x55d0c0a1b2c0] video:5kB audio:0kB subtitle:0kB other streams:0kB "
+                      "global headers:0kB muxing overhead: unknown\n"
+                      "Input file #0 (clip.avi):\n"
+                      "  Input stream #0:0 (video): 4 packets read (5120 bytes); 4 frames decoded; 0 decode errors;\n"
+                      "  Total: 4 packets (5120 bytes) demuxed\n"
+                      "[libx264 @ 0x5581] frame I:1     Avg QP:25.83  size:   751\n"
+                      "[libx264 @ 0x5581] kb/s:9.38\n"
+                      "Conversion failed!\n")
+        << QStringLiteral("[out#0/image2 @ 0x55d0c0a1b2c0] Could not write header: Invalid argument");
+    QTest::addRow("only statistics: the closing line")
+        << QByteArray("video:5kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n"
+                      "[libx264 @ 0x5581] kb/s:9.38\nConversion failed!\n")
+        << QStringLiteral("Conversion failed!");
+    // The user knows neither the adapter nor the hidden file that stands in
+    // for the output while it is written: a line of the adapter's loses its
+    // marker, and the hidden file is named as the output, in the adapter's
+    // words and in ffmpeg's alike.
+    QTest::addRow("the adapter's marker and a temporary name")
+        << confined + "wmaspi: cannot create '/srv/out/.gamma.partial-2210.mp3': Permission denied\n"
+        << QStringLiteral("cannot create '/srv/out/gamma.mp3': Permission denied");
+    QTest::addRow("a temporary name in ffmpeg's words")
+        << QByteArray("[mp4 @ 0x1] Error opening output file:/srv/out/.my clip.v2.partial-77.mp4: No space left\n"
+                      "Conversion failed!\n")
+        << QStringLiteral("[mp4 @ 0x1] Error opening output file:/srv/out/my clip.v2.mp4: No space left");
+    QTest::addRow("a temporary name without an extension or folder")
+        << QByteArray("wmaspi: ffmpeg ended well, but wrote nothing into '.notes.partial-5'; nothing was converted.\n")
+        << QStringLiteral("ffmpeg ended well, but wrote nothing into 'notes'; nothing was converted.");
+    QTest::addRow("the marker only at the start, and names that only look alike")
+        << QByteArray("clip.avi: wmaspi: no such thing as /v/.partial-1.avi or /v/a.partial-2.avi\n")
+        << QStringLiteral("clip.avi: wmaspi: no such thing as /v/.partial-1.avi or /v/a.partial-2.avi");
     QTest::addRow("only the closing line")
         << QByteArray("Conversion failed!\n") << QStringLiteral("Conversion failed!");
     // The command line at the top names paths and switches that may read

@@ -23,6 +23,7 @@ const QString kRecursive = QStringLiteral("recursive");
 const QString kKeepTree = QStringLiteral("keep-tree");
 const QString kWatch = QStringLiteral("watch");
 const QString kSettle = QStringLiteral("settle");
+const QString kFollowLinks = QStringLiteral("follow-links");
 
 // A day: anything longer is a mistake, not a settle time.
 constexpr int MaxSettleSeconds = 24 * 60 * 60;
@@ -66,6 +67,7 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         {kKeepTree, QString()},
         {kWatch, QString(), QStringLiteral("DIR")},
         {kSettle, QString(), QStringLiteral("SECONDS")},
+        {kFollowLinks, QString()},
         {kHelp, QString()},
         {kVersion, QString()},
     });
@@ -100,6 +102,11 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
             *error = QStringLiteral("--settle goes with --watch.");
             return false;
         }
+    }
+    result.followLinks = parser.isSet(kFollowLinks);
+    if (result.followLinks && result.watchFolder.isEmpty()) {
+        *error = QStringLiteral("--follow-links goes with --watch.");
+        return false;
     }
     if (!TakeValue(parser, kProfile, &result.profile, error) ||
         !TakeValue(parser, kOutput, &result.outputFolder, error) ||
@@ -198,6 +205,8 @@ QString BatchUsage()
                           "                       there later, each once, until Ctrl-C or SIGTERM\n"
                           "  --settle SECONDS     with --watch: take a file once its size and time have\n"
                           "                       held still this long (default 5)\n"
+                          "  --follow-links       with --watch: take links that lead out of DIR too (by\n"
+                          "                       default they are passed over and reported)\n"
                           "  --log-dir DIR        keep each file's encoder output in DIR as NAME.log\n"
                           "  --json               report every event as one JSON object a line\n"
                           "  --list-profiles      list the profiles\n"

@@ -29,6 +29,8 @@ struct BatchArguments {
     // settleSeconds.
     QString watchFolder;
     int settleSeconds = 5;
+    // The watch takes links that lead out of its folder too.
+    bool followLinks = false;
     bool json = false;
     bool listProfiles = false;
     QString showProfile;

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 
@@ -60,6 +61,32 @@ bool IsSameOrInside(const QString& inner, const QString& outer)
     return innerPath == outerPath || innerPath.startsWith(AppendSeparator(outerPath));
 }
 
+// Why the folder `path` cannot take outputs: it is something else than a
+// folder, or this user may not make files in it; empty when it can.
+QString UnfitFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return QStringLiteral("The output path \"%1\" is not a folder.").arg(Native(QDir::cleanPath(path)));
+    // Making a file in a folder takes the right to write it and to enter it.
+    if (!info.isWritable() || !info.isExecutable())
+        return QStringLiteral("The output folder \"%1\" cannot be written into.").arg(Native(path));
+    return QString();
+}
+
+// The same for the folder `path` below the output folder `outputFolder`
+// that a file's output is to go into: what is missing of it is made when
+// the file starts, so the folder nearest to it that is there has to take
+// it.
+QString UnfitSubfolder(const QString& outputFolder, const QString& path)
+{
+    QString nearest = QDir::cleanPath(path);
+    const QString top = QDir::cleanPath(outputFolder);
+    while (nearest.size() > top.size() && !QFileInfo(nearest).exists() && !QFileInfo(nearest).isSymLink())
+        nearest = QFileInfo(nearest).path();
+    return UnfitFolder(AppendSeparator(nearest));
+}
+
 } // namespace
 
 BatchProgram::BatchProgram(const QString& programFilePath, const BatchArguments& arguments, QObject* parent)
@@ -83,9 +110,11 @@ BatchProgram::BatchProgram(const QString& programFilePath, const BatchArguments&
                 if (m_outputs.size() <= index)
                     m_outputs.resize(index + 1);
                 m_outputs[index] = outputPath;
-                if (m_logs)
-                    m_logs->taskStarted(index, fileName);
                 m_report->taskStarted(index, fileName, outputPath);
+                if (m_logs) {
+                    m_logs->taskStarted(index, fileName);
+                    reportLogFailures();
+                }
             });
     connect(&m_engine, &BatchEngine::statusChanged, &m_tasks, &TaskQueue::setStatus);
     connect(&m_engine, &BatchEngine::encoderOutput, this, [this](int index, const QByteArray& chunk) {
@@ -145,7 +174,7 @@ std::optional<int> BatchProgram::start()
         return startWatching();
     QStringList files;
     QStringList unchecked;
-    if (!gatherInputs(&files, &unchecked))
+    if (!gatherInputs(&files, &unchecked) || !checkSubfolders())
         return UsageError;
     if (!unchecked.isEmpty()) {
         checkMedia(files, unchecked);
@@ -270,8 +299,17 @@ bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
     const QString folder = m_arguments.outputFolder.isEmpty()
                                ? stored.outputPath()
                                : AppendSeparator(QFileInfo(m_arguments.outputFolder).absoluteFilePath());
-    if (!QFileInfo(folder).isDir()) {
-        refuse(QStringLiteral("The output path \"%1\" does not exist.").arg(Native(folder)));
+    // Checked before the first file, so that a folder no output can go into
+    // is one message rather than a failure for every file. Looked at without
+    // the separator: to the file system "file/" is nothing at all.
+    const QFileInfo there(QDir::cleanPath(folder));
+    if (!there.exists() && !there.isSymLink()) {
+        refuse(QStringLiteral("The output folder \"%1\" does not exist.").arg(Native(folder)));
+        return false;
+    }
+    const QString unfit = UnfitFolder(folder);
+    if (!unfit.isEmpty()) {
+        refuse(unfit);
         return false;
     }
     choice->outputFolder = folder;
@@ -306,6 +344,27 @@ bool BatchProgram::gatherInputs(QStringList* files, QStringList* unchecked)
         return false;
     }
     return true;
+}
+
+bool BatchProgram::checkSubfolders() const
+{
+    QStringList problems;
+    QSet<QString> looked;
+    for (const QString& subfolder : m_subfolders) {
+        if (looked.contains(subfolder))
+            continue;
+        looked.insert(subfolder);
+        const QString problem = UnfitSubfolder(m_choice.outputFolder, m_choice.outputFolder + subfolder);
+        // Many subfolders below one folder that cannot take them are one
+        // problem.
+        if (!problem.isEmpty() && !problems.contains(problem))
+            problems << problem;
+    }
+    if (problems.isEmpty())
+        return true;
+    problems.sort();
+    refuse(problems.join(QStringLiteral("\nframewright-batch: ")));
+    return false;
 }
 
 void BatchProgram::checkMedia(const QStringList& files, const QStringList& unchecked)
@@ -409,8 +468,13 @@ std::optional<int> BatchProgram::startWatching()
                                      "outside it with --output.")
                           .arg(Native(m_choice.outputFolder), Native(folder)));
     startReport();
-    m_watch = std::make_unique<WatchFolder>(folder, InputMask(true), m_arguments.recursive, m_arguments.settleSeconds);
+    m_watch = std::make_unique<WatchFolder>(folder, InputMask(true), m_arguments.recursive, m_arguments.followLinks,
+                                            m_arguments.settleSeconds);
     connect(m_watch.get(), &WatchFolder::settled, this, &BatchProgram::fileSettled);
+    connect(m_watch.get(), &WatchFolder::ignored, this, [this](const QString& path) {
+        m_report->fileIgnored(path, QStringLiteral("a link that leads out of the watched folder; --follow-links "
+                                                   "takes such links"));
+    });
     m_watch->start();
     return std::nullopt;
 }
@@ -452,7 +516,7 @@ void BatchProgram::taskFinished(int index, TaskStatus status)
     task.output = m_outputs.value(index);
     task.status = TaskStatusText(status);
     task.totalPercent = m_engine.totalPercent();
-    task.remainingSeconds = m_engine.clock().remainingSeconds;
+    task.remainingSeconds = KnownRemaining(task.totalPercent, m_engine.clock());
     if (status == TaskStatus::Complete)
         ++m_converted;
     else if (status == TaskStatus::Failed)
@@ -461,11 +525,15 @@ void BatchProgram::taskFinished(int index, TaskStatus status)
         m_watch->failed(task.input);
     if (m_logs) {
         task.logFile = m_logs->taskFinished(index);
-        const QString failure = m_logs->takeFailure();
-        if (!failure.isEmpty())
-            Print(stderr, QStringLiteral("framewright-batch: ") + failure + u'\n');
+        reportLogFailures();
     }
     m_report->taskFinished(task);
+}
+
+void BatchProgram::reportLogFailures()
+{
+    for (const QString& failure : m_logs->takeFailures())
+        m_report->warning(failure);
 }
 
 void BatchProgram::batchFinished(const BatchOutcome& outcome)

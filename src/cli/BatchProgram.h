@@ -82,6 +82,9 @@ private:
     // The files to convert and, among them, those named whatever their
     // type, which are to be checked first (checkMedia).
     bool gatherInputs(QStringList* files, QStringList* unchecked);
+    // With --keep-tree: false after telling standard error, when a
+    // subfolder that the outputs are to go into cannot be made or written.
+    bool checkSubfolders() const;
     // Probes the files named whatever their type: the batch goes on when
     // the encoder finds a length in each, and is refused when it does not.
     void checkMedia(const QStringList& files, const QStringList& unchecked);
@@ -96,6 +99,8 @@ private:
     // Starts a batch of the files taken while none ran.
     void runWaitingFiles();
     void taskFinished(int index, TaskStatus status);
+    // Tells what went wrong with the logs since the last time, each once.
+    void reportLogFailures();
     void batchFinished(const BatchOutcome& outcome);
     void stopRequested(int exitStatus);
 

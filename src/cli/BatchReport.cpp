@@ -33,13 +33,33 @@ QString Files(int count)
     return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
 }
 
+// A field that is there only when its value is known.
+void InsertKnown(QJsonObject& object, const QString& key, const std::optional<qint64>& value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
 } // namespace
 
-BatchReport::BatchReport(Form form, std::FILE* stream) : m_form(form), m_stream(stream) {}
+std::optional<qint64> KnownRemaining(int totalPercent, const ClockReading& clock)
+{
+    if (totalPercent >= 100)
+        return 0;
+    if (totalPercent <= 0 || clock.elapsedSeconds <= 0)
+        return std::nullopt;
+    return clock.remainingSeconds;
+}
+
+BatchReport::BatchReport(Form form, std::FILE* stream, std::FILE* warnings)
+    : m_form(form), m_stream(stream), m_warnings(warnings)
+{
+}
 
 void BatchReport::batchStarted(int taskCount, const QString& profileName, const QString& outputFolder)
 {
     m_taskCount = taskCount;
+    m_totalPercent = 0;
     if (m_form == Form::Json) {
         writeJson(QStringLiteral("batch-started"), {{QStringLiteral("tasks"), taskCount},
                                                     {QStringLiteral("profile"), profileName},
@@ -95,15 +115,17 @@ void BatchReport::progress(int index, int percent, int totalPercent, const Clock
     const bool moved = percent != running->percent;
     running->percent = percent;
     m_clock = clock;
+    m_totalPercent = totalPercent;
     switch (m_form) {
     case Form::Json:
         // The encoder reports more often than the percentages move.
         if (moved) {
-            writeJson(QStringLiteral("progress"), {{QStringLiteral("index"), index},
-                                                   {QStringLiteral("percent"), percent},
-                                                   {QStringLiteral("totalPercent"), totalPercent},
-                                                   {QStringLiteral("elapsed"), clock.elapsedSeconds},
-                                                   {QStringLiteral("remaining"), clock.remainingSeconds}});
+            QJsonObject fields{{QStringLiteral("index"), index},
+                               {QStringLiteral("percent"), percent},
+                               {QStringLiteral("totalPercent"), totalPercent},
+                               {QStringLiteral("elapsed"), clock.elapsedSeconds}};
+            InsertKnown(fields, QStringLiteral("remaining"), KnownRemaining(totalPercent, clock));
+            writeJson(QStringLiteral("progress"), fields);
         }
         break;
     case Form::Lines:
@@ -128,13 +150,14 @@ void BatchReport::tick(const ClockReading& clock)
 void BatchReport::taskFinished(const TaskReport& task)
 {
     m_running.remove(task.index);
+    m_totalPercent = task.totalPercent;
     if (m_form == Form::Json) {
         QJsonObject object{{QStringLiteral("index"), task.index},
                            {QStringLiteral("input"), task.input},
                            {QStringLiteral("output"), task.output},
                            {QStringLiteral("status"), task.status},
-                           {QStringLiteral("totalPercent"), task.totalPercent},
-                           {QStringLiteral("remaining"), task.remainingSeconds}};
+                           {QStringLiteral("totalPercent"), task.totalPercent}};
+        InsertKnown(object, QStringLiteral("remaining"), task.remainingSeconds);
         if (!task.reason.isEmpty())
             object.insert(QStringLiteral("reason"), task.reason);
         if (!task.logFile.isEmpty())
@@ -215,6 +238,32 @@ void BatchReport::fileSkipped(const QString& input, const QString& output)
                   .arg(QDir::toNativeSeparators(input), QDir::toNativeSeparators(output)));
 }
 
+void BatchReport::fileIgnored(const QString& input, const QString& reason)
+{
+    if (m_form == Form::Json) {
+        writeJson(QStringLiteral("file-ignored"),
+                  {{QStringLiteral("input"), input}, {QStringLiteral("reason"), reason}});
+        return;
+    }
+    writeLine(QStringLiteral("Ignored: %1: %2").arg(QDir::toNativeSeparators(input), reason));
+}
+
+void BatchReport::warning(const QString& text)
+{
+    // A terminal shows both streams on one screen: the line being redrawn
+    // is cleared first and drawn again below the warning.
+    const bool redrawn = m_form == Form::Terminal && !m_drawn.isEmpty();
+    if (redrawn) {
+        std::fputs("\r\x1b[K", m_stream);
+        std::fflush(m_stream);
+        m_drawn.clear();
+    }
+    std::fputs((QStringLiteral("framewright-batch: ") + text + u'\n').toUtf8().constData(), m_warnings);
+    std::fflush(m_warnings);
+    if (redrawn)
+        redraw();
+}
+
 QString BatchReport::taskLabel(int index) const
 {
     return QStringLiteral("[%1/%2]").arg(index + 1).arg(m_taskCount);
@@ -227,10 +276,12 @@ void BatchReport::redraw()
     const int first = m_running.firstKey();
     const Running& shown = m_running.first();
     const QString others = m_running.size() > 1 ? QStringLiteral(" (+%1)").arg(m_running.size() - 1) : QString();
-    const QString line = QStringLiteral("%1 %2%3  %4%  elapsed %5  remaining %6")
-                             .arg(taskLabel(first), shown.name, others)
-                             .arg(shown.percent, 3)
-                             .arg(TimeText(m_clock.elapsedSeconds), TimeText(m_clock.remainingSeconds));
+    const std::optional<qint64> remaining = KnownRemaining(m_totalPercent, m_clock);
+    const QString line =
+        QStringLiteral("%1 %2%3  %4%  elapsed %5  remaining %6")
+            .arg(taskLabel(first), shown.name, others)
+            .arg(shown.percent, 3)
+            .arg(TimeText(m_clock.elapsedSeconds), remaining ? TimeText(*remaining) : QStringLiteral("--:--:--"));
     // The encoder reports several times a second, mostly without a change
     // that shows.
     if (line == m_drawn)

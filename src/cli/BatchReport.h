@@ -7,6 +7,13 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
+
+// The estimate of the seconds left, as the report gives it: none until the
+// batch has a pace, that is until some of it is done and a second has
+// passed (the engine's estimate reads 0 before that, which would say the
+// batch is as good as done). The end of the batch leaves nothing.
+std::optional<qint64> KnownRemaining(int totalPercent, const ClockReading& clock);
 
 // What one task came to, as the report tells it.
 struct TaskReport {
@@ -21,7 +28,7 @@ struct TaskReport {
     // The batch's total progress and the estimate of the time left, with
     // this task ended.
     int totalPercent = 0;
-    qint64 remainingSeconds = 0;
+    std::optional<qint64> remainingSeconds;
 };
 
 // The counts of a batch at its end.
@@ -50,7 +57,8 @@ class BatchReport final
 public:
     enum class Form { Terminal, Lines, Json };
 
-    BatchReport(Form form, std::FILE* stream);
+    // Events go to `stream`; warnings, on their own lines, to `warnings`.
+    BatchReport(Form form, std::FILE* stream, std::FILE* warnings = stderr);
 
     Form form() const { return m_form; }
 
@@ -68,6 +76,13 @@ public:
     // settled and its output is there already.
     void fileTaken(const QString& input);
     void fileSkipped(const QString& input, const QString& output);
+    // A watched folder: a file is passed over and will stay so, for the
+    // reason given.
+    void fileIgnored(const QString& input, const QString& reason);
+    // Something went wrong that the batch goes on without (a log that
+    // cannot be kept): one line, "framewright-batch: " and the text, on the
+    // warnings stream, clear of a terminal's redrawn line.
+    void warning(const QString& text);
 
 private:
     struct Running {
@@ -86,7 +101,10 @@ private:
 
     Form m_form;
     std::FILE* m_stream;
+    std::FILE* m_warnings;
     int m_taskCount = 0;
+    // The batch's total as last reported, which the clock's ticks lack.
+    int m_totalPercent = 0;
     // The tasks that run, by index, which is the order they started in.
     QMap<int, Running> m_running;
     ClockReading m_clock;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 LogFolder::LogFolder(const QString& folder) : m_folder(AppendSeparator(QFileInfo(folder).absoluteFilePath())) {}
 
 bool LogFolder::prepare(QString* error) const
@@ -27,10 +29,15 @@ void LogFolder::taskStarted(int index, const QString& input)
     if (m_names.contains(name))
         name = FileNamePart(input) + QStringLiteral("_%1.log").arg(index + 1);
     m_names.insert(name);
-    auto file = std::make_shared<QFile>(m_folder + name);
+    const QString path = m_folder + name;
+    auto file = std::make_shared<QFile>();
     m_files.insert(index, file);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(*file, file->errorString());
+    m_paths.insert(index, path);
+    QString reason;
+    if (OpenLogFile(path, *file, &reason))
+        m_opened.insert(index);
+    else
+        fail(path, reason);
 }
 
 void LogFolder::write(int index, const QByteArray& output)
@@ -40,7 +47,7 @@ void LogFolder::write(int index, const QByteArray& output)
         return;
     // Flushed at once: someone may be following the file.
     if (file->write(output) != output.size() || !file->flush()) {
-        fail(*file, file->errorString());
+        fail(m_paths.value(index), file->errorString());
         file->close();
     }
 }
@@ -48,20 +55,17 @@ void LogFolder::write(int index, const QByteArray& output)
 QString LogFolder::taskFinished(int index)
 {
     const std::shared_ptr<QFile> file = m_files.take(index);
-    return file ? file->fileName() : QString();
+    const QString path = m_paths.take(index);
+    // A log that failed while it was written holds what came before.
+    return m_opened.remove(index) ? path : QString();
 }
 
-QString LogFolder::takeFailure()
+QStringList LogFolder::takeFailures()
 {
-    if (m_failure.isEmpty() || m_failureTaken)
-        return QString();
-    m_failureTaken = true;
-    return m_failure;
+    return std::exchange(m_failures, {});
 }
 
-void LogFolder::fail(const QFile& file, const QString& reason)
+void LogFolder::fail(const QString& path, const QString& reason)
 {
-    if (m_failure.isEmpty())
-        m_failure = QStringLiteral("The log \"%1\" cannot be written: %2")
-                        .arg(QDir::toNativeSeparators(file.fileName()), reason);
+    m_failures << QStringLiteral("The log \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
 }

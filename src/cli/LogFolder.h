@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,6 +15,12 @@
 // The output is written as it arrives, whole and unchanged, so that a log
 // can be followed while the task runs and survives whatever ends the
 // program. Several tasks may run at once, each writing its own file.
+//
+// The folder may be shared (a cluster's log folder), so what holds a log's
+// name is not trusted: a log is only ever a new file or a regular file of
+// that name, never written through a link, and never a pipe or a device,
+// which could hold the batch up for good. A log that cannot be kept is
+// told once, and its task is converted all the same.
 class LogFolder final
 {
     Q_DISABLE_COPY_MOVE(LogFolder)
@@ -28,18 +35,28 @@ public:
     // Starts the log of task `index`, emptying an older file of that name.
     void taskStarted(int index, const QString& input);
     void write(int index, const QByteArray& output);
-    // Ends the log of task `index`; returns its file.
+    // Ends the log of task `index`; returns its file, or nothing when the
+    // log could not be opened at all.
     QString taskFinished(int index);
-    // The reason a log could not be written, once; empty otherwise.
-    QString takeFailure();
+    // Why logs could not be written, each log's reason once, since the
+    // last call.
+    QStringList takeFailures();
 
 private:
-    void fail(const QFile& file, const QString& reason);
+    void fail(const QString& path, const QString& reason);
 
     QString m_folder;
     QSet<QString> m_names;
-    // The open log of each running task.
+    // The log of each running task, open unless it failed, and its path.
     QHash<int, std::shared_ptr<QFile>> m_files;
-    QString m_failure;
-    bool m_failureTaken = false;
+    QHash<int, QString> m_paths;
+    // The tasks whose log could be opened.
+    QSet<int> m_opened;
+    QStringList m_failures;
 };
+
+// Opens `file` on `path` to write a log into it: a new file, or a regular
+// file of that name emptied. Nothing else of that name is opened or
+// changed (no link is followed, no pipe waited on); false with the reason,
+// which names what is there.
+bool OpenLogFile(const QString& path, QFile& file, QString* reason);

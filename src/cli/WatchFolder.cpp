@@ -1,13 +1,28 @@
 #include "cli/WatchFolder.h"
 
+#include "core/platform/PathRules.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 
-WatchFolder::WatchFolder(const QString& folder, const QString& inputMask, bool recursive, int settleSeconds,
-                         QObject* parent)
-    : QObject(parent), m_folder(folder), m_inputMask(inputMask), m_recursive(recursive),
+namespace {
+
+// True when the file system puts `path` at `root` or inside it, links
+// followed; `root` is a canonical path. A path that leads nowhere is not.
+bool LiesWithin(const QString& path, const QString& root)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && (canonical == root || canonical.startsWith(AppendSeparator(root)));
+}
+
+} // namespace
+
+WatchFolder::WatchFolder(const QString& folder, const QString& inputMask, bool recursive, bool followLinks,
+                         int settleSeconds, QObject* parent)
+    : QObject(parent), m_folder(folder), m_inputMask(inputMask), m_recursive(recursive), m_followLinks(followLinks),
       m_settleMs(qint64(settleSeconds) * 1000)
 {
     // Often enough that a file is taken soon after it settles, seldom
@@ -30,16 +45,71 @@ void WatchFolder::failed(const QString& path)
         seen->state = State::Failed;
 }
 
+QList<FoundFile> WatchFolder::list(QStringList* outside) const
+{
+    QList<FoundFile> files;
+    if (m_followLinks) {
+        if (m_recursive)
+            return AcceptedFilesInTree(m_folder, m_inputMask);
+        for (const QString& path : AcceptedFilesIn(m_folder, m_inputMask))
+            files.append({path, QString()});
+        return files;
+    }
+    // As AcceptedFilesInTree reads a tree, but a link to a folder outside is
+    // not entered, and its files are never looked at.
+    const QString root = QFileInfo(m_folder).canonicalFilePath();
+    if (root.isEmpty())
+        return files;
+    QSet<QString> visited;
+    QList<FoundFile> pending{{m_folder, QString()}};
+    while (!pending.isEmpty()) {
+        const FoundFile current = pending.takeLast();
+        const QString canonical = QFileInfo(current.path).canonicalFilePath();
+        if (canonical.isEmpty() || visited.contains(canonical))
+            continue;
+        visited.insert(canonical);
+        for (const QString& file : AcceptedFilesIn(current.path, m_inputMask)) {
+            if (LiesWithin(file, root))
+                files.append({file, current.subfolder});
+            else
+                outside->append(file);
+        }
+        if (!m_recursive)
+            break;
+        const QStringList names =
+            QDir(current.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        const QString prefix = AppendSeparator(current.path);
+        QList<FoundFile> within;
+        for (const QString& name : names) {
+            const QString path = prefix + name;
+            if (LiesWithin(path, root))
+                within.append({path, current.subfolder.isEmpty() ? name : current.subfolder + u'/' + name});
+            else
+                outside->append(path);
+        }
+        // The next folder to read goes last.
+        std::reverse(within.begin(), within.end());
+        pending += within;
+    }
+    return files;
+}
+
 void WatchFolder::look()
 {
     const qint64 now = m_clock.elapsed();
-    QList<FoundFile> files;
-    if (m_recursive) {
-        files = AcceptedFilesInTree(m_folder, m_inputMask);
-    } else {
-        for (const QString& path : AcceptedFilesIn(m_folder, m_inputMask))
-            files.append({path, QString()});
+    QStringList outside;
+    const QList<FoundFile> files = list(&outside);
+
+    // Each link out is told of once while it is there; one that goes away
+    // and comes back is told of again.
+    QSet<QString> stillOutside;
+    QStringList newlyOutside;
+    for (const QString& path : std::as_const(outside)) {
+        stillOutside.insert(path);
+        if (!m_ignored.contains(path))
+            newlyOutside << path;
     }
+    m_ignored = stillOutside;
 
     QSet<QString> present;
     QList<FoundFile> taken;
@@ -73,6 +143,8 @@ void WatchFolder::look()
         else
             ++seen;
     }
+    for (const QString& path : std::as_const(newlyOutside))
+        emit ignored(path);
     for (const FoundFile& file : std::as_const(taken))
         emit settled(file);
 }

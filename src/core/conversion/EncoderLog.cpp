@@ -5,6 +5,7 @@
 #include "core/tasks/TaskQueue.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringView>
 
 void KeepEncoderLogs(BatchEngine& engine, TaskQueue& tasks)
@@ -62,9 +63,41 @@ bool IsProgressLine(QStringView line)
            (line.contains(u"time=") && (line.contains(u"bitrate=") || line.contains(u"speed=")));
 }
 
+// What the adapter puts before the lines it writes itself, to tell them
+// from ffmpeg's in the raw log.
+constexpr QStringView AdapterMarker = u"wmaspi: ";
+
 bool IsConfinementLine(QStringView line)
 {
     return line.startsWith(u"wmaspi: confined") || line.startsWith(u"wmaspi: unconfined");
+}
+
+// The figures ffmpeg and its encoders print once a run is over, whether it
+// went well or not: the sizes of the streams written ("video:5kB audio:0kB
+// … muxing overhead: unknown"), the encoders' own summaries (libx264's
+// "frame I:1 Avg QP:…", "kb/s:9.38", the AAC encoder's "Qavg: …") and, at
+// a higher log level, the packet counts of each file and stream ("…; 0
+// decode errors"). Newer ffmpegs put "[out#0/mp4 @ 0x…] " before some of
+// them. None says why a run failed, though some hold "unknown" or "errors".
+bool IsStatisticsLine(QStringView line)
+{
+    static const QRegularExpression Statistics(QStringLiteral("^(\\[[^\\]]* @ 0x[0-9a-f]+\\] )?"
+                                                              "(video:\\S+ audio:"
+                                                              "|frame [IPB]:\\d"
+                                                              "|consecutive B-frames:"
+                                                              "|mb [IPB]  "
+                                                              "|8x8 transform "
+                                                              "|coded y,"
+                                                              "|i(4|8|16) v,"
+                                                              "|i8c dc,"
+                                                              "|Weighted P-Frames:"
+                                                              "|ref [PB] L[01]"
+                                                              "|kb/s:"
+                                                              "|final ratefactor:"
+                                                              "|Qavg:"
+                                                              "|(Input|Output) (file|stream) #\\d"
+                                                              "|Total: \\d+ (packets|frames))"));
+    return Statistics.match(line).hasMatch();
 }
 
 bool IsClosingLine(QStringView line)
@@ -95,6 +128,21 @@ bool StatesError(QStringView line)
     return false;
 }
 
+// A log line as the user is shown it: without the adapter's marker, and
+// with the output's own name where the line names the hidden file that
+// stood in for the output while it was written ("/out/.clip.partial-4242.mp4"
+// is "/out/clip.mp4"). The user knows neither the adapter nor that file.
+QString AsUserReads(QStringView line)
+{
+    QString text = (line.startsWith(AdapterMarker) ? line.mid(AdapterMarker.size()) : line).toString();
+    // The name between the leading dot and the marker may hold anything but
+    // a separator; the extension is the profile's, letters and digits.
+    static const QRegularExpression Temporary(
+        QStringLiteral("(^|[/'\"`])\\.([^/\\n]*?)\\.partial-\\d+(\\.[A-Za-z0-9]+)?(?=$|[^A-Za-z0-9])"));
+    text.replace(Temporary, QStringLiteral("\\1\\2\\3"));
+    return text;
+}
+
 } // namespace
 
 QString FailureReason(const QByteArray& log)
@@ -119,18 +167,18 @@ QString FailureReason(const QByteArray& log)
     bool closing = false;
     for (auto at = lines.crbegin(); at != lines.crend(); ++at) {
         const QStringView line = at->trimmed();
-        if (line.isEmpty() || IsProgressLine(line) || IsConfinementLine(line))
+        if (line.isEmpty() || IsProgressLine(line) || IsConfinementLine(line) || IsStatisticsLine(line))
             continue;
         if (IsClosingLine(line)) {
             closing = true;
             continue;
         }
         if (StatesError(line))
-            return line.toString();
+            return AsUserReads(line);
         if (lastOther.isEmpty())
             lastOther = line;
     }
     if (!lastOther.isEmpty())
-        return lastOther.toString();
+        return AsUserReads(lastOther);
     return closing ? QStringLiteral("Conversion failed!") : QString();
 }

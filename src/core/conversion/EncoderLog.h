@@ -29,5 +29,8 @@ QString EncoderLogText(const QByteArray& log);
 // end, the closing "Conversion failed!" and the adapter's opening line about
 // the confinement. When no line states an error, the last line that is none
 // of those, then "Conversion failed!" itself; empty for a log without text.
-// The command line at the top of a log is never the reason.
+// The command line at the top of a log is never the reason. The line is
+// given as the user reads it: without the adapter's "wmaspi: " marker, and
+// with the output's name where it names the hidden file written in its
+// place (".clip.partial-4242.mp4" reads "clip.mp4").
 QString FailureReason(const QByteArray& log);
