@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
@@ -205,7 +206,10 @@ void TestMainWindow::helpShownByTheProgramWithoutBrowser()
     QVERIFY(browser->toPlainText().startsWith(QStringLiteral("Converting videos")));
     const QVariant shown =
         browser->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("images/window.png")));
-    QCOMPARE(QImage::fromData(shown.toByteArray()).size(), QSize(4, 3));
+    // Kept as the file's bytes until it is drawn, then as the picture.
+    const QSize shownSize = shown.typeId() == QMetaType::QPixmap ? shown.value<QPixmap>().size()
+                                                                 : QImage::fromData(shown.toByteArray()).size();
+    QCOMPARE(shownSize, QSize(4, 3));
     QVERIFY(desktop.messages.isEmpty());
 
     viewer->close();

@@ -462,7 +462,7 @@ void TestTaskEditing::nameOutsideTheFolderIsRefused()
     hidden.FileName = QStringLiteral("/videos/.clip.avi");
     hidden.OutputName = QStringLiteral(".clip");
     addTask(form, hidden);
-    select(form, QStringLiteral("A"));
+    SelectRow(ui.ltvTask, 0, true);
     QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral(".clip.mp4"));
     ui.vleOutput->SetValues(kNewFilename, typed);
     ui.vleOutput->SetValues(kStartTime, QStringLiteral("00:00:10"));
