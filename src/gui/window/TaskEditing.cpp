@@ -194,11 +194,11 @@ void TaskEditing::ValidateOutputGrid()
     if (!m_gridTask.isValid())
         return;
     const int row = m_gridTask.row();
-    ltvItemData task = m_parts.tasks->at(row);
+    const ltvItemData before = m_parts.tasks->at(row);
+    ltvItemData task = before;
 
     ValueListEditor* grid = m_parts.outputGrid;
     const QString name = grid->Values(QStringLiteral("New Filename"));
-    const QString oldName = task.OutputName;
     task.OutputExt = OutputExtensionOf(name);
     // The name is what remains without that extension, so that a typed
     // name with a dot in it keeps the part before the last one.
@@ -212,12 +212,11 @@ void TaskEditing::ValidateOutputGrid()
     }
     // A name that would put the output in another folder, or hide it, is
     // refused; the task keeps the name it had, and the grid shows it again.
-    const bool nameRefused = task.OutputName != oldName && !IsPlainOutputName(task.OutputName, task.FileName);
+    const bool nameRefused = task.OutputName != before.OutputName && !IsPlainOutputName(task.OutputName, task.FileName);
     if (nameRefused) {
-        const ltvItemData kept = m_parts.tasks->at(row);
-        task.OutputName = kept.OutputName;
-        task.OutputExt = kept.OutputExt;
-        grid->SetValues(kNewFileName, kept.OutputName + *m_parts.profileExt);
+        task.OutputName = before.OutputName;
+        task.OutputExt = before.OutputExt;
+        grid->SetValues(kNewFileName, before.OutputName + *m_parts.profileExt);
     }
 
     double start = TimeTextToSeconds(grid->Values(kStartTime));
