@@ -114,7 +114,7 @@ public:
     {
         return QMessageBox::Ok;
     }
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return true; }
     bool browseForFolder(QWidget*, const QString&, QString* folder) override
     {
         if (nextFolders.isEmpty())

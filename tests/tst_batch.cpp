@@ -68,7 +68,11 @@ public:
         events << QStringLiteral("message ") + caption + QStringLiteral(": ") + text;
         return QMessageBox::Ok;
     }
-    void openUrl(const QUrl& url) override { events << QStringLiteral("open ") + url.toLocalFile(); }
+    bool openUrl(const QUrl& url) override
+    {
+        events << QStringLiteral("open ") + url.toLocalFile();
+        return true;
+    }
     bool browseForFolder(QWidget*, const QString&, QString*) override { return false; }
     QStringList openFileNames(QWidget*, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
@@ -98,8 +102,12 @@ private slots:
     void outputsNeverCollide_data();
     void outputsNeverCollide();
     void malformedProfileRunsNothing();
+    void profileTypeStaysAnExtension_data();
+    void profileTypeStaysAnExtension();
+    void outputNameLeavingTheFolderFails();
     void endOfBatchActions_data();
     void endOfBatchActions();
+    void outputFolderThatCannotBeOpened();
     void clockEstimatesRemainingTime();
     void closingWindowStopsBatch();
     void severalRowsAtOnce();
@@ -513,6 +521,94 @@ void TestBatch::malformedProfileRunsNothing()
     QVERIFY(w.desktop.messages[0].text.contains(QStringLiteral("\"Video Codec\"")));
 }
 
+void TestBatch::profileTypeStaysAnExtension_data()
+{
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::addRow("climbing") << QByteArray("d/../../victim/planted.mp4");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("dot") << QByteArray(".");
+    QTest::addRow("blank") << QByteArray(" ");
+}
+
+// A profile whose type would climb out of the output folder (through a
+// folder named after the input, as an earlier run may leave) is broken:
+// the window says so when it is loaded and again at Start, and the real
+// encoder never runs, so nothing lands beside the output folder.
+void TestBatch::profileTypeStaysAnExtension()
+{
+    QFETCH(QByteArray, type);
+    WindowFixture w;
+    QVERIFY(w.dir.installAdapter());
+    w.openForBatch();
+    const QString clip = w.dir.path() + QStringLiteral("media/clip.avi");
+    QVERIFY(QDir().mkpath(w.dir.path() + QStringLiteral("media")));
+    QVERIFY(TestMedia::MakeClip(clip, 1));
+    QVERIFY(QDir().mkpath(w.outputFolder() + QStringLiteral("clip.d")));
+    const QString victim = w.dir.path() + QStringLiteral("victim/");
+    QVERIFY(QDir().mkpath(victim));
+    const QByteArray profile = "[Main]\nType=" + type +
+                               "\nPara=1\n0=Video Codec\n"
+                               "[Video Codec]\nSort=1\ncmd=-c:v\nList=0\nReadOnly=1\nCaption=MPEG-4\nValue=mpeg4\n";
+    w.dir.write(QStringLiteral("Profiles/Shared.apf"), profile);
+    w.ui.cmbProfile->addItem(QStringLiteral("Shared"));
+
+    QVERIFY(w.chooseProfile(QStringLiteral("Shared")));
+    const QString path = QDir::toNativeSeparators(w.dir.profileFolder() + QStringLiteral("Shared.apf"));
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Warning);
+    QCOMPARE(w.desktop.messages[0].text,
+             QStringLiteral("The profile \"%1\" is damaged: its parameter \"Type\" cannot be used because its value "
+                            "\"%2\" is not an output type: a type is 1 to 10 letters and digits, such as \"mp4\".")
+                 .arg(path, QString::fromUtf8(type)));
+    QCOMPARE(w.form->profileExt(), QStringLiteral(".avi"));
+    w.addTask(clip, QStringLiteral("00:00:01"));
+
+    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.isIdle());
+    QCOMPARE(w.status(0), QStringLiteral("OK"));
+    QCOMPARE(w.desktop.messages.size(), 2);
+    QVERIFY2(w.desktop.messages[1].text.startsWith(
+                 QStringLiteral("The profile \"%1\" cannot be used: its parameter \"Type\" is broken.\nIts value")
+                     .arg(path)),
+             qPrintable(w.desktop.messages[1].text));
+    QVERIFY(w.desktop.messages[1].text.endsWith(QStringLiteral("No file was converted.")));
+    QCOMPARE(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(w.outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(w.dir.profileFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Shared.apf")});
+    QCOMPARE(w.dir.read(QStringLiteral("Profiles/Shared.apf")), profile);
+}
+
+// A task whose output name would leave the output folder, put in the list
+// past every check where names come in, fails without a run and says why;
+// the batch goes on with the next task.
+void TestBatch::outputNameLeavingTheFolderFails()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    ltvItemData climbing;
+    climbing.FileName = w.dir.path() + QStringLiteral("clip.avi");
+    climbing.Status = QStringLiteral("OK");
+    climbing.OutputName = QStringLiteral("../victim/pwned");
+    climbing.Duration = climbing.ClipLength = QStringLiteral("00:00:10");
+    w.form->tasks().append(climbing);
+    w.addTask(w.dir.path() + QStringLiteral("fine.avi"), QStringLiteral("00:00:10"));
+
+    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QTRY_VERIFY(w.isIdle());
+    QCOMPARE(w.status(0), QStringLiteral("Failed"));
+    QCOMPARE(w.status(1), QStringLiteral("Complete"));
+    const QList<QStringList> runs = w.batchEncoderRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].last(), w.outputFolder() + QStringLiteral("fine.avi"));
+    QVERIFY2(w.form->tasks().log(0).contains("The output name \"../victim/pwned\" is not a file name of its own"),
+             w.form->tasks().log(0).constData());
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QVERIFY(
+        w.desktop.messages[0].text.startsWith(QStringLiteral("The coversion is completed, but 1 of 2 files failed.")));
+}
+
 void TestBatch::endOfBatchActions_data()
 {
     QTest::addColumn<bool>("turnOff");
@@ -571,6 +667,30 @@ void TestBatch::endOfBatchActions()
     // program ends; otherwise the settings come back.
     QCOMPARE(form.driver().RunState(), closed ? 1 : 0);
     QCOMPARE(ui.panBottomCenter->isVisibleTo(&form), !closed);
+}
+
+// "Open the output directory" on a desktop without a file manager: after
+// the completion message, a message that says the folder could not be
+// opened and names it.
+void TestBatch::outputFolderThatCannotBeOpened()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    w.desktop.canOpen = false;
+    w.form->settingForm()->chkOpenDir->setChecked(true);
+    w.addTask(w.dir.path() + QStringLiteral("clip.avi"), QStringLiteral("00:00:10"));
+
+    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QTRY_VERIFY(w.isIdle());
+    QCOMPARE(w.status(0), QStringLiteral("Complete"));
+    QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(w.outputFolder())});
+    QCOMPARE(w.desktop.messageTexts(),
+             (QStringList{QStringLiteral("The coversion is completed successfully."),
+                          QStringLiteral("The output directory \"%1\" could not be opened: this desktop has no "
+                                         "program set up to show folders.")
+                              .arg(w.outputFolder())}));
+    QCOMPARE(w.desktop.messages[1].owner, w.form.get());
 }
 
 void TestBatch::clockEstimatesRemainingTime()

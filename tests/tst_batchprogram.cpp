@@ -266,6 +266,8 @@ private slots:
     void unreadableSettingsFiles_data();
     void unreadableSettingsFiles();
     void severalAtOnceThenSkipExisting();
+    void profileTypeStaysAnExtension_data();
+    void profileTypeStaysAnExtension();
 
 private:
     QString media(const QString& name) const { return m_media.path() + u'/' + name; }
@@ -1106,6 +1108,49 @@ void TestBatchProgram::severalAtOnceThenSkipExisting()
     const QStringList lines = third.outLines();
     QVERIFY2(lines.last().contains(QStringLiteral(": 0 of 2 files converted, 2 skipped.")),
              qPrintable(lines.join(u'\n')));
+}
+
+void TestBatchProgram::profileTypeStaysAnExtension_data()
+{
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::addRow("climbing") << QByteArray("d/../../victim/planted.mp4");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("dot") << QByteArray(".");
+    QTest::addRow("blank") << QByteArray(" ");
+}
+
+// A shared profile whose type climbs out of the output folder, through a
+// folder that an earlier --keep-tree run left there with the input's name,
+// is refused as broken before anything runs: nothing lands beside the
+// output folder, and the profile stays as it was.
+void TestBatchProgram::profileTypeStaysAnExtension()
+{
+    QFETCH(QByteArray, type);
+    BatchDir batch;
+    const QString leftOver = batch.outputFolder() + QStringLiteral("good one.d");
+    QVERIFY(QDir().mkpath(leftOver));
+    const QString victim = batch.dir.path() + QStringLiteral("victim/");
+    QVERIFY(QDir().mkpath(victim));
+    batch.dir.write(QStringLiteral("Profiles/Worn Out.apf"),
+                    QByteArray(SmallProfile).replace("Type=mp4", "Type=" + type));
+    const QByteArray settings = batch.settings();
+
+    const Run run = batch.run({QStringLiteral("--overwrite"), QStringLiteral("--profile"), QStringLiteral("Worn Out"),
+                               media(QStringLiteral("batch/good one.avi"))});
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 2);
+    const QString err = QString::fromUtf8(run.err);
+    QCOMPARE(err,
+             QStringLiteral("framewright-batch: The profile \"%1\" cannot be used: its parameter \"Type\" is broken. "
+                            "Its value \"%2\" is not an output type: a type is 1 to 10 letters and digits, such "
+                            "as \"mp4\".\n")
+                 .arg(batch.dir.profileFolder() + QStringLiteral("Worn Out.apf"), QString::fromUtf8(type)));
+    QVERIFY(batch.conversions().isEmpty());
+    QCOMPARE(FilesIn(victim), QStringList());
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList());
+    QCOMPARE(FilesIn(leftOver), QStringList());
+    QCOMPARE(batch.settings(), settings);
 }
 
 QTEST_GUILESS_MAIN(TestBatchProgram)

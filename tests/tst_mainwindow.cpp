@@ -4,6 +4,7 @@
 #include "RecordingDesktop.h"
 
 #include "WindowParts.h"
+#include "gui/dialogs/HelpViewer.h"
 #include "gui/dialogs/TAboutForm.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/PictureButton.h"
@@ -12,10 +13,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <QtTest>
 
@@ -30,6 +35,7 @@ private slots:
     void everyPartIsFoundByName();
     void programDirectoryOfRootProgram();
     void aboutAndHelpGoThroughTheShell();
+    void helpShownByTheProgramWithoutBrowser();
 };
 
 void TestMainWindow::startsWithLayoutAndCatalogue()
@@ -162,6 +168,55 @@ void TestMainWindow::aboutAndHelpGoThroughTheShell()
     form.findChild<QAction*>(QStringLiteral("tbtnHelp"))->trigger();
     QCOMPARE(desktop.opened.last(), QUrl::fromLocalFile(dir.path() + QStringLiteral("framewright-help.html")));
     QVERIFY(desktop.messages.isEmpty());
+}
+
+// A desktop that cannot open the help file (no web browser set up): the
+// program shows it in a window of its own, pictures included, and shows
+// the same window again the next time. Without a help file, nothing.
+void TestMainWindow::helpShownByTheProgramWithoutBrowser()
+{
+    RecordingDesktop desktop;
+    desktop.canOpen = false;
+    ProgramDir dir;
+    TMainForm form(dir.programFile());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAction* help = form.findChild<QAction*>(QStringLiteral("tbtnHelp"));
+
+    help->trigger();
+    QCOMPARE(desktop.opened.size(), 1);
+    QVERIFY(!form.helpViewer() || !form.helpViewer()->isVisible());
+    QVERIFY(desktop.messages.isEmpty());
+
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("images")));
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(dir.path() + QStringLiteral("images/window.png")));
+    dir.write(QStringLiteral("framewright-help.html"),
+              "<html><body><h1>Converting videos</h1><p><img src=\"images/window.png\"></p>"
+              "<p><a href=\"#keys\">Keys</a></p><h2 id=\"keys\">Keys</h2></body></html>");
+    help->trigger();
+    QCOMPARE(desktop.opened.size(), 2);
+    HelpViewer* viewer = form.helpViewer();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QVERIFY(form.isEnabled());
+    QTextBrowser* browser = viewer->browser();
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(dir.path() + QStringLiteral("framewright-help.html")));
+    QVERIFY(browser->toPlainText().startsWith(QStringLiteral("Converting videos")));
+    const QVariant shown =
+        browser->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("images/window.png")));
+    // Kept as the file's bytes until it is drawn, then as the picture.
+    const QSize shownSize = shown.typeId() == QMetaType::QPixmap ? shown.value<QPixmap>().size()
+                                                                 : QImage::fromData(shown.toByteArray()).size();
+    QCOMPARE(shownSize, QSize(4, 3));
+    QVERIFY(desktop.messages.isEmpty());
+
+    viewer->close();
+    QVERIFY(!viewer->isVisible());
+    help->trigger();
+    QCOMPARE(form.helpViewer(), viewer);
+    QVERIFY(viewer->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -81,6 +81,8 @@ private slots:
     void releasesStoreAfterSynthesis();
     void loadedValuesFollowTheProfile();
     void loadedValuesRejectIndexOutsideCaptions();
+    void outputTypeIsPlainExtension_data();
+    void outputTypeIsPlainExtension();
 };
 
 void TestOptionSynthesis::buildsOptions_data()
@@ -293,6 +295,65 @@ void TestOptionSynthesis::loadedValuesRejectIndexOutsideCaptions()
     const QByteArray text = ProfileText({ListParam("Rate", 1, "-r", "A,B,", "x,y,", 2)});
     const QString path = WriteProfile(dir, text);
     QVERIFY_THROWS_EXCEPTION(ProfileError, LoadedProfileValues(path));
+    QCOMPARE(ReadBytes(path), text);
+}
+
+void TestOptionSynthesis::outputTypeIsPlainExtension_data()
+{
+    QTest::addColumn<QByteArray>("typeLine"); // the [Main] line, or none
+    QTest::addColumn<QString>("extension");   // empty: a broken profile
+
+    QTest::addRow("no type at all") << QByteArray() << ".mp4";
+    QTest::addRow("plain") << QByteArray("Type=mkv\n") << ".mkv";
+    QTest::addRow("digits and capitals") << QByteArray("Type=MP3\n") << ".MP3";
+    QTest::addRow("ten characters") << QByteArray("Type=abcdefghij\n") << ".abcdefghij";
+    QTest::addRow("climbing") << QByteArray("Type=d/../../victim/planted.mp4\n") << "";
+    QTest::addRow("separator") << QByteArray("Type=mp4/x\n") << "";
+    QTest::addRow("backslash") << QByteArray("Type=mp4\\..\\x\n") << "";
+    QTest::addRow("empty") << QByteArray("Type=\n") << "";
+    QTest::addRow("dot") << QByteArray("Type=.\n") << "";
+    QTest::addRow("two extensions") << QByteArray("Type=tar.gz\n") << "";
+    QTest::addRow("blank") << QByteArray("Type= \n") << "";
+    QTest::addRow("blank around") << QByteArray("Type=mp4 \n") << "";
+    QTest::addRow("eleven characters") << QByteArray("Type=abcdefghijk\n") << "";
+    QTest::addRow("not ASCII") << QByteArray("Type=m\xc3\xa4"
+                                             "4\n")
+                               << "";
+    QTest::addRow("control character") << QByteArray("Type=mp\t4\n") << "";
+}
+
+// The extension outputs are named with is a plain one, or the profile is
+// broken wherever its type is read: where the batch program and the window
+// read it, and where the switches for a conversion are made.
+void TestOptionSynthesis::outputTypeIsPlainExtension()
+{
+    QFETCH(QByteArray, typeLine);
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray text = "[Main]\n" + typeLine + "Para=1\n0=P\n[P]\ncmd=-c\nList=0\nReadOnly=1\nValue=v\n";
+    const QString path = WriteProfile(dir, text);
+
+    QString options;
+    if (!extension.isEmpty()) {
+        const TNewInifile profile(path);
+        QCOMPARE(ProfileExtOf(profile), extension);
+        BuildOptionString(path, LookupIn({}), options);
+        QCOMPARE(options, QStringLiteral(" -c v"));
+        return;
+    }
+    {
+        const TNewInifile profile(path);
+        try {
+            ProfileExtOf(profile);
+            QFAIL("the type must be refused");
+        } catch (const ProfileError& error) {
+            QCOMPARE(error.profilePath(), path);
+            QCOMPARE(error.parameter(), QStringLiteral("Type"));
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(ProfileError, BuildOptionString(path, LookupIn({}), options));
+    QCOMPARE(options, QString());
     QCOMPARE(ReadBytes(path), text);
 }
 

@@ -129,6 +129,25 @@ void TestOutputPath::outputPath_data()
         << "x"
         << ""
         << ".mp4" << 1 << false << QStringList({"/v/x.mp4"}) << "/v/x_2_2.mp4";
+    // A name or type that got past the checks where it came in still puts
+    // nothing outside the folder: there is no output path at all.
+    QTest::addRow("climbing name") << "/out" << in << "../victim/pwned"
+                                   << ".mp4"
+                                   << ".mp4" << 0 << true << QStringList() << "";
+    QTest::addRow("name into a folder") << "/out" << in << "sub/pwned"
+                                        << ".mp4"
+                                        << ".mp4" << 0 << true << QStringList() << "";
+    QTest::addRow("hidden name") << "/out" << in << ".pwned"
+                                 << ".mp4"
+                                 << ".mp4" << 0 << true << QStringList() << "";
+    QTest::addRow("climbing type") << "/out" << in << "clip"
+                                   << ".mp4"
+                                   << ".d/../../victim/planted.mp4" << 0 << true << QStringList() << "";
+    QTest::addRow("hidden input's own name") << "/out"
+                                             << "/v/.clip.avi"
+                                             << ".clip"
+                                             << ".mp4"
+                                             << ".mp4" << 0 << true << QStringList() << "/out/.clip.mp4";
 }
 
 void TestOutputPath::outputPath()

@@ -260,6 +260,18 @@ void TestPreferences::browseAndOpen()
     ui.edtOutputdir->setText(dir.path());
     form.bbtnOpenClick();
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+    QVERIFY(desktop.messages.isEmpty());
+
+    // A desktop without a file manager: the user is told, not left waiting.
+    desktop.canOpen = false;
+    form.bbtnOpenClick();
+    QCOMPARE(desktop.opened.size(), 2);
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].caption, QStringLiteral("Output directory"));
+    QCOMPARE(desktop.messages[0].text,
+             QStringLiteral("The output directory \"%1\" could not be opened: this desktop has no program set up to "
+                            "show folders.")
+                 .arg(dir.path()));
 }
 
 // The two choices below the overwrite group: read from the file, shown,

@@ -4,6 +4,7 @@
 #include "ProgramDir.h"
 
 #include "core/storage/TNewInifile.h"
+#include "core/tasks/MediaNames.h"
 #include "core/tasks/QueueFile.h"
 #include "core/tasks/QueueKeeper.h"
 #include "core/tasks/TaskQueue.h"
@@ -75,6 +76,8 @@ private slots:
     void missingFileIsAnEmptyQueue();
     void damagedFileIsPutAside_data();
     void damagedFileIsPutAside();
+    void outputNameStaysInTheFolder_data();
+    void outputNameStaysInTheFolder();
     void unwritableFileThrows();
     void besideThePreferences();
     void keeperWritesChangesTogether();
@@ -100,10 +103,13 @@ void TestQueueFile::oddTextsReadBackExactly()
     ProgramDir dir;
     const QString path = dir.path() + QStringLiteral("Queue.ini");
 
-    // The text in every field of one task, between two plain tasks.
+    // The text in every field of one task, between two plain tasks. The
+    // output name is the input's own, as a fresh task has it: any other
+    // name must be a plain file name.
     ltvItemData odd;
     for (int field = -1; field < TaskSubItemCount; ++field)
         SetTaskField(odd, field, text + QString::number(field));
+    odd.OutputName = InputOutputName(odd.FileName);
     const QList<ltvItemData> tasks{Task(QStringLiteral("/a.avi")), odd, Task(QStringLiteral("/b.avi"))};
     WriteQueueFile(path, tasks);
 
@@ -219,6 +225,61 @@ void TestQueueFile::damagedFileIsPutAside()
     // Once it is aside, the next start finds no file and no problem.
     const QueueReading again = ReadQueueFile(path, AllExist);
     QCOMPARE(again.problem, QString());
+}
+
+void TestQueueFile::outputNameStaysInTheFolder_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<bool>("damaged");
+
+    const QString clip = QStringLiteral("/v/clip.avi");
+    QTest::addRow("climbing") << clip << "../victim/pwned" << true;
+    QTest::addRow("parent") << clip << ".." << true;
+    QTest::addRow("this folder") << clip << "." << true;
+    QTest::addRow("into a folder") << clip << "sub/name" << true;
+    QTest::addRow("absolute") << clip << "/tmp/pwned" << true;
+    QTest::addRow("Windows separator") << clip << "..\\victim\\pwned" << true;
+    QTest::addRow("hidden") << clip << ".pwned" << true;
+    QTest::addRow("blank") << clip << "   " << true;
+    QTest::addRow("line end") << clip << "two\nlines" << true;
+    QTest::addRow("NUL") << clip << QStringLiteral("cut") + QChar(0) + QStringLiteral("here") << true;
+    QTest::addRow("empty: the input's own") << clip << "" << false;
+    QTest::addRow("plain") << clip << "holiday 2026" << false;
+    QTest::addRow("dots inside") << clip << "take..2.final" << false;
+    QTest::addRow("blanks around") << clip << " spaced " << false;
+    QTest::addRow("non-ASCII") << clip << "Füße 日本語 😀" << false;
+    // A fresh task of a hidden input is named after it.
+    QTest::addRow("hidden input's own name") << "/v/.clip.avi"
+                                             << ".clip" << false;
+}
+
+// A saved queue whose task names an output that would leave the output
+// folder, or hide it, is no queue this program wrote: it is put aside as
+// damaged, as one with such a subfolder is.
+void TestQueueFile::outputNameStaysInTheFolder()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, outputName);
+    QFETCH(bool, damaged);
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    ltvItemData task = Task(input);
+    task.OutputName = outputName;
+    WriteQueueFile(path, {Task(QStringLiteral("/a.avi")), task});
+    const QByteArray content = ReadBytes(path);
+
+    const QueueReading reading = ReadQueueFile(path, AllExist);
+    if (!damaged) {
+        QCOMPARE(reading.problem, QString());
+        QCOMPARE(reading.tasks.size(), 2);
+        QCOMPARE(reading.tasks.at(1).OutputName, outputName);
+        return;
+    }
+    QCOMPARE(reading.problem, QStringLiteral("the line \"OutputName\" of task 2 is damaged"));
+    QVERIFY(reading.tasks.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(ReadBytes(DamagedQueueFilePath(path)), content);
 }
 
 void TestQueueFile::unwritableFileThrows()

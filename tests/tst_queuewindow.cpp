@@ -37,6 +37,7 @@ class TestQueueWindow : public QObject
 private slots:
     void queueComesBackBeforeTheCommandLine();
     void damagedQueueIsToldOnce();
+    void climbingOutputNameIsDamage();
     void pauseCommand();
     void closingWhilePausedStops();
 };
@@ -100,6 +101,27 @@ void TestQueueWindow::damagedQueueIsToldOnce()
     w.form->hide();
     w.form->show();
     QCOMPARE(w.desktop.messages.size(), 1);
+}
+
+// A queue file planted with an output name that climbs out of the output
+// folder restores nothing: it is told as damaged and kept aside.
+void TestQueueWindow::climbingOutputNameIsDamage()
+{
+    WindowFixture w;
+    const QString input = w.dir.write(QStringLiteral("clip.avi"), "x");
+    const QString queueFile = QueueFilePathFor(w.dir.preferencesFile());
+    ltvItemData task;
+    task.FileName = input;
+    task.Status = QStringLiteral("OK");
+    task.OutputName = QStringLiteral("../victim/pwned");
+    WriteQueueFile(queueFile, {task});
+    w.open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QCOMPARE(w.rows(), 0);
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QVERIFY2(w.desktop.messages[0].text.contains(QStringLiteral("the line \"OutputName\" of task 1 is damaged")),
+             qPrintable(w.desktop.messages[0].text));
+    QVERIFY(QFileInfo::exists(DamagedQueueFilePath(queueFile)));
 }
 
 void TestQueueWindow::pauseCommand()

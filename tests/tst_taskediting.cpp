@@ -131,6 +131,8 @@ private slots:
     void validateStoresOutputSettings_data();
     void validateStoresOutputSettings();
     void validateWithoutSelectionChangesNothing();
+    void nameOutsideTheFolderIsRefused_data();
+    void nameOutsideTheFolderIsRefused();
     void pressWithoutTaskShowsTip();
     void popupEnablesItems_data();
     void popupEnablesItems();
@@ -367,8 +369,6 @@ void TestTaskEditing::validateStoresOutputSettings_data()
                                   << QStringList{"movie", "", "00:00:00", "00:01:00", "00:01:00"};
     QTest::addRow("last dot decides") << minute << zero << "clip.part1.mkv" << zero << minute
                                       << QStringList{"clip.part1", ".mkv", "00:00:00", "00:01:00", "00:01:00"};
-    QTest::addRow("dot in a folder") << minute << zero << "take.2/final" << zero << minute
-                                     << QStringList{"take.2/final", "", "00:00:00", "00:01:00", "00:01:00"};
     // An emptied name is the input's own again, with the profile's extension,
     // as on a fresh row.
     QTest::addRow("emptied name") << minute << zero << "" << zero << minute
@@ -422,6 +422,69 @@ void TestTaskEditing::validateWithoutSelectionChangesNothing()
     const ltvItemData task = form.tasks().at(0);
     QCOMPARE(task.OutputName, QStringLiteral("A"));
     QCOMPARE(task.ClipStart, QStringLiteral("00:00:00.0"));
+}
+
+void TestTaskEditing::nameOutsideTheFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("stored"); // OutputName, OutputExt
+
+    const QStringList kept{".clip", ".avi"};
+    QTest::addRow("climbing") << "../escape" << true << kept;
+    QTest::addRow("climbing with a type") << "../escape.mkv" << true << kept;
+    QTest::addRow("into a folder") << "take.2/final" << true << kept;
+    QTest::addRow("absolute") << "/tmp/escape.mp4" << true << kept;
+    QTest::addRow("Windows separators") << "..\\escape\\x.mp4" << true << kept;
+    QTest::addRow("parent alone") << ".." << true << kept;
+    QTest::addRow("hidden") << ".other.mp4" << true << kept;
+    QTest::addRow("blank") << "   .mp4" << true << kept;
+    QTest::addRow("control character") << "two\tparts.mp4" << true << kept;
+    QTest::addRow("plain") << "holiday.mkv" << false << QStringList{"holiday", ".mkv"};
+    QTest::addRow("dots inside") << "take..2.mp4" << false << QStringList{"take..2", ".mp4"};
+    // The hidden input's own name, as its fresh task has it, stays usable.
+    QTest::addRow("the input's own name") << ".clip.mp4" << false << QStringList{".clip", ".mp4"};
+}
+
+// A typed name that would put the output in another folder or hide it is
+// refused with a message: the task keeps its name, the grid shows it again,
+// and the times typed with it still count.
+void TestTaskEditing::nameOutsideTheFolderIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, stored);
+    Fixture fixture;
+    fixture.open(0);
+    TMainForm& form = *fixture.form;
+    const WindowParts& ui = fixture.ui;
+    ltvItemData hidden = taskRecord(QStringLiteral("A"), QStringLiteral("00:01:00"));
+    hidden.FileName = QStringLiteral("/videos/.clip.avi");
+    hidden.OutputName = QStringLiteral(".clip");
+    addTask(form, hidden);
+    SelectRow(ui.ltvTask, 0, true);
+    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral(".clip.mp4"));
+    ui.vleOutput->SetValues(kNewFilename, typed);
+    ui.vleOutput->SetValues(kStartTime, QStringLiteral("00:00:10"));
+
+    form.vleOutputValidate(ui.vleOutput->FindRow(kNewFilename));
+
+    const ltvItemData task = form.tasks().at(0);
+    QCOMPARE((QStringList{task.OutputName, task.OutputExt}), stored);
+    QCOMPARE(task.ClipStart, QStringLiteral("00:00:10"));
+    if (!refused) {
+        QVERIFY(fixture.desktop.messages.isEmpty());
+        QCOMPARE(ui.vleOutput->Values(kNewFilename), typed);
+        return;
+    }
+    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral(".clip.mp4"));
+    QCOMPARE(fixture.desktop.messages.size(), 1);
+    const RecordingDesktop::Message& message = fixture.desktop.messages.constFirst();
+    QCOMPARE(message.icon, Desktop::Icon::Warning);
+    QCOMPARE(message.caption, QStringLiteral("New Filename"));
+    QVERIFY2(message.text.startsWith(u'"' + typed + QStringLiteral("\" cannot be the name of an output file.")),
+             qPrintable(message.text));
+    QVERIFY(message.text.endsWith(QStringLiteral("The task keeps the name \".clip.mp4\".")));
 }
 
 void TestTaskEditing::pressWithoutTaskShowsTip()
@@ -551,9 +614,11 @@ void TestTaskEditing::editedTaskConverts()
     QTest::mouseClick(ui.ltvTask->viewport(), Qt::LeftButton, Qt::NoModifier, RowRect(ui.ltvTask, 0).center());
     QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral("clip.mp4"));
 
-    // Type each value into its cell and leave it with Enter.
+    // Type each value into its cell and leave it with Enter; a name that
+    // climbs out of the output folder first, which is refused.
     ValueListEditor* grid = ui.vleOutput;
-    const QList<QPair<QString, QString>> edits{{kStartTime, QStringLiteral("00:00:01")},
+    const QList<QPair<QString, QString>> edits{{kNewFilename, QStringLiteral("../escape.mkv")},
+                                               {kStartTime, QStringLiteral("00:00:01")},
                                                {kEndTime, QStringLiteral("00:00:03")},
                                                {kNewFilename, QStringLiteral("trimmed.mkv")}};
     for (const auto& [key, text] : edits) {
@@ -564,6 +629,8 @@ void TestTaskEditing::editedTaskConverts()
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
     }
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].caption, QStringLiteral("New Filename"));
     const ltvItemData task = form.tasks().at(0);
     QCOMPARE((QStringList{task.OutputName, task.OutputExt, task.ClipStart, task.ClipEnd, task.ClipLength}),
              (QStringList{QStringLiteral("trimmed"), QStringLiteral(".mkv"), QStringLiteral("00:00:01"),
@@ -577,6 +644,8 @@ void TestTaskEditing::editedTaskConverts()
     const QString output = outputFolder + QStringLiteral("trimmed.mp4");
     QVERIFY2(QFileInfo::exists(output), qPrintable(QDir(outputFolder).entryList(QDir::Files).join(u',')));
     QVERIFY(qAbs(TestMedia::ProbeDuration(output) - 2.0) < 0.3);
+    QCOMPARE(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("trimmed.mp4")});
+    QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("escape.mp4")));
 }
 
 QTEST_MAIN(TestTaskEditing)

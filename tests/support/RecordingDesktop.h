@@ -36,7 +36,11 @@ public:
             return nextAnswers.takeFirst();
         return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
     }
-    void openUrl(const QUrl& url) override { opened.append(url); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return canOpen;
+    }
     bool browseForFolder(QWidget*, const QString& title, QString* folder) override
     {
         folderTitles.append(title);
@@ -73,6 +77,9 @@ public:
     QList<Message> messages;
     QList<QMessageBox::StandardButton> nextAnswers;
     QList<QUrl> opened;
+    // What every "open" answers: false plays a desktop with no browser or
+    // file manager set up.
+    bool canOpen = true;
     QStringList folderTitles;
     QStringList nextFolders;
     QStringList openFilters;

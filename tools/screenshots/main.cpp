@@ -66,7 +66,11 @@ public:
         qInfo().noquote() << "  message:" << caption << "-" << text;
         return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
     }
-    void openUrl(const QUrl& url) override { qInfo().noquote() << "  open:" << url.toString(); }
+    bool openUrl(const QUrl& url) override
+    {
+        qInfo().noquote() << "  open:" << url.toString();
+        return true;
+    }
     bool browseForFolder(QWidget*, const QString&, QString*) override { return false; }
     QStringList openFileNames(QWidget*, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }

@@ -352,6 +352,10 @@ void BatchEngine::runTask(Slot& slot)
         QDir().mkpath(folder);
     const QString output = BuildOutputPath(folder, task, m_plan.profileExt, index, m_plan.overwrite, KindOfFileAt,
                                            [this](const QString& path) { return isTaken(path); });
+    if (output.isEmpty()) {
+        refuseOutput(slot);
+        return;
+    }
     m_outputs.insert(OutputKey(output));
     // The clip switches belong to this task alone; the next one starts
     // again from the profile's switches.
@@ -481,6 +485,27 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
     emit progress(currentPercent(), m_totalPercent);
     if (hasTaskToStart() && carriesOn())
         runTask(slot);
+}
+
+void BatchEngine::refuseOutput(Slot& slot)
+{
+    const int index = slot.taskIndex;
+    const ltvItemData& task = m_plan.tasks.at(index);
+    emit taskStarted(index, task.FileName, QString());
+    if (!slot.inFlight)
+        return;
+    // Said where the encoder's own words would be, so that the task's log
+    // and its failure reason tell why nothing was converted.
+    emit encoderOutput(index, QStringLiteral("The output name \"%1\" is not a file name of its own in the output "
+                                             "folder, so nothing was converted.\n")
+                                  .arg(task.OutputName)
+                                  .toUtf8());
+    if (!slot.inFlight)
+        return;
+    // Ended as a run that failed, once the caller has returned: the next
+    // task then starts as it would after any other failure.
+    QMetaObject::invokeMethod(
+        this, [this, own = &slot, run = slot.run] { encoderFinished(*own, run, 1, false); }, Qt::QueuedConnection);
 }
 
 void BatchEngine::launchFailed(Slot& slot)

@@ -227,6 +227,9 @@ private:
     qint64 pausedMs() const;
     // Hands the runs' ends that arrived during the pause on to be handled.
     void takeUpEndsDuringPause();
+    // The task's output name would leave its folder: the task fails
+    // without a run, with a reason in its output.
+    void refuseOutput(Slot& slot);
     void launchFailed(Slot& slot);
     void stopTask(Slot& slot);
     // Reports the end of the slot's task; false when a receiver of the

@@ -23,7 +23,18 @@ QString OutputNameOf(const ltvItemData& task)
 {
     // An emptied name would leave only the extension, a hidden file whose
     // format ffmpeg cannot tell; the input's own name is what a fresh row has.
-    return task.OutputName.isEmpty() ? BaseName(FileNamePart(task.FileName)) : task.OutputName;
+    return task.OutputName.isEmpty() ? InputOutputName(task.FileName) : task.OutputName;
+}
+
+// The name and extension make one file name in the task's folder. The names
+// are checked where they come in (a saved queue, a typed name, a profile's
+// type); this is the last word, so that a name that got past them still
+// cannot put an output anywhere else.
+bool IsOwnFileName(const ltvItemData& task, const QString& profileExt)
+{
+    const QString fileName = OutputNameOf(task) + profileExt;
+    return IsPlainOutputName(task.OutputName, task.FileName) && FileNamePart(fileName) == fileName &&
+           fileName != QStringLiteral(".") && fileName != QStringLiteral("..");
 }
 
 } // namespace
@@ -32,6 +43,8 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
                         bool overwrite, const std::function<FileKind(const QString&)>& kindOf,
                         const std::function<bool(const QString&)>& isTaken)
 {
+    if (!IsOwnFileName(task, profileExt))
+        return QString();
     const QString folder = AppendSeparator(folderText);
     const QString name = OutputNameOf(task);
     const auto usable = [&](const QString& path) {
@@ -54,6 +67,8 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
 
 QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, const QString& profileExt)
 {
+    if (!IsOwnFileName(task, profileExt))
+        return QString();
     const QString path = TaskOutputFolder(folderText, task) + OutputNameOf(task) + profileExt;
     if (isUnwritable(path, task, {}))
         return QString();

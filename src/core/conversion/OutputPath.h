@@ -21,6 +21,9 @@
 // that reaches it) or when `isTaken` names it: the batch's other inputs,
 // which must not be written over before they are converted, and the outputs
 // of its earlier tasks, which must not be replaced by a later one.
+// Empty when the output name with the extension is not one file name of its
+// own in the folder (IsPlainOutputName, and no separator in the extension):
+// such a task has no output anywhere.
 QString BuildOutputPath(const QString& folderText, const ltvItemData& task, const QString& profileExt, int taskIndex,
                         bool overwrite, const std::function<FileKind(const QString&)>& kindOf,
                         const std::function<bool(const QString&)>& isTaken = {});
@@ -30,7 +33,7 @@ QString BuildOutputPath(const QString& folderText, const ltvItemData& task, cons
 // writes under a hidden temporary name and renames the file only when it
 // is whole, so a non-empty regular file (or a link to one) at the output
 // name is a finished file; the task's own input, reached by any path, never
-// counts as its output.
+// counts as its output. Empty too for a name BuildOutputPath refuses.
 QString FinishedOutputOf(const QString& folderText, const ltvItemData& task, const QString& profileExt);
 // The folder the task's output goes into: the folder typed by the user, or
 // the task's subfolder under it, ending in a separator. A subfolder that is

@@ -12,7 +12,7 @@ ltvItemData TaskFromProbe(const QString& path, const ProbeFindings& findings, co
     SetTaskField(task, 0, findings.duration);
     SetTaskField(task, 1, findings.videoSize);
     SetTaskField(task, 2, TaskStatusText(TaskStatus::Ok));
-    SetTaskField(task, 3, BaseName(FileNamePart(path)));
+    SetTaskField(task, 3, InputOutputName(path));
     SetTaskField(task, 4, profileExt);
     SetTaskField(task, 5, zero);
     SetTaskField(task, 6, findings.duration);

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const QString kMain = QStringLiteral("Main");
@@ -101,6 +103,9 @@ void BuildOptionString(const QString& profilePath, const GridValueLookup& shownV
 
 void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownValue, QString& options)
 {
+    // The outputs of these switches are named with the profile's type, which
+    // may have changed since the profile was shown.
+    ProfileExtOf(profile);
     // Contributions are collected apart and appended only once the whole
     // profile has been read, so a malformed profile leaves no half-built
     // switch text behind.
@@ -195,9 +200,25 @@ QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile)
     return rows;
 }
 
+bool IsPlainOutputType(const QString& type)
+{
+    if (type.isEmpty() || type.size() > 10)
+        return false;
+    return std::all_of(type.cbegin(), type.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+
 QString ProfileExtOf(const TNewInifile& profile)
 {
-    return u'.' + profile.ReadString(kMain, QStringLiteral("Type"), QStringLiteral("mp4"));
+    const QString type = profile.ReadString(kMain, QStringLiteral("Type"), QStringLiteral("mp4"));
+    if (!IsPlainOutputType(type)) {
+        throw ProfileError(profile.filePath(), QStringLiteral("Type"),
+                           QStringLiteral("its value \"%1\" is not an output type: a type is 1 to 10 letters and "
+                                          "digits, such as \"mp4\"")
+                               .arg(type));
+    }
+    return u'.' + type;
 }
 
 GridValueLookup LookupIn(const QList<ShownRow>& rows)

@@ -18,7 +18,9 @@ using GridValueLookup = std::function<QString(int grid, const QString& name)>;
 // blank, the switch, a blank and the argument (nothing after the second
 // blank when the argument is a single backslash). Leaves `options` as it was
 // when no file exists at the path. Throws ProfileError when a shown caption
-// has no item in its value list; the profile file is then not rewritten.
+// has no item in its value list, and when the profile's "Type" is not plain
+// (ProfileExtOf): the switches are asked for only to convert, and no output
+// may be named with such a type. The profile file is then not rewritten.
 void BuildOptionString(const QString& profilePath, const GridValueLookup& shownValue, QString& options);
 // The same from a profile already open, which is left open: a program that
 // must not write the profile never releases the store.
@@ -75,8 +77,15 @@ struct ParameterRow {
 // "Index" lies outside its caption list.
 QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile);
 
+// Whether a profile's "Type" may name its outputs: 1 to 10 ASCII letters
+// and digits. It is put after the output name as it stands, so anything
+// else (a separator, "..", a blank, nothing at all) could place or hide the
+// output somewhere the user never chose.
+bool IsPlainOutputType(const QString& type);
+
 // "." and the profile's output type ("mp4" when it names none): the
-// extension its outputs are named with.
+// extension its outputs are named with. Every reader of "Type" comes here.
+// Throws ProfileError when the type is not plain (IsPlainOutputType).
 QString ProfileExtOf(const TNewInifile& profile);
 
 // A look-up over such rows that answers like the grids: the first row of the

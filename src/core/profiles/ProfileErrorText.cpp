@@ -5,6 +5,22 @@
 
 #include <QDir>
 
+namespace {
+
+// A problem worded to follow "because" ("its value … is not …") as a
+// sentence of its own, for the messages that give it one.
+QString AsSentence(const QString& problem)
+{
+    if (problem.isEmpty())
+        return problem;
+    QString sentence = problem.at(0).toUpper() + problem.mid(1);
+    if (!sentence.endsWith(u'.'))
+        sentence += u'.';
+    return sentence;
+}
+
+} // namespace
+
 QString ProfileErrorText(const ProfileError& error, ProfileErrorMoment moment)
 {
     const QString path = QDir::toNativeSeparators(error.profilePath());
@@ -15,12 +31,12 @@ QString ProfileErrorText(const ProfileError& error, ProfileErrorMoment moment)
     case ProfileErrorMoment::Converting:
         return QStringLiteral("The profile \"%1\" cannot be used: its parameter \"%2\" is broken.\n%3\n"
                               "No file was converted.")
-            .arg(path, error.parameter(), error.problem());
+            .arg(path, error.parameter(), AsSentence(error.problem()));
     case ProfileErrorMoment::BatchProgram:
         break;
     }
     return QStringLiteral("The profile \"%1\" cannot be used: its parameter \"%2\" is broken. %3")
-        .arg(path, error.parameter(), error.problem());
+        .arg(path, error.parameter(), AsSentence(error.problem()));
 }
 
 QString ProfileErrorText(const IniFileError& error, ProfileErrorMoment moment)

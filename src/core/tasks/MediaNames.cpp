@@ -2,6 +2,8 @@
 
 #include "core/platform/PathRules.h"
 
+#include <algorithm>
+
 namespace {
 
 // The file name's extension as typed: from its last ".", dot included.
@@ -44,6 +46,23 @@ QString BaseName(const QString& name)
 bool HasInputExtension(const QString& path, const QStringList& extensions)
 {
     return extensions.contains(extensionOfFileName(FileNamePart(path)).toLower());
+}
+
+QString InputOutputName(const QString& inputPath)
+{
+    return BaseName(FileNamePart(inputPath));
+}
+
+bool IsPlainOutputName(const QString& name, const QString& inputPath)
+{
+    if (name.isEmpty() || name == InputOutputName(inputPath))
+        return true;
+    if (name.startsWith(u'.') || name.trimmed().isEmpty())
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return c == u'/' || c == u'\\' || code < 0x20 || (code >= 0x7f && code <= 0x9f);
+    });
 }
 
 QString OutputExtensionOf(const QString& text)

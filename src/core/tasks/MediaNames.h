@@ -10,6 +10,21 @@
 // "clip.part1.avi" gives "clip.part1", ".avi" gives "".
 QString BaseName(const QString& name);
 
+// The output name a fresh task gets for the input at `inputPath`: the
+// input's file name less its extension.
+QString InputOutputName(const QString& inputPath);
+
+// Whether `name` may stand as the output name (file name without folder and
+// extension) of the task whose input is `inputPath`, wherever the name
+// comes from: a saved queue, a typed "New Filename". The output goes into
+// the task's folder under this name, so the name must be a file name of its
+// own there: no "/" and no "\" (a queue may have been written on Windows),
+// not "." or "..", no leading dot that would hide the file, no NUL or other
+// control character, and not only blanks. The empty name stays allowed (the
+// input's own name is used), and so does the input's own name, which a
+// fresh task is given whatever its input is called.
+bool IsPlainOutputName(const QString& name, const QString& inputPath);
+
 // True when the extension of the path's file name (from its last ".", dot
 // included; empty without one), in lower case, is one of `extensions`.
 bool HasInputExtension(const QString& path, const QStringList& extensions);

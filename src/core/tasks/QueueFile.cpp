@@ -2,6 +2,7 @@
 
 #include "core/storage/TNewInifile.h"
 #include "core/tasks/InputFiles.h"
+#include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskStatus.h"
 
 #include <QFile>
@@ -145,6 +146,14 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
                 return {};
             }
             SetTaskField(record, field - 1, text);
+        }
+        // Nor did this program write an output name that would leave the
+        // output folder or hide the file.
+        if (!IsPlainOutputName(record.OutputName, record.FileName)) {
+            *problem = QStringLiteral("the line \"%1\" of task %2 is damaged")
+                           .arg(QString::fromLatin1(TaskFieldKey(3)))
+                           .arg(task + 1);
+            return {};
         }
         // A subfolder that climbs out of the output folder or names an
         // absolute path is no subfolder this program wrote.

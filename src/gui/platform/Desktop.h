@@ -21,9 +21,10 @@ public:
     // A message box owned by `owner`; returns the button pressed.
     virtual QMessageBox::StandardButton message(QWidget* owner, Icon icon, const QString& caption, const QString& text,
                                                 QMessageBox::StandardButtons buttons) = 0;
-    // The shell's "open" on a folder, a web address or a file; the result is
-    // not looked at.
-    virtual void openUrl(const QUrl& url) = 0;
+    // The shell's "open" on a folder, a web address or a file. False when
+    // the desktop could not open it (no browser or file manager set up, for
+    // one): the caller then says so or shows it another way.
+    virtual bool openUrl(const QUrl& url) = 0;
     // The folder picker; false when cancelled.
     virtual bool browseForFolder(QWidget* owner, const QString& title, QString* folder) = 0;
     // The multi-select open dialog, with a filter in Qt's "Name (patterns);;..." form.
@@ -47,3 +48,8 @@ public:
 
 // Shorthand for the information box that most of the program's messages use.
 void ShowInformation(QWidget* owner, const QString& caption, const QString& text);
+
+// Opens the output folder `folder` (as typed) on the desktop; when the
+// desktop cannot, tells the user so, naming the folder, rather than doing
+// nothing without a word.
+void OpenOutputFolder(QWidget* owner, const QString& folder);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QToolTip>
 #include <QWidget>
@@ -47,6 +48,16 @@ void ShowInformation(QWidget* owner, const QString& caption, const QString& text
     Desktop::current().message(owner, Desktop::Icon::Information, caption, text, QMessageBox::Ok);
 }
 
+void OpenOutputFolder(QWidget* owner, const QString& folder)
+{
+    if (Desktop::current().openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    ShowInformation(owner, QStringLiteral("Output directory"),
+                    QStringLiteral("The output directory \"%1\" could not be opened: this desktop has no program set "
+                                   "up to show folders.")
+                        .arg(QDir::toNativeSeparators(folder)));
+}
+
 QMessageBox::StandardButton SystemDesktop::message(QWidget* owner, Icon icon, const QString& caption,
                                                    const QString& text, QMessageBox::StandardButtons buttons)
 {
@@ -54,9 +65,9 @@ QMessageBox::StandardButton SystemDesktop::message(QWidget* owner, Icon icon, co
     return QMessageBox::StandardButton(box.exec());
 }
 
-void SystemDesktop::openUrl(const QUrl& url)
+bool SystemDesktop::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 bool SystemDesktop::browseForFolder(QWidget* owner, const QString& title, QString* folder)

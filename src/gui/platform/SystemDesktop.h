@@ -8,7 +8,7 @@ class SystemDesktop final : public Desktop
 public:
     QMessageBox::StandardButton message(QWidget* owner, Icon icon, const QString& caption, const QString& text,
                                         QMessageBox::StandardButtons buttons) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
     bool browseForFolder(QWidget* owner, const QString& title, QString* folder) override;
     QStringList openFileNames(QWidget* owner, const QString& filter) override;
     QString saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix,

@@ -1,5 +1,6 @@
 #include "gui/widgets/ParameterGrids.h"
 
+#include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ParameterNumbers.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
@@ -53,7 +54,7 @@ void LoadProfileGrids(const ParameterGrids& grids, const QString& path, QString*
     TNewInifile ini(path);
     const QString main = QStringLiteral("Main");
     if (profileExt)
-        *profileExt = QStringLiteral(".") + ini.ReadString(main, QStringLiteral("Type"), QStringLiteral("mp4"));
+        *profileExt = ProfileExtOf(ini);
     const int count = ini.ReadInteger(main, QStringLiteral("Para"), 0);
     // A first parameter without a valid grid number goes to the Video grid.
     ValueListEditor* grid = grids.video;

@@ -20,10 +20,11 @@ struct ParameterGrids {
 void FillInitialRows(const ParameterGrids& grids);
 
 // Fills the grids from the profile at `path`. Does nothing when the file does
-// not exist. `profileExt`, when given, receives "." + the profile's "Type".
-// Throws ProfileError when a list parameter's "Index" lies outside its
-// caption list; the rows appended so far stay, and the profile file is not
-// rewritten.
+// not exist. `profileExt`, when given, receives "." + the profile's "Type"
+// (ProfileExtOf). Throws ProfileError when that type is not plain (before
+// any row is shown, `profileExt` unchanged) or when a list parameter's
+// "Index" lies outside its caption list; the rows appended so far stay, and
+// the profile file is not rewritten.
 void LoadProfileGrids(const ParameterGrids& grids, const QString& path, QString* profileExt);
 
 // Collapses the grid to height 1, or expands it to 18 x rows + 1, following

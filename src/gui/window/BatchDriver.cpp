@@ -272,7 +272,7 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
     }
     // The folder is opened as the user typed it, after the message.
     if (m_endChoices.autoOpenDir)
-        Desktop::current().openUrl(QUrl::fromLocalFile(outcome.outputFolder));
+        OpenOutputFolder(m_parts.window, outcome.outputFolder);
     ShowSettingsPanel();
     SetBusyState(false);
 }

@@ -13,6 +13,7 @@
 #include "core/tasks/RemovalUndo.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/artwork/Artwork.h"
+#include "gui/dialogs/HelpViewer.h"
 #include "gui/dialogs/ProfileReport.h"
 #include "gui/dialogs/TAboutForm.h"
 #include "gui/dialogs/TLogForm.h"
@@ -771,7 +772,7 @@ void TMainForm::bbtnOpenClick()
 {
     const QString folder = edtOutputdir->text();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        Desktop::current().openUrl(QUrl::fromLocalFile(folder));
+        OpenOutputFolder(this, folder);
 }
 
 void TMainForm::tbtnAboutClick()
@@ -781,7 +782,13 @@ void TMainForm::tbtnAboutClick()
 
 void TMainForm::tbtnHelpClick()
 {
-    Desktop::current().openUrl(QUrl::fromLocalFile(HelpFile));
+    if (Desktop::current().openUrl(QUrl::fromLocalFile(HelpFile)))
+        return;
+    // No browser on this desktop: the program shows the help itself. A
+    // help file that is not there still gives no message.
+    if (!m_helpViewer)
+        m_helpViewer = new HelpViewer(this);
+    m_helpViewer->showFile(HelpFile);
 }
 
 void TMainForm::tbtnSettingClick()

@@ -23,6 +23,7 @@ class QVideoWidget;
 class ValueListEditor;
 class GroupHeader;
 class PictureButton;
+class HelpViewer;
 class TAboutForm;
 class TLogForm;
 class TProcessForm;
@@ -65,6 +66,9 @@ public:
     TSizeForm* sizeForm() const { return SizeForm; }
     TAboutForm* aboutForm() const { return AboutForm; }
     TLogForm* logForm() const { return LogForm; }
+    // The program's own help window, made the first time the desktop could
+    // not open the help; nullptr until then.
+    HelpViewer* helpViewer() const { return m_helpViewer; }
 
     // Values fixed at start-up.
     const QString& programDirectory() const { return ProgramDirectory; }
@@ -272,6 +276,7 @@ private:
     QAction* tbtnHelp = nullptr;
     QAction* tbtnUndo = nullptr; // Ctrl+Z: brings back what the last Remove or Clear took
 
+    HelpViewer* m_helpViewer = nullptr;
     bool m_shown = false;
     // Why the saved task list could not be restored; told once, when the
     // window is first shown.

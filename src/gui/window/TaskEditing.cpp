@@ -194,20 +194,29 @@ void TaskEditing::ValidateOutputGrid()
     if (!m_gridTask.isValid())
         return;
     const int row = m_gridTask.row();
-    ltvItemData task = m_parts.tasks->at(row);
+    const ltvItemData before = m_parts.tasks->at(row);
+    ltvItemData task = before;
 
-    const ValueListEditor* grid = m_parts.outputGrid;
+    ValueListEditor* grid = m_parts.outputGrid;
     const QString name = grid->Values(QStringLiteral("New Filename"));
     task.OutputExt = OutputExtensionOf(name);
     // The name is what remains without that extension, so that a typed
-    // folder with a dot in it stays part of the name.
+    // name with a dot in it keeps the part before the last one.
     task.OutputName = name.left(name.size() - task.OutputExt.size());
     // Emptied (or left with only an extension), the name falls back to the
     // input's own, as a fresh row has it: an output named only ".mp4" is a
     // hidden file whose format ffmpeg cannot tell.
     if (task.OutputName.isEmpty()) {
-        task.OutputName = BaseName(FileNamePart(task.FileName));
+        task.OutputName = InputOutputName(task.FileName);
         task.OutputExt = *m_parts.profileExt;
+    }
+    // A name that would put the output in another folder, or hide it, is
+    // refused; the task keeps the name it had, and the grid shows it again.
+    const bool nameRefused = task.OutputName != before.OutputName && !IsPlainOutputName(task.OutputName, task.FileName);
+    if (nameRefused) {
+        task.OutputName = before.OutputName;
+        task.OutputExt = before.OutputExt;
+        grid->SetValues(kNewFileName, before.OutputName + *m_parts.profileExt);
     }
 
     double start = TimeTextToSeconds(grid->Values(kStartTime));
@@ -226,6 +235,15 @@ void TaskEditing::ValidateOutputGrid()
 
     m_parts.tasks->setOutputName(row, task.OutputName, task.OutputExt);
     m_parts.tasks->setClip(row, start, end);
+    if (nameRefused) {
+        Desktop::current().message(
+            m_parts.window, Desktop::Icon::Warning, QStringLiteral("New Filename"),
+            QStringLiteral("\"%1\" cannot be the name of an output file. The name of an output file holds no \"/\" "
+                           "or \"\\\", does not start with a dot, holds no control characters and is not only "
+                           "blanks.\nThe task keeps the name \"%2\".")
+                .arg(name, task.OutputName + *m_parts.profileExt),
+            QMessageBox::Ok);
+    }
 }
 
 void TaskEditing::OutputGridMouseDown()
