@@ -38,14 +38,19 @@ constexpr std::chrono::milliseconds OutputGraceAfterExit{500};
 const int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The bound on one ffmpeg run's data. Measured with ffmpeg 5.1 on a 2-core
-// machine, converting an 8192x8192 H.264 clip (2 s, 25 frames a second,
-// AAC sound) through each shipped profile as it comes, the peak of VmData
-// (heap, anonymous maps and thread stacks, which is what RLIMIT_DATA counts):
-// MEASUREMENTS
-// Encoders and decoders keep more frames in flight with more threads, and
-// their number follows the processors, so the bound leaves room for a
-// machine with many more of them.
-constexpr unsigned long DefaultMemoryBoundMiB = 8192;
+// machine, converting an 8192x8192 H.264 clip (25 frames a second, AAC
+// sound) with each shipped profile as it comes, as the peak of VmData (heap,
+// anonymous maps and thread stacks: what RLIMIT_DATA counts):
+//   H.264 (libx264, medium; the MP4, MKV and MOV profiles)  13870 MiB
+//   H.265 (libx265, medium)                                 11205 MiB
+//   VP9 (libvpx-vp9, cpu-used 2, row-mt)                     8108 MiB
+//   MPEG-4 (AVI) refuses frames this large, after            572 MiB
+// x264 keeps its 40 frames of look-ahead, each with its half-pixel planes,
+// about 300 MiB apiece at this size. 16 GiB leaves room above that for a
+// few more encoder threads (each holds one more frame; their number grows
+// with the processors); a 7680x4320 video needs half as much. More than
+// this is a file made to exhaust the machine.
+constexpr unsigned long DefaultMemoryBoundMiB = 16384;
 
 // Said by ffmpeg and its libraries when an allocation failed. A thread that
 // cannot get its stack fails with EAGAIN.

@@ -404,13 +404,13 @@ void TestConfinement::memoryBound_data()
     QTest::addColumn<QString>("bound");
 
     QTest::addRow("as it comes") << ""
-                                 << "8192";
+                                 << "16384";
     QTest::addRow("lowered") << "300"
                              << "300";
     QTest::addRow("not raised") << "1000000"
-                                << "8192";
+                                << "16384";
     QTest::addRow("not a number") << "lots"
-                                  << "8192";
+                                  << "16384";
 }
 
 void TestConfinement::memoryBound()
