@@ -944,36 +944,43 @@ void TestBatchProgram::severalAtOnceThenSkipExisting()
              qPrintable(lines.join(u'\n')));
 }
 
-// Every file under a folder, hidden ones included, without following links.
-QStringList FilesUnder(const QString& folder)
+// Everything under a folder, hidden entries included, without following links.
+QStringList EntriesUnder(const QString& folder)
 {
-    QStringList files;
-    QDirIterator each(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QStringList entries;
+    QDirIterator each(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
     while (each.hasNext())
-        files << each.next();
-    return files;
+        entries << each.next().mid(folder.size());
+    entries.sort();
+    return entries;
 }
 
 // A --keep-tree batch into an output folder that others can change: the
 // output folder or a subfolder swapped for a link to another folder while
 // the first file converts. That file and the next fail, each with its
-// reason; nothing lands in the other folder, and no unfinished file is
-// left anywhere.
+// reason; nothing lands in the other folder, not even a folder of the tree,
+// and no unfinished file is left anywhere.
 void TestBatchProgram::foldersSwappedMidBatch_data()
 {
-    QTest::addColumn<QString>("swapped"); // under the output folder; empty for the folder itself
-    QTest::addRow("a subfolder") << "sub";
-    QTest::addRow("the output folder") << "";
+    QTest::addColumn<QString>("swapped");        // under the output folder; empty for the folder itself
+    QTest::addColumn<QStringList>("leftBehind"); // what the replaced folder holds in the end
+
+    QTest::addRow("a subfolder") << "sub" << QStringList{"/deep"};
+    QTest::addRow("the output folder") << "" << QStringList{"/sub", "/sub/deep"};
 }
 
 void TestBatchProgram::foldersSwappedMidBatch()
 {
     QFETCH(QString, swapped);
+    QFETCH(QStringList, leftBehind);
     BatchDir batch;
     const QString tree = batch.dir.path() + QStringLiteral("tree/");
-    QVERIFY(QDir().mkpath(tree + QStringLiteral("sub")));
-    QVERIFY(QFile::copy(media(QStringLiteral("batch/good one.avi")), tree + QStringLiteral("sub/one.avi")));
-    QVERIFY(QFile::copy(media(QStringLiteral("batch/good two.avi")), tree + QStringLiteral("sub/two.avi")));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("sub/deep")));
+    QVERIFY(QFile::copy(media(QStringLiteral("batch/good one.avi")), tree + QStringLiteral("sub/deep/one.avi")));
+    QVERIFY(QFile::copy(media(QStringLiteral("batch/good two.avi")), tree + QStringLiteral("sub/deep/two.avi")));
+    // The other folder has a "sub" of its own, so the swapped paths lead
+    // somewhere whichever folder is replaced.
     const QString victim = batch.dir.path() + QStringLiteral("victim/");
     QVERIFY(QDir().mkpath(victim + QStringLiteral("sub")));
 
@@ -994,8 +1001,8 @@ void TestBatchProgram::foldersSwappedMidBatch()
     QCOMPARE(text.count(QStringLiteral("\"status\":\"Failed\"")), 2);
     QCOMPARE(text.count(QStringLiteral("was replaced")), 2);
     QVERIFY2(!text.contains(QStringLiteral(".partial-")), qPrintable(text));
-    QCOMPARE(FilesUnder(victim), QStringList());
-    QCOMPARE(FilesUnder(place + QStringLiteral(".old")), QStringList());
+    QCOMPARE(EntriesUnder(victim), QStringList{QStringLiteral("sub")});
+    QCOMPARE(EntriesUnder(place + QStringLiteral(".old")), leftBehind);
 }
 
 // A picture of 12000x12000 named like a video is refused by its size before
