@@ -187,9 +187,9 @@ constexpr std::uint32_t NativeArch = AUDIT_ARCH_AARCH64;
 // Refuses new sockets of every family, local (AF_UNIX) ones included,
 // io_uring (whose requests would not pass through this filter) and opening
 // files by handle (which takes no path). A conversion needs no socket: run
-// under strace through every shipped profile, ffmpeg 5.1 made none, and a
-// local socket with a path (a desktop session's bus, a service's control
-// socket) is beyond what Landlock fences in before ABI 6 scoped only the
+// under strace, ffmpeg 5.1 made none in a probe or through any shipped
+// profile. Local sockets with a path (a desktop session's bus, a service's
+// control socket) are refused here because Landlock fences in only the
 // abstract ones. A connected pair (socketpair) reaches nothing outside and
 // stays allowed. System calls of another architecture, which a process can
 // still make on some machines, are refused whole, so that no other
