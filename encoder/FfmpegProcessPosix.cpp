@@ -44,6 +44,8 @@ const int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 //   H.264 (libx264, medium; the MP4, MKV and MOV profiles)  13870 MiB
 //   H.265 (libx265, medium)                                 11205 MiB
 //   VP9 (libvpx-vp9, cpu-used 2, row-mt)                     8108 MiB
+//   WMV2                                                     1197 MiB
+//   MP3 (sound only)                                          195 MiB
 //   MPEG-4 (AVI) refuses frames this large, after            572 MiB
 // x264 keeps its 40 frames of look-ahead, each with its half-pixel planes,
 // about 300 MiB apiece at this size. 16 GiB leaves room above that for a
