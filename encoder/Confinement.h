@@ -11,7 +11,7 @@
 // clean up.
 //
 // On Linux the fence is Landlock (files, TCP) plus a seccomp filter that
-// refuses new sockets of every family but local ones. Where the kernel has
+// refuses new sockets of every family, local ones too. Where the kernel has
 // no Landlock, ffmpeg runs unconfined, with only the socket filter, and the
 // log says so.
 namespace wmaspi {
@@ -37,7 +37,7 @@ struct ConfinementOutcome {
     Kind kind = Kind::Unconfined;
     // The Landlock ABI the kernel offers; 0 without Landlock.
     int landlockAbi = 0;
-    // New sockets other than local ones are refused.
+    // New sockets of every family are refused.
     bool socketsRefused = false;
     // Why ffmpeg runs unconfined, or what went wrong.
     std::string reason;

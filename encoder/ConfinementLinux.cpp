@@ -184,21 +184,21 @@ constexpr std::uint32_t NativeArch = AUDIT_ARCH_X86_64;
 constexpr std::uint32_t NativeArch = AUDIT_ARCH_AARCH64;
 #endif
 
-// Refuses new sockets of every family but local (AF_UNIX) ones, io_uring
-// (whose requests would not pass through this filter) and opening files by
-// handle (which takes no path). System calls of another architecture, which
-// a process can still make on some machines, are refused whole, so that no
-// other numbering gets round the filter.
+// Refuses new sockets of every family, local (AF_UNIX) ones included,
+// io_uring (whose requests would not pass through this filter) and opening
+// files by handle (which takes no path). A conversion needs no socket: run
+// under strace, ffmpeg 5.1 made none in a probe or through any shipped
+// profile. Local sockets with a path (a desktop session's bus, a service's
+// control socket) are refused here because Landlock fences in only the
+// abstract ones. A connected pair (socketpair) reaches nothing outside and
+// stays allowed. System calls of another architecture, which a process can
+// still make on some machines, are refused whole, so that no other
+// numbering gets round the filter.
 bool RefuseSockets()
 {
 #if defined(__x86_64__) || defined(__aarch64__)
     constexpr std::uint32_t ArchAt = offsetof(struct seccomp_data, arch);
     constexpr std::uint32_t NumberAt = offsetof(struct seccomp_data, nr);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    constexpr std::uint32_t FamilyAt = offsetof(struct seccomp_data, args[0]);
-#else
-    constexpr std::uint32_t FamilyAt = offsetof(struct seccomp_data, args[0]) + 4;
-#endif
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArchAt),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, NativeArch, 1, 0),
@@ -214,9 +214,6 @@ bool RefuseSockets()
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open_by_handle_at, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, FamilyAt),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
     };

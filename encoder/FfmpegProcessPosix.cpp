@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,39 @@ constexpr std::chrono::milliseconds StopGrace{2000};
 constexpr std::chrono::milliseconds OutputGraceAfterExit{500};
 
 const int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The bound on one ffmpeg run's data. Measured with ffmpeg 5.1 on a 2-core
+// machine, converting an 8192x8192 H.264 clip (25 frames a second, AAC
+// sound) with each shipped profile as it comes, as the peak of VmData (heap,
+// anonymous maps and thread stacks: what RLIMIT_DATA counts):
+//   H.264 (libx264, medium; the MP4, MKV and MOV profiles)  13870 MiB
+//   H.265 (libx265, medium)                                 11205 MiB
+//   VP9 (libvpx-vp9, cpu-used 2, row-mt)                     8108 MiB
+//   WMV2                                                     1197 MiB
+//   MP3 (sound only)                                          195 MiB
+//   MPEG-4 (AVI) refuses frames this large, after            572 MiB
+// x264 keeps its 40 frames of look-ahead, each with its half-pixel planes,
+// about 300 MiB apiece at this size. 16 GiB leaves room above that for a
+// few more encoder threads (each holds one more frame; their number grows
+// with the processors); a 7680x4320 video needs half as much. More than
+// this is a file made to exhaust the machine.
+constexpr unsigned long DefaultMemoryBoundMiB = 16384;
+
+// Said by ffmpeg and its libraries when an allocation failed. A thread that
+// cannot get its stack fails with EAGAIN.
+const char* const OutOfMemoryTexts[] = {
+    "Cannot allocate memory", "Out of memory",  "out of memory",
+    "std::bad_alloc",         "malloc of size", "Resource temporarily unavailable",
+};
+
+bool SaysOutOfMemory(const std::string& record)
+{
+    for (const char* text : OutOfMemoryTexts) {
+        if (record.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
 
 // The signal handler can only hand the signal over; the main loop wakes on
 // this pipe and does the work.
@@ -170,8 +204,30 @@ std::size_t ReadFully(int descriptor, void* data, std::size_t size)
     return done;
 }
 
+// Lowers the bound on the data this process and what it runs may take:
+// heap and private writable maps, which is where a decoder's frames go.
+// RLIMIT_AS would count every mapping instead, the libraries and the
+// address space that malloc reserves per thread without using it, which
+// grows with the processors and says little about the memory used.
+void BoundData(unsigned long mebibytes)
+{
+    if (mebibytes == 0)
+        return;
+    const rlim_t bound = rlim_t(mebibytes) * 1024 * 1024;
+    struct rlimit limit {
+    };
+    if (getrlimit(RLIMIT_DATA, &limit) != 0)
+        return;
+    // A bound the user has set already that is lower stays.
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bound)
+        return;
+    limit.rlim_cur = bound;
+    limit.rlim_max = bound;
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
 [[noreturn]] void ExecChild(pid_t parent, int outputWrite, int statusWrite, const FfmpegRun& run,
-                            const std::vector<char*>& argv)
+                            const std::vector<char*>& argv, const std::vector<char*>& envp)
 {
 #ifdef __linux__
     // ffmpeg must not outlive an adapter that is killed outright.
@@ -203,7 +259,10 @@ std::size_t ReadFully(int descriptor, void* data, std::size_t size)
     const ConfinementReport report = ReportOf(outcome);
     if (write(statusWrite, &report, sizeof report) < 0 || outcome.kind == ConfinementOutcome::Kind::Failed)
         _exit(126);
-    execv(run.program.c_str(), argv.data());
+    // Set after confining: the confinement's own steps need no bound, and
+    // the bound must hold for ffmpeg from its first instruction.
+    BoundData(run.memoryBoundMiB);
+    execve(run.program.c_str(), argv.data(), envp.data());
     const int error = errno;
     if (write(statusWrite, &error, sizeof error) < 0) {
         // The parent then sees a child that ended without output.
@@ -216,6 +275,39 @@ std::size_t ReadFully(int descriptor, void* data, std::size_t size)
 long CurrentProcessId()
 {
     return static_cast<long>(getpid());
+}
+
+unsigned long MemoryBoundMiB()
+{
+    const char* knob = std::getenv("FW_ENCODER_MEMORY_LIMIT_MB");
+    if (!knob || !*knob)
+        return DefaultMemoryBoundMiB;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long asked = std::strtoull(knob, &end, 10);
+    if (errno != 0 || *end != '\0' || asked == 0 || asked >= DefaultMemoryBoundMiB)
+        return DefaultMemoryBoundMiB;
+    return static_cast<unsigned long>(asked);
+}
+
+std::vector<std::string> FfmpegEnvironment(const char* const* environment)
+{
+    // ffmpeg starts no program in a conversion; a PATH of the system's
+    // folders keeps anything that does to the system's programs.
+    std::vector<std::string> clean{"PATH=/usr/local/bin:/usr/bin:/bin",
+                                   // ffmpeg works in the C locale, and the program reads its
+                                   // numbers and error words as the C locale writes them, whatever
+                                   // the user's language: a library that took the user's locale
+                                   // would write decimal commas into the progress.
+                                   "LC_ALL=C.UTF-8"};
+    // The user's time zone, so that a time ffmpeg writes from the clock (a
+    // name made with strftime) is the user's local time. It names a zone,
+    // no secret.
+    for (const char* const* variable = environment; variable && *variable; ++variable) {
+        if (std::strncmp(*variable, "TZ=", 3) == 0)
+            clean.emplace_back(*variable);
+    }
+    return clean;
 }
 
 std::string LocateFfmpeg(const char* adapterArgument0, std::string& reason)
@@ -263,6 +355,11 @@ FfmpegResult RunFfmpeg(const FfmpegRun& run)
     for (std::string& argument : argumentCopies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = FfmpegEnvironment(environ);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     const pid_t parent = getpid();
     const pid_t child = fork();
@@ -271,7 +368,7 @@ FfmpegResult RunFfmpeg(const FfmpegRun& run)
         return result;
     }
     if (child == 0)
-        ExecChild(parent, output[1], status[1], run, argv);
+        ExecChild(parent, output[1], status[1], run, argv, envp);
     close(output[1]);
     close(status[1]);
 
@@ -307,6 +404,8 @@ FfmpegResult RunFfmpeg(const FfmpegRun& run)
         const std::string shown = ShowNames(record, run.shownNames);
         if (result.refusedReader.empty())
             result.refusedReader = RefusedReaderIn(shown);
+        if (!result.outOfMemory && run.memoryBoundMiB != 0)
+            result.outOfMemory = SaysOutOfMemory(shown);
         out.write(RewriteRefusal(RewriteRecord(shown)));
     };
     bool outputEnded = false;
@@ -384,6 +483,8 @@ FfmpegResult RunFfmpeg(const FfmpegRun& run)
     }
     close(output[0]);
     result.exitCode = ExitCodeOf(childStatus);
+    if (WIFSIGNALED(childStatus) && result.stopSignal == 0)
+        result.crashSignal = WTERMSIG(childStatus);
     return result;
 }
 

@@ -4,6 +4,7 @@
 // reads.
 
 #include "FfmpegProcess.h"
+#include "HeldFolder.h"
 #include "InputReaders.h"
 #include "RunPlan.h"
 
@@ -109,22 +110,55 @@ std::string InputProblem(const std::string& input)
            ", not a regular file; nothing was converted.\n";
 }
 
+// The output's folder, opened once before anything is written: the
+// unfinished file is made, renamed and removed relative to it, so a folder
+// swapped for a link (or another folder) while the run goes on never gets
+// what was meant for this one.
+struct HeldOutput {
+    int folder = -1;
+    std::string folderPath; // as given, up to and with its last separator; "" for the working folder
+    std::string name;
+    std::string temporaryName;
+};
+
+std::string FolderProblem(const std::string& output, int error)
+{
+    const std::string folder = "wmaspi: the output folder of '" + output + "'";
+    if (error == ELOOP)
+        return folder + " was replaced by a link; nothing was converted.\n";
+    if (error == ENOENT)
+        return folder + " does not exist; nothing was converted.\n";
+    if (error == ENOTDIR)
+        return folder + " is not a folder; nothing was converted.\n";
+    return "wmaspi: cannot open the output folder of '" + output + "': " + std::strerror(error) + "\n";
+}
+
+std::optional<FileState> StateIn(const HeldOutput& held, const std::string& name)
+{
+    struct stat info {
+    };
+    if (fstatat(held.folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return StateOf(info);
+}
+
 // Only a regular file, or a link in the place of one, may be replaced: the
 // finished file is renamed over the name, so a link is replaced and never
 // written through. Whatever else holds the name (a folder, a device, a pipe,
 // a link to one of those or to nothing) is left as it is.
-std::string OutputProblem(const wmaspi::RunPlan& plan)
+std::string OutputProblem(const wmaspi::RunPlan& plan, const HeldOutput& held)
 {
     struct stat here {
     };
-    if (lstat(plan.output.c_str(), &here) != 0)
+    if (fstatat(held.folder, held.name.c_str(), &here, AT_SYMLINK_NOFOLLOW) != 0)
         return std::string();
     if (!plan.overwrite)
         return "File '" + plan.output + "' already exists. Exiting.\n";
     struct stat target {
     };
-    const bool regular = S_ISREG(here.st_mode) ||
-                         (S_ISLNK(here.st_mode) && stat(plan.output.c_str(), &target) == 0 && S_ISREG(target.st_mode));
+    const bool regular =
+        S_ISREG(here.st_mode) ||
+        (S_ISLNK(here.st_mode) && fstatat(held.folder, held.name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode));
     if (regular)
         return std::string();
     const char* kind = S_ISLNK(here.st_mode) ? "a link that leads to no regular file" : KindOf(here.st_mode);
@@ -137,30 +171,33 @@ int ExitCodeOf(const wmaspi::FfmpegResult& result)
 }
 
 // A conversion's result becomes the output only when ffmpeg finished it, the
-// file it wrote is the one the adapter made for it, and the input is still
-// what it was when the run began; anything else leaves the earlier output,
-// if any, untouched and removes the unfinished file.
-int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result, const FileState& created,
-                 const std::optional<FileState>& inputBefore)
+// file it wrote is the one the adapter made for it, the input is still what
+// it was when the run began and the output's path still leads to the folder
+// the file was made in; anything else leaves the earlier output, if any,
+// untouched and removes the unfinished file.
+int FinishOutput(const wmaspi::RunPlan& plan, const HeldOutput& held, const wmaspi::FfmpegResult& result,
+                 const FileState& created, const std::optional<FileState>& inputBefore)
 {
-    const std::optional<FileState> written = StateAt(plan.temporary, false);
+    const std::optional<FileState> written = StateIn(held, held.temporaryName);
     const bool ours = written && written->sameFile(created);
     const auto discard = [&] {
         if (ours)
-            unlink(plan.temporary.c_str());
+            unlinkat(held.folder, held.temporaryName.c_str(), 0);
     };
     if (result.exitCode != 0 || result.stopSignal != 0) {
         discard();
         return ExitCodeOf(result);
     }
+    // The messages name the output: the unfinished file's name means
+    // nothing to whoever reads them.
     if (!ours) {
-        Say("wmaspi: ffmpeg ended well, but the file it was writing ('" + plan.temporary + "') " +
+        Say("wmaspi: ffmpeg ended well, but the unfinished file of '" + plan.output + "' " +
             (written ? "is no longer the file it was given" : "is gone") + "; nothing was converted.\n");
         return 1;
     }
     if (written->size == 0) {
         discard();
-        Say("wmaspi: ffmpeg ended well, but wrote nothing into '" + plan.temporary + "'; nothing was converted.\n");
+        Say("wmaspi: ffmpeg ended well, but wrote nothing for '" + plan.output + "'; nothing was converted.\n");
         return 1;
     }
     const std::optional<FileState> inputAfter = StateAt(plan.input, true);
@@ -169,7 +206,13 @@ int FinishOutput(const wmaspi::RunPlan& plan, const wmaspi::FfmpegResult& result
         Say("wmaspi: the input changed while it was converted; its output was not kept.\n");
         return 1;
     }
-    if (rename(plan.temporary.c_str(), plan.output.c_str()) != 0) {
+    if (!wmaspi::PathStillLeadsTo(held.folderPath, held.folder)) {
+        discard();
+        Say("wmaspi: the output folder of '" + plan.output +
+            "' was replaced (by a link or another folder) while it was converted; its output was not kept.\n");
+        return 1;
+    }
+    if (renameat(held.folder, held.temporaryName.c_str(), held.folder, held.name.c_str()) != 0) {
         Say("wmaspi: cannot replace '" + plan.output + "': " + std::strerror(errno) + "\n");
         discard();
         return 1;
@@ -195,8 +238,17 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
+    HeldOutput held;
     if (!plan.output.empty()) {
-        const std::string problem = OutputProblem(plan);
+        held.folderPath = wmaspi::FolderPartOf(plan.output);
+        held.name = wmaspi::NamePartOf(plan.output);
+        held.temporaryName = wmaspi::NamePartOf(plan.temporary);
+        held.folder = wmaspi::OpenFolderWithoutLinks(held.folderPath);
+        if (held.folder < 0) {
+            Say(FolderProblem(plan.output, errno));
+            return 1;
+        }
+        const std::string problem = OutputProblem(plan, held);
         if (!problem.empty()) {
             Say(problem);
             return 1;
@@ -215,15 +267,17 @@ int main(int argc, char* argv[])
     run.arguments = plan.ffmpegArguments;
     run.input = plan.input;
     run.shownNames = plan.shownNames;
+    run.memoryBoundMiB = wmaspi::MemoryBoundMiB();
     // The unfinished file is made here, before ffmpeg runs, so that the
     // confined ffmpeg is given this file and no other to write.
     FileState created;
     if (!plan.temporary.empty()) {
-        run.outputDescriptor = open(plan.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        run.outputDescriptor =
+            openat(held.folder, held.temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         struct stat info {
         };
         if (run.outputDescriptor < 0 || fstat(run.outputDescriptor, &info) != 0) {
-            Say("wmaspi: cannot create '" + plan.temporary + "': " + std::strerror(errno) + "\n");
+            Say("wmaspi: cannot write '" + plan.output + "': " + std::strerror(errno) + "\n");
             return 1;
         }
         created = StateOf(info);
@@ -239,15 +293,23 @@ int main(int argc, char* argv[])
             Say("wmaspi: cannot run ffmpeg: " + result.failure + "\n");
         exitCode = result.confinement.kind == wmaspi::ConfinementOutcome::Kind::Failed ? 1 : 127;
     } else if (!plan.temporary.empty()) {
-        exitCode = FinishOutput(plan, result, created, inputBefore);
+        exitCode = FinishOutput(plan, held, result, created, inputBefore);
     }
     if (!result.started && !plan.temporary.empty()) {
-        const std::optional<FileState> left = StateAt(plan.temporary, false);
+        const std::optional<FileState> left = StateIn(held, held.temporaryName);
         if (left && left->sameFile(created))
-            unlink(plan.temporary.c_str());
+            unlinkat(held.folder, held.temporaryName.c_str(), 0);
     }
-    // Said last, where the program looks for the reason of a failure.
-    if (exitCode != 0 && !result.refusedReader.empty())
+    // Said last, where the program looks for the reason of a failure. A
+    // crash while the bound held is most likely the bound: a library that
+    // cannot have memory often aborts rather than saying so.
+    const std::string bound = "the memory a conversion may use (" + std::to_string(run.memoryBoundMiB) + " MiB)";
+    if (exitCode != 0 && result.started && result.outOfMemory)
+        Say("wmaspi: ffmpeg ran out of " + bound + "; nothing was converted.\n");
+    else if (exitCode != 0 && result.started && result.crashSignal != 0)
+        Say("wmaspi: ffmpeg ended abnormally (signal " + std::to_string(result.crashSignal) +
+            "); it may have run out of " + bound + ".\n");
+    else if (exitCode != 0 && !result.refusedReader.empty())
         Say("wmaspi: '" + plan.input + "' was not read: ffmpeg takes it for " + result.refusedReader + " input, and " +
             wmaspi::WhyRefused(result.refusedReader) + ".\n");
     return exitCode;

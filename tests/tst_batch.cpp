@@ -495,8 +495,11 @@ void TestBatch::outputsNeverCollide()
     QTRY_VERIFY(w.isIdle());
     const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), outputs.size());
+    // The encoder is given the output folder as the batch resolved it when
+    // it started: a path with no link on the way.
+    const QString resolvedFolder = QDir(outputFolder).canonicalPath() + u'/';
     for (int i = 0; i < runs.size(); ++i)
-        QCOMPARE(runs[i].last(), outputFolder + outputs[i]);
+        QCOMPARE(runs[i].last(), resolvedFolder + outputs[i]);
 }
 
 void TestBatch::malformedProfileRunsNothing()

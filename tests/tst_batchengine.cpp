@@ -255,6 +255,8 @@ private slots:
     void passingOver();
     void automaticCount_data();
     void automaticCount();
+    void framesTooLarge_data();
+    void framesTooLarge();
 };
 
 void TestBatchEngine::eventsInOrder()
@@ -827,6 +829,60 @@ void TestBatchEngine::automaticCount()
     // A number chosen by the user stands as it is.
     QCOMPARE(SimultaneousRuns(3, SplitCommandLine(options)), 3);
     QVERIFY(SimultaneousRuns(0, SplitCommandLine(options)) >= 1);
+}
+
+// A task whose frames are wider or taller than any video this program
+// converts fails with a reason that names their size: before anything runs
+// when the probe that added it found the size, else as soon as its run has
+// described the input. Its reason is the last thing in its output.
+void TestBatchEngine::framesTooLarge_data()
+{
+    QTest::addColumn<QString>("probedSize");   // the task's "VideoSize"
+    QTest::addColumn<QByteArray>("described"); // the input's description in the run's output
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QString>("reason"); // empty: the task converts
+
+    const QByteArray small = "Stream #0:0: Video: mpeg4 (Simple Profile), yuv420p, 320x240 [SAR 1:1], 25 fps\n";
+    const QByteArray huge = "Stream #0:0: Video: png, rgb24(pc), 12000x12000, 25 tbr, 25 tbn\n";
+    const QString hugeReason = QStringLiteral(
+        "The frames of this file are 12000x12000; files wider or taller than 8192 pixels are not converted.");
+    QTest::addRow("probed too large") << " 12000x12000" << small << 0 << hugeReason;
+    QTest::addRow("probed too tall") << " 320x9000" << small << 0
+                                     << QStringLiteral("The frames of this file are 320x9000; files wider or taller "
+                                                       "than 8192 pixels are not converted.");
+    QTest::addRow("probed at the bound") << " 8192x8192" << small << 1 << QString();
+    QTest::addRow("too large by its run") << "" << huge << 1 << hugeReason;
+    QTest::addRow("probe's field unreadable, too large by its run") << " bt709)" << huge << 1 << hugeReason;
+    QTest::addRow("tag and colours are no size")
+        << ""
+        << QByteArray("Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+                      "1920x1080 [SAR 1:1 DAR 16:9], 25 fps\n")
+        << 1 << QString();
+}
+
+void TestBatchEngine::framesTooLarge()
+{
+    QFETCH(QString, probedSize);
+    QFETCH(QByteArray, described);
+    QFETCH(int, runs);
+    QFETCH(QString, reason);
+    Rig rig;
+    rig.setChunks({"banner\n",
+                   "Input #0, avi, from 'x':\n  Duration: 00:00:10.00\n  " + described + "Stream mapping:\n",
+                   "time=05.00 x\n", "time=10.00 x\n"});
+    ltvItemData task = Task(rig.input(QStringLiteral("large.avi")), QStringLiteral("00:00:10"));
+    SetTaskField(task, 1, probedSize);
+    QVERIFY(rig.engine.start(rig.plan({task})));
+    QTRY_VERIFY(rig.outcome.has_value());
+
+    QCOMPARE(rig.runs().size(), runs);
+    if (reason.isEmpty()) {
+        QCOMPARE(rig.eventsStartingWith({QStringLiteral("finished")}), QStringList{"finished 0 Complete"});
+        return;
+    }
+    QCOMPARE(rig.eventsStartingWith({QStringLiteral("finished"), QStringLiteral("batch")}),
+             (QStringList{"finished 0 Failed", "batch Completed 1 of 1"}));
+    QVERIFY2(rig.encoderOutput.value(0).endsWith(reason.toUtf8() + '\n'), rig.encoderOutput.value(0).constData());
 }
 
 QTEST_GUILESS_MAIN(TestBatchEngine)

@@ -6,6 +6,7 @@
 #include "TestMedia.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -268,6 +269,9 @@ private slots:
     void severalAtOnceThenSkipExisting();
     void profileTypeStaysAnExtension_data();
     void profileTypeStaysAnExtension();
+    void foldersSwappedMidBatch_data();
+    void foldersSwappedMidBatch();
+    void framesTooLargeAreRefused();
 
 private:
     QString media(const QString& name) const { return m_media.path() + u'/' + name; }
@@ -1151,6 +1155,92 @@ void TestBatchProgram::profileTypeStaysAnExtension()
     QCOMPARE(FilesIn(batch.outputFolder()), QStringList());
     QCOMPARE(FilesIn(leftOver), QStringList());
     QCOMPARE(batch.settings(), settings);
+}
+
+// Everything under a folder, hidden entries included, without following links.
+QStringList EntriesUnder(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator each(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (each.hasNext())
+        entries << each.next().mid(folder.size());
+    entries.sort();
+    return entries;
+}
+
+// A --keep-tree batch into an output folder that others can change: the
+// output folder or a subfolder swapped for a link to another folder while
+// the first file converts. That file and the next fail, each with its
+// reason; nothing lands in the other folder, not even a folder of the tree,
+// and no unfinished file is left anywhere.
+void TestBatchProgram::foldersSwappedMidBatch_data()
+{
+    QTest::addColumn<QString>("swapped");        // under the output folder; empty for the folder itself
+    QTest::addColumn<QStringList>("leftBehind"); // what the replaced folder holds in the end
+
+    QTest::addRow("a subfolder") << "sub" << QStringList{"/deep"};
+    QTest::addRow("the output folder") << "" << QStringList{"/sub", "/sub/deep"};
+}
+
+void TestBatchProgram::foldersSwappedMidBatch()
+{
+    QFETCH(QString, swapped);
+    QFETCH(QStringList, leftBehind);
+    BatchDir batch;
+    const QString tree = batch.dir.path() + QStringLiteral("tree/");
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("sub/deep")));
+    QVERIFY(QFile::copy(media(QStringLiteral("batch/good one.avi")), tree + QStringLiteral("sub/deep/one.avi")));
+    QVERIFY(QFile::copy(media(QStringLiteral("batch/good two.avi")), tree + QStringLiteral("sub/deep/two.avi")));
+    // The other folder has a "sub" of its own, so the swapped paths lead
+    // somewhere whichever folder is replaced.
+    const QString victim = batch.dir.path() + QStringLiteral("victim/");
+    QVERIFY(QDir().mkpath(victim + QStringLiteral("sub")));
+
+    QProcess process;
+    // The filter holds the encoder to the clip's own pace: 2 s for each file.
+    batch.start(process, {QStringLiteral("--json"), QStringLiteral("--recursive"), QStringLiteral("--keep-tree"),
+                          QStringLiteral("--set"), QStringLiteral("Filter=realtime"), tree});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("\"event\":\"progress\""), 30000);
+    const QString place = QDir::cleanPath(batch.outputFolder() + swapped);
+    QVERIFY(QFile::rename(place, place + QStringLiteral(".old")));
+    QVERIFY(QFile::link(QDir::cleanPath(victim + swapped), place));
+    QVERIFY(process.waitForFinished(RunTimeoutMs));
+    out += process.readAllStandardOutput();
+
+    const QString text = QString::fromUtf8(out);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(text.count(QStringLiteral("\"status\":\"Failed\"")), 2);
+    QCOMPARE(text.count(QStringLiteral("was replaced")), 2);
+    QVERIFY2(!text.contains(QStringLiteral(".partial-")), qPrintable(text));
+    QCOMPARE(EntriesUnder(victim), QStringList{QStringLiteral("sub")});
+    QCOMPARE(EntriesUnder(place + QStringLiteral(".old")), leftBehind);
+}
+
+// A picture of 12000x12000 named like a video is refused by its size before
+// it is converted, and the batch goes on with the next file.
+void TestBatchProgram::framesTooLargeAreRefused()
+{
+    BatchDir batch;
+    const QString bomb = batch.dir.path() + QStringLiteral("bomb.avi");
+    QProcess maker;
+    maker.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=green:s=12000x12000"),
+                 QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
+                 QStringLiteral("-c:v"), QStringLiteral("png"), bomb});
+    QVERIFY(maker.waitForFinished(RunTimeoutMs));
+    QVERIFY(QFileInfo(bomb).size() > 0);
+
+    const Run run = batch.run({bomb, media(QStringLiteral("batch/good one.avi"))});
+    QCOMPARE(run.exitCode, 1);
+    const QStringList lines = run.outLines();
+    QVERIFY2(lines.contains(QStringLiteral("[1/2] bomb.avi Failed: The frames of this file are 12000x12000; files "
+                                           "wider or taller than 8192 pixels are not converted.")),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.contains(QStringLiteral("[2/2] good one.avi Complete")), qPrintable(lines.join(u'\n')));
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList{QStringLiteral("good one.avi")});
 }
 
 QTEST_GUILESS_MAIN(TestBatchProgram)

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -28,11 +31,17 @@ struct Outcome {
     QStringList lines;
 };
 
-// Runs the adapter (or another program that runs it) to its end.
-Outcome Run(const QString& program, const QStringList& arguments, const QString& workingFolder = QString())
+// Runs the adapter (or another program that runs it) to its end, with
+// `environment` in addition to this process's own.
+Outcome Run(const QString& program, const QStringList& arguments, const QString& workingFolder = QString(),
+            const QMap<QString, QString>& environment = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (auto at = environment.begin(); at != environment.end(); ++at)
+        variables.insert(at.key(), at.value());
+    process.setProcessEnvironment(variables);
     process.setStandardInputFile(QProcess::nullDevice());
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
@@ -95,6 +104,11 @@ private slots:
     void inputsNamingOtherFilesAreRefused();
     void namesThatLookLikeAddressesAreFiles_data();
     void namesThatLookLikeAddressesAreFiles();
+    void environmentStaysOutside();
+    void localSocketsAreRefused();
+    void memoryBound_data();
+    void memoryBound();
+    void runOverItsBoundFails();
 
 private:
     QString newFolder();
@@ -332,6 +346,115 @@ void TestConfinement::namesThatLookLikeAddressesAreFiles()
     QCOMPARE(converted.exitCode, 0);
     QVERIFY(qAbs(TestMedia::ProbeDuration(folder + QStringLiteral("/http:out.avi")) - 1.0) < 0.3);
     QVERIFY(!ReachedBy(listener));
+}
+
+// A profile may add a second input and map it into the output: ffmpeg's own
+// environment, copied so, holds nothing of the caller's.
+void TestConfinement::environmentStaysOutside()
+{
+    const QString folder = newFolder();
+    const QString output = folder + QStringLiteral("/environment.dat");
+    const QString secret = QStringLiteral("only-the-caller-knows-this");
+    const Outcome outcome =
+        Run(Adapter,
+            ConvertCommand(m_clip, QStringLiteral(" -f data -i /proc/self/environ -map 1 -c copy -f data"), output)
+                .arguments,
+            QString(), {{QStringLiteral("SECRET_TOKEN"), secret}, {QStringLiteral("TZ"), QStringLiteral("UTC")}});
+    const QString joined = outcome.lines.join(u'\n');
+    QCOMPARE(outcome.exitCode, 0);
+    const QByteArray copied = ReadFile(output);
+    QVERIFY2(!copied.isEmpty(), qPrintable(joined));
+    QStringList names;
+    for (const QByteArray& variable : copied.split('\0')) {
+        if (!variable.isEmpty())
+            names << QString::fromUtf8(variable.left(variable.indexOf('=')));
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"LC_ALL", "PATH", "TZ"}));
+    QVERIFY(!copied.contains(secret.toUtf8()));
+    QVERIFY(!copied.contains(QDir::homePath().toUtf8()));
+}
+
+// A local socket with a path (a session's bus, a service's control socket)
+// is out of reach: a profile's second output "unix:…" cannot connect, and
+// the listener hears nothing.
+void TestConfinement::localSocketsAreRefused()
+{
+    const QString folder = newFolder();
+    QLocalServer listener;
+    listener.setSocketOptions(QLocalServer::WorldAccessOption);
+    const QString socketPath = folder + QStringLiteral("/service.sock");
+    QVERIFY(listener.listen(socketPath));
+    const QString output = folder + QStringLiteral("/out.avi");
+    const Outcome outcome = Run(
+        Adapter, ConvertCommand(m_clip, QStringLiteral(" -c:v mpeg4 -f avi unix:%1 -c:v mpeg4").arg(socketPath), output)
+                     .arguments);
+    const QString joined = outcome.lines.join(u'\n');
+    QVERIFY2(outcome.exitCode != 0, qPrintable(joined));
+    QVERIFY(!listener.waitForNewConnection(300));
+    QVERIFY(!listener.hasPendingConnections());
+    QCOMPARE(EntriesOf(folder), QStringList{QStringLiteral("service.sock")});
+}
+
+// Every run's data is held to the bound; the knob for tests and operators
+// lowers it and never raises it.
+void TestConfinement::memoryBound_data()
+{
+    QTest::addColumn<QString>("knob"); // empty: not set
+    QTest::addColumn<QString>("bound");
+
+    QTest::addRow("as it comes") << ""
+                                 << "16384";
+    QTest::addRow("lowered") << "300"
+                             << "300";
+    QTest::addRow("not raised") << "1000000"
+                                << "16384";
+    QTest::addRow("not a number") << "lots"
+                                  << "16384";
+}
+
+void TestConfinement::memoryBound()
+{
+    QFETCH(QString, knob);
+    QFETCH(QString, bound);
+    const QString program = newFolder();
+    QVERIFY(QFile::copy(Adapter, program + QStringLiteral("/wmaspi.dll")));
+    QVERIFY(QFile::copy(QStringLiteral(FW_STANDIN_FFMPEG_PATH), program + QStringLiteral("/ffmpeg")));
+    const QString media = newFolder();
+    const QString input = media + QStringLiteral("/in.avi");
+    QVERIFY(WriteFile(input, "the input"));
+    QMap<QString, QString> environment;
+    if (!knob.isEmpty())
+        environment.insert(QStringLiteral("FW_ENCODER_MEMORY_LIMIT_MB"), knob);
+    const Outcome outcome =
+        Run(program + QStringLiteral("/wmaspi.dll"),
+            ConvertCommand(input, QString(), media + QStringLiteral("/out.avi")).arguments, QString(), environment);
+    QVERIFY2(outcome.lines.contains(QStringLiteral("data bound: ") + bound), qPrintable(outcome.lines.join(u'\n')));
+}
+
+// A run that needs more than its bound fails, and says why in its last line.
+void TestConfinement::runOverItsBoundFails()
+{
+    const QString folder = newFolder();
+    // A picture of 4096x4096 posing as a video: its frame alone is 48 MiB.
+    const QString input = folder + QStringLiteral("/picture.avi");
+    QProcess maker;
+    maker.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=blue:s=4096x4096"),
+                 QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
+                 QStringLiteral("-c:v"), QStringLiteral("png"), input});
+    QVERIFY(maker.waitForFinished(RunTimeoutMs));
+    QVERIFY(QFileInfo(input).size() > 0);
+    const QString output = folder + QStringLiteral("/out.avi");
+    const Outcome outcome = Run(Adapter, ConvertCommand(input, QStringLiteral(" -c:v mpeg4"), output).arguments,
+                                QString(), {{QStringLiteral("FW_ENCODER_MEMORY_LIMIT_MB"), QStringLiteral("64")}});
+    const QString joined = outcome.lines.join(u'\n');
+    QVERIFY2(outcome.exitCode > 0, qPrintable(joined));
+    QVERIFY2(outcome.lines.last().startsWith(
+                 QStringLiteral("wmaspi: ffmpeg ran out of the memory a conversion may use (64 MiB)")),
+             qPrintable(joined));
+    QCOMPARE(EntriesOf(folder), QStringList{QStringLiteral("picture.avi")});
 }
 
 QTEST_GUILESS_MAIN(TestConfinement)

@@ -7,6 +7,7 @@
 #include "TestMedia.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -186,6 +187,8 @@ private slots:
     void outputNameIsNeverWrittenThrough();
     void noSuccessWithoutItsFile_data();
     void noSuccessWithoutItsFile();
+    void folderSwappedForALink_data();
+    void folderSwappedForALink();
     void inputThatIsNoFileIsRefused_data();
     void inputThatIsNoFileIsRefused();
 
@@ -1005,6 +1008,60 @@ void TestEncoder::noSuccessWithoutItsFile()
         QCOMPARE(ReadAll(folder + u'/' + PartialFiles(folder).value(0)), QByteArray("someone else's"));
     else
         QCOMPARE(PartialFiles(folder), QStringList());
+}
+
+// The output's folder is opened once, and the output's path must still lead
+// to it when ffmpeg has finished: a folder swapped for a link to another
+// one, before the run or while ffmpeg writes, gets nothing, and no
+// unfinished file is left in either place.
+void TestEncoder::folderSwappedForALink_data()
+{
+    QTest::addColumn<QString>("swapped"); // the folder replaced, under the test's folder
+    QTest::addColumn<bool>("beforeTheRun");
+    QTest::addColumn<QString>("reason");
+
+    const QString before = QStringLiteral("was replaced by a link; nothing was converted.");
+    const QString during = QStringLiteral("was replaced (by a link or another folder) while it was converted");
+    QTest::addRow("its folder, before the run") << "out/sub" << true << before;
+    QTest::addRow("a folder above it, before the run") << "out" << true << before;
+    QTest::addRow("its folder, while ffmpeg writes") << "out/sub" << false << during;
+    QTest::addRow("a folder above it, while ffmpeg writes") << "out" << false << during;
+}
+
+void TestEncoder::folderSwappedForALink()
+{
+    QFETCH(QString, swapped);
+    QFETCH(bool, beforeTheRun);
+    QFETCH(QString, reason);
+    const QString base = newFolder();
+    // The other folder has a "sub" of its own, so the swapped path leads
+    // somewhere whichever folder is replaced.
+    QVERIFY(QDir(base).mkpath(QStringLiteral("out/sub")));
+    QVERIFY(QDir(base).mkpath(QStringLiteral("victim/sub")));
+    const QString output = base + QStringLiteral("/out/sub/clip.avi");
+    const QString place = base + u'/' + swapped;
+    const auto swap = [&] {
+        QVERIFY(QFile::rename(place, place + QStringLiteral(".old")));
+        QVERIFY(QFile::link(
+            base + (swapped == QStringLiteral("out") ? QStringLiteral("/victim") : QStringLiteral("/victim/sub")),
+            place));
+    };
+    const QStringList arguments = ConvertCommand(m_avi, SlowOptions, output).arguments;
+    if (beforeTheRun)
+        swap();
+    const AdapterRun run = beforeTheRun ? RunAdapter(arguments) : RunAdapter(arguments, swap);
+
+    QCOMPARE(run.exitCode, 1);
+    const QString said = FailureReason(run.output);
+    QVERIFY2(said.contains(reason), run.output.constData());
+    QVERIFY2(said.contains(output) && !said.contains(QStringLiteral(".partial-")), qPrintable(said));
+    // No file anywhere: neither the output nor an unfinished one, in the
+    // folder that was replaced or in the one the link leads to.
+    QStringList files;
+    QDirIterator each(base, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (each.hasNext())
+        files << each.next();
+    QCOMPARE(files, QStringList());
 }
 
 // An input that is no regular file would keep ffmpeg waiting (a pipe

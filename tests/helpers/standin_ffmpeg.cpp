@@ -7,7 +7,8 @@
 // and tries, in this order, to read the input and the file to read, to
 // create the file to write and one beside its output, to reach the port, to
 // open a UDP socket and to write its output. It prints one line for each: "<what>: allowed" or
-// "<what>: refused (<reason>)", and always ends well.
+// "<what>: refused (<reason>)", then "data bound: <MiB>" (or "none"), the
+// bound on its data it was started with, and always ends well.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -120,5 +122,12 @@ int main(int argc, char* argv[])
     TryUdp();
     if (!output.empty())
         TryWrite("write the output", output, O_TRUNC);
+    struct rlimit data {
+    };
+    getrlimit(RLIMIT_DATA, &data);
+    if (data.rlim_cur == RLIM_INFINITY)
+        std::printf("data bound: none\n");
+    else
+        std::printf("data bound: %llu\n", static_cast<unsigned long long>(data.rlim_cur / (1024 * 1024)));
     return 0;
 }

@@ -3,15 +3,26 @@
 #include "core/tasks/TimeText.h"
 
 #include "core/conversion/EncoderCommand.h"
+#include "core/conversion/FrameLimit.h"
 #include "core/conversion/OutputPath.h"
 #include "core/conversion/ProgressParse.h"
 #include "core/conversion/SimultaneousRuns.h"
 
+#include "core/platform/PathRules.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
+#ifdef Q_OS_UNIX
+#include "HeldFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,6 +33,40 @@ QString OutputKey(const QString& path)
     const QFileInfo info(path);
     const QString folder = info.absoluteDir().canonicalPath();
     return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/' + info.fileName();
+}
+
+// Makes the task's subfolder `relative` inside the output folder `root`,
+// one part after the other, refusing a link anywhere: the root itself, a
+// part already there, or one put there while the batch runs. Empty when
+// the folder is there; else why the task cannot be converted.
+QString MakeSubfolder(const QString& root, const QString& relative)
+{
+#ifdef Q_OS_UNIX
+    const int rootFolder = wmaspi::OpenFolderWithoutLinks(QFile::encodeName(root).toStdString());
+    int made = -1;
+    int error = errno;
+    if (rootFolder >= 0) {
+        made = wmaspi::MakeFoldersWithoutLinks(rootFolder, QFile::encodeName(relative).toStdString());
+        error = errno;
+        close(rootFolder);
+    }
+    if (made >= 0) {
+        close(made);
+        return QString();
+    }
+    const QString folder = QDir::toNativeSeparators(AppendSeparator(root) + relative);
+    if (error == ELOOP || error == ENOTDIR)
+        return QStringLiteral("The output folder \"%1\" or a folder on its way was replaced by a link or a file; "
+                              "nothing was converted.")
+            .arg(folder);
+    return QStringLiteral("The output folder \"%1\" cannot be made: %2.")
+        .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+#else
+    const QString folder = AppendSeparator(root) + relative;
+    return QDir().mkpath(folder)
+               ? QString()
+               : QStringLiteral("The output folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder));
+#endif
 }
 
 } // namespace
@@ -114,6 +159,8 @@ bool BatchEngine::start(const BatchPlan& plan)
         slot->endDuringPause.reset();
     }
 
+    const QString resolved = QFileInfo(m_plan.outputFolder).canonicalFilePath();
+    m_outputRoot = resolved.isEmpty() ? m_plan.outputFolder : resolved;
     m_inputs.clear();
     m_inputIdentities.clear();
     m_outputs.clear();
@@ -335,6 +382,9 @@ void BatchEngine::runTask(Slot& slot)
     slot.percent = 0;
     slot.clipLength = task.ClipLengthSec;
     slot.header.clear();
+    slot.frameHeader.clear();
+    slot.framesChecked = false;
+    slot.refusal.clear();
     slot.paused = false;
     slot.endDuringPause.reset();
     slot.inFlight = true;
@@ -345,11 +395,8 @@ void BatchEngine::runTask(Slot& slot)
     slot.pausedMsAtStart = pausedMs();
     // The name is decided now, when every output given out so far, running
     // or finished, is known.
-    // A task's subfolder is made when the task starts: a batch stopped
-    // early leaves no empty folders for the tasks it never reached.
-    const QString folder = TaskOutputFolder(m_plan.outputFolder, task);
-    if (!task.Subfolder.isEmpty())
-        QDir().mkpath(folder);
+    QString folder;
+    slot.refusal = refusalAtStart(task, folder);
     const QString output = BuildOutputPath(folder, task, m_plan.profileExt, index, m_plan.overwrite, KindOfFileAt,
                                            [this](const QString& path) { return isTaken(path); });
     if (output.isEmpty()) {
@@ -363,6 +410,17 @@ void BatchEngine::runTask(Slot& slot)
     emit taskStarted(index, task.FileName, output);
     if (!slot.inFlight)
         return;
+    if (!slot.refusal.isEmpty()) {
+        // Nothing runs; the task ends as a failed run does, after the
+        // caller has gone on, its reason in its log.
+        emit encoderOutput(index, slot.refusal.toUtf8() + '\n');
+        slot.refusal.clear();
+        if (!slot.inFlight)
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, run = slot.run, s = &slot] { encoderFinished(*s, run, 1, false); }, Qt::QueuedConnection);
+        return;
+    }
     emit encoderStarting(index, m_plan.encoderPath, command.arguments);
     if (!slot.inFlight)
         return;
@@ -377,6 +435,38 @@ void BatchEngine::runTask(Slot& slot)
         launchFailed(slot);
 }
 
+QString BatchEngine::refusalAtStart(const ltvItemData& task, QString& folder) const
+{
+    folder = TaskOutputFolder(m_outputRoot, task);
+    const QString frames = FrameSizeRefusalOf(task.VideoSize);
+    if (!frames.isEmpty())
+        return frames;
+    // A task's subfolder is made when the task starts: a batch stopped
+    // early leaves no empty folders for the tasks it never reached.
+    const QString root = AppendSeparator(m_outputRoot);
+    if (folder == root)
+        return QString();
+    return MakeSubfolder(m_outputRoot, folder.mid(root.size()));
+}
+
+void BatchEngine::checkFrames(Slot& slot, const QByteArray& chunk)
+{
+    // The input's description comes within the first few kilobytes; a run
+    // that has not given it by then is left to its memory bound.
+    constexpr qsizetype HeaderLimit = 64 * 1024;
+    slot.frameHeader += chunk.left(HeaderLimit - slot.frameHeader.size());
+    const QString refusal = InputFrameSizeRefusal(slot.frameHeader);
+    const bool described = slot.frameHeader.contains("Stream mapping:") || slot.frameHeader.contains("Output #");
+    if (refusal.isEmpty() && !described && slot.frameHeader.size() < HeaderLimit)
+        return;
+    slot.framesChecked = true;
+    slot.frameHeader.clear();
+    if (refusal.isEmpty())
+        return;
+    slot.refusal = refusal;
+    slot.encoder->stop();
+}
+
 void BatchEngine::readChunk(Slot& slot, const QByteArray& chunk)
 {
     if (m_state == BatchState::Idle || !slot.inFlight)
@@ -384,6 +474,11 @@ void BatchEngine::readChunk(Slot& slot, const QByteArray& chunk)
     emit encoderOutput(slot.taskIndex, chunk);
     if (m_state == BatchState::Idle || !slot.inFlight)
         return;
+    // The probe that added the task may not have seen the frames' size (a
+    // batch without one, a description it could not read): the run's own
+    // description of its input is checked too.
+    if (!slot.framesChecked && slot.refusal.isEmpty())
+        checkFrames(slot, chunk);
     if (m_plan.lengthsFromOutput && slot.clipLength < 0)
         readLength(slot, chunk);
     // The first two chunks are the encoder's banner and the input's
@@ -453,10 +548,17 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
         stopTask(slot);
         return;
     }
+    // A run stopped for its input's frames ends with their reason last.
+    const bool refused = !slot.refusal.isEmpty();
+    if (refused) {
+        emit encoderOutput(slot.taskIndex, std::exchange(slot.refusal, QString()).toUtf8() + '\n');
+        if (m_state == BatchState::Idle || !slot.inFlight)
+            return;
+    }
     // An encoder that ends in failure has written no usable file; the task
     // says so and the batch goes on with the next one. The other runs are
     // none of its business.
-    const bool failed = exitCode != 0 || crashed;
+    const bool failed = exitCode != 0 || crashed || refused;
     if (!failed)
         m_batchDone += slot.clipLength;
     // A task that ended, well or not, is behind the batch: the total said

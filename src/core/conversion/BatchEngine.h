@@ -198,6 +198,13 @@ private:
         // The start of a run's output, while its task's length is still to
         // be read from it.
         QByteArray header;
+        // The start of a run's output, until it has described the input's
+        // frames; cleared once they were looked at.
+        QByteArray frameHeader;
+        bool framesChecked = false;
+        // Why the task fails whatever its run does (its frames are too large,
+        // its folder could not be made): said last in its log.
+        QString refusal;
         QElapsedTimer clock;
         // The batch's paused time when the run started: the run's own
         // clock leaves out the pauses since then.
@@ -220,6 +227,11 @@ private:
     void runTask(Slot& slot);
     void readChunk(Slot& slot, const QByteArray& chunk);
     void readLength(Slot& slot, const QByteArray& chunk);
+    // Stops a run whose input's frames turn out larger than any video this
+    // program converts.
+    void checkFrames(Slot& slot, const QByteArray& chunk);
+    // Why the task cannot be converted before anything runs; empty when it can.
+    QString refusalAtStart(const ltvItemData& task, QString& folder) const;
     void updateProgress(Slot& slot, const QByteArray& chunk);
     void encoderFinished(Slot& slot, quint64 run, int exitCode, bool crashed);
     // Ends a pause's bookkeeping: the clock goes on and the state is `next`.
@@ -255,6 +267,12 @@ private:
     // paused.
     qint64 m_pausedAtMs = -1;
 
+    // The output folder as the file system resolves it when the batch
+    // starts (a link the user chose as the output folder is followed once,
+    // here): every output path is built from it, so that the adapter,
+    // which follows no link on the way to an output, is handed a path
+    // without any. A folder swapped for a link later makes its task fail.
+    QString m_outputRoot;
     // Every input of the batch, by its path as QDir::cleanPath gives it and
     // by its identity: no output may be written over one of them.
     QSet<QString> m_inputs;

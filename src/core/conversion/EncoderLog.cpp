@@ -109,12 +109,13 @@ bool IsClosingLine(QStringView line)
 // lower case. Warnings that a run survives ("Past duration … too large",
 // "deprecated pixel format") say none of these.
 const QStringView ErrorWords[] = {
-    u"error",        u"invalid",       u"failed",         u"cannot",
-    u"can't",        u"could not",     u"couldn't",       u"unable",
-    u"not found",    u"no such",       u"denied",         u"not permitted",
-    u"no space",     u"not supported", u"unsupported",    u"unknown",
-    u"unrecognized", u"refused",       u"already exists", u"not a regular file",
-    u"is gone",      u"changed while", u"not read",       u"nothing was converted",
+    u"error",         u"invalid",       u"failed",         u"cannot",
+    u"can't",         u"could not",     u"couldn't",       u"unable",
+    u"not found",     u"no such",       u"denied",         u"not permitted",
+    u"no space",      u"not supported", u"unsupported",    u"unknown",
+    u"unrecognized",  u"refused",       u"already exists", u"not a regular file",
+    u"is gone",       u"changed while", u"not read",       u"nothing was converted",
+    u"not converted",
 };
 
 bool StatesError(QStringView line)

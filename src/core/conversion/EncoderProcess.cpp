@@ -8,7 +8,10 @@
 #include <functional>
 
 #ifdef Q_OS_UNIX
+#include "HeldFolder.h"
+
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -206,6 +209,19 @@ void EncoderProcess::killIfStillRunning()
 
 void EncoderProcess::removeUnfinishedOutput()
 {
-    if (!m_unfinishedOutput.isEmpty())
-        QFile::remove(m_unfinishedOutput);
+    if (m_unfinishedOutput.isEmpty())
+        return;
+#ifdef Q_OS_UNIX
+    // Removed from the folder that the output's path leads to without a
+    // link, as the adapter made it there: a folder swapped for a link since
+    // holds nothing of this run's.
+    const std::string path = QFile::encodeName(m_unfinishedOutput).toStdString();
+    const int folder = wmaspi::OpenFolderWithoutLinks(wmaspi::FolderPartOf(path));
+    if (folder >= 0) {
+        unlinkat(folder, wmaspi::NamePartOf(path).c_str(), 0);
+        close(folder);
+    }
+#else
+    QFile::remove(m_unfinishedOutput);
+#endif
 }
