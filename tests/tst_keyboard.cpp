@@ -109,6 +109,10 @@ private slots:
     void shortcuts();
     void focusIsShown_data();
     void focusIsShown();
+    void tabWalksEveryControl_data();
+    void tabWalksEveryControl();
+    void gridLetsGo_data();
+    void gridLetsGo();
 };
 
 void TestKeyboard::initTestCase()
@@ -441,6 +445,7 @@ void TestKeyboard::focusIsShown_data()
     QTest::addRow("Add File") << "sbtnAddFile";
     QTest::addRow("Play") << "sbtnPlay";
     QTest::addRow("Start") << "imgStart";
+    QTest::addRow("a group's button") << "btnAudio";
 }
 
 void TestKeyboard::focusIsShown()
@@ -460,6 +465,114 @@ void TestKeyboard::focusIsShown()
     control->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(control->hasFocus());
     QVERIFY(control->grab().toImage() != unfocused);
+}
+
+void TestKeyboard::tabWalksEveryControl_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::addRow("Tab") << true;
+    QTest::addRow("Shift+Tab") << false;
+}
+
+// From the task list round every control of the window, in reading order,
+// and back to the list; each grid is passed, none holds on to the focus.
+void TestKeyboard::tabWalksEveryControl()
+{
+    QFETCH(bool, forward);
+    WindowFixture w;
+    openWithFourTasks(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTreeView* list = taskList(w);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+
+    QStringList walked;
+    for (int step = 0; step < 60; ++step) {
+        // Shift+Tab comes as Backtab from a real keyboard.
+        if (forward)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY(at);
+        if (at == list)
+            break;
+        // A cell's editor stands for its grid.
+        while (at->parentWidget() && !qobject_cast<ValueListEditor*>(at) && at->objectName().isEmpty())
+            at = at->parentWidget();
+        walked << at->objectName();
+    }
+    QStringList expected{QStringLiteral("sbtnAddFile"), QStringLiteral("sbtnAddDir"),   QStringLiteral("sbtnOptions"),
+                         QStringLiteral("TrackBar"),    QStringLiteral("sbtnPlay"),     QStringLiteral("sbtnPause"),
+                         QStringLiteral("sbtnStop"),    QStringLiteral("btnOutput"),    QStringLiteral("vleOutput"),
+                         QStringLiteral("btnVideo"),    QStringLiteral("vleVideo"),     QStringLiteral("btnAudio"),
+                         QStringLiteral("vleAudio"),    QStringLiteral("btnAdvanced"),  QStringLiteral("vleAdvanced"),
+                         QStringLiteral("cmbProfile"),  QStringLiteral("bbtnSetting"),  QStringLiteral("edtOutputdir"),
+                         QStringLiteral("bbtnBrowser"), QStringLiteral("bbtnOpen"),     QStringLiteral("imgStart"),
+                         QStringLiteral("sbtnDelete"),  QStringLiteral("sbtnClear"),    QStringLiteral("sbtnUp"),
+                         QStringLiteral("sbtnDown"),    QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2")};
+    if (!forward)
+        std::reverse(expected.begin(), expected.end());
+    QCOMPARE(walked, expected);
+}
+
+void TestKeyboard::gridLetsGo_data()
+{
+    QTest::addColumn<bool>("editing"); // a value typed into the open editor first
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("outputName"); // the task's, after the key
+    QTest::addRow("Tab") << false << int(Qt::Key_Tab) << int(Qt::NoModifier) << "btnVideo"
+                         << "A";
+    QTest::addRow("Shift+Tab") << false << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "btnOutput"
+                               << "A";
+    QTest::addRow("Escape") << false << int(Qt::Key_Escape) << int(Qt::NoModifier) << "btnVideo"
+                            << "A";
+    QTest::addRow("Tab keeps the edit") << true << int(Qt::Key_Tab) << int(Qt::NoModifier) << "btnVideo"
+                                        << "typed";
+    QTest::addRow("Shift+Tab keeps the edit") << true << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "btnOutput"
+                                              << "typed";
+    QTest::addRow("Escape drops the edit") << true << int(Qt::Key_Escape) << int(Qt::NoModifier) << "btnVideo"
+                                           << "A";
+}
+
+void TestKeyboard::gridLetsGo()
+{
+    QFETCH(bool, editing);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, next);
+    QFETCH(QString, outputName);
+    WindowFixture w;
+    openWithFourTasks(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    clickRow(taskList(w), 0);
+    auto* grid = child<ValueListEditor>(w, "vleOutput");
+    QCOMPARE(grid->Values(kNewFilename), QStringLiteral("A.mp4"));
+
+    QWidget* target = grid;
+    if (editing) {
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(grid->FindRow(kNewFilename), 1);
+        grid->edit(grid->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("typed.mp4"));
+        target = editor;
+    } else {
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+    }
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
+    QCOMPARE(w.form->tasks().at(0).OutputName, outputName);
 }
 
 QTEST_MAIN(TestKeyboard)

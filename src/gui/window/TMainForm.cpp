@@ -116,6 +116,18 @@ QAction* newCommand(const QString& name, const QString& text, QWidget* owner)
     return action;
 }
 
+// Tab goes through the controls in this order, Shift+Tab back, and from the
+// last round to the first.
+void chainFocus(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 } // namespace
 
 TMainForm::TMainForm(const QString& programFilePath, const QStringList& arguments, QWidget* parent) : QWidget(parent)
@@ -287,6 +299,13 @@ void TMainForm::buildLayout()
                      sbtnClear,   sbtnUp,      sbtnDown,   SpeedButton1, SpeedButton2,   sbtnAddFile,
                      sbtnAddDir,  sbtnOptions, sbtnPlay,   sbtnPause,    sbtnStop,       bbtnSetting,
                      bbtnBrowser, bbtnOpen,    cmbProfile, edtOutputdir});
+    // Reading order: the task area top to bottom, the preview and the groups
+    // beside it, then the bottom panel left to right (the progress panel's
+    // Pause and Resume stand left of Stop).
+    chainFocus({sbtnDelete,   sbtnClear,   sbtnUp,   sbtnDown, SpeedButton1, SpeedButton2, ltvTask,    sbtnAddFile,
+                sbtnAddDir,   sbtnOptions, TrackBar, sbtnPlay, sbtnPause,    sbtnStop,     btnOutput,  vleOutput,
+                btnVideo,     vleVideo,    btnAudio, vleAudio, btnAdvanced,  vleAdvanced,  cmbProfile, bbtnSetting,
+                edtOutputdir, bbtnBrowser, bbtnOpen, imgPause, imgResume,    imgStart,     imgStop});
 }
 
 void TMainForm::buildTaskArea()
@@ -415,6 +434,8 @@ void TMainForm::buildProfilePanel()
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The groups and grids inside take the focus; the area follows them.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
     auto* stack = new QWidget;
     stack->setObjectName(QStringLiteral("ScrollBox1Contents"));
     stack->setAutoFillBackground(true);
