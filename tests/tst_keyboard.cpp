@@ -113,6 +113,9 @@ private slots:
     void tabWalksEveryControl();
     void gridLetsGo_data();
     void gridLetsGo();
+    void ctrlArrowsMoveTasks_data();
+    void ctrlArrowsMoveTasks();
+    void ctrlArrowsWaitForTheBatch();
 };
 
 void TestKeyboard::initTestCase()
@@ -573,6 +576,65 @@ void TestKeyboard::gridLetsGo()
     QCOMPARE(QApplication::focusWidget()->objectName(), next);
     QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
     QCOMPARE(w.form->tasks().at(0).OutputName, outputName);
+}
+
+void TestKeyboard::ctrlArrowsMoveTasks_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("order");
+    QTest::addRow("Ctrl+Down two") << int(Qt::Key_Down) << QList<int>{1, 2} << "ADBC";
+    QTest::addRow("Ctrl+Up two apart") << int(Qt::Key_Up) << QList<int>{1, 3} << "BADC";
+    QTest::addRow("Ctrl+Up at the top") << int(Qt::Key_Up) << QList<int>{0} << "ABCD";
+    QTest::addRow("Ctrl+Down at the bottom") << int(Qt::Key_Down) << QList<int>{3} << "ABCD";
+}
+
+void TestKeyboard::ctrlArrowsMoveTasks()
+{
+    QFETCH(int, key);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, order);
+    WindowFixture w;
+    openWithFourTasks(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTreeView* list = taskList(w);
+    for (const int row : selected)
+        SelectRow(list, row, true);
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key(key), Qt::ControlModifier);
+
+    QString now;
+    for (const QString& caption : w.captions())
+        now += QFileInfo(caption).baseName();
+    QCOMPARE(now, order);
+    // The moved tasks stay selected, so that the keys can move them on.
+    QCOMPARE(list->selectionModel()->selectedRows().size(), selected.size());
+}
+
+void TestKeyboard::ctrlArrowsWaitForTheBatch()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.addTask(w.dir.path() + QStringLiteral("slow.avi"));
+    w.addTask(w.dir.path() + QStringLiteral("second.avi"));
+    SelectRow(taskList(w), 0, true);
+    QVERIFY(w.trigger(child<QAction>(w, "tbtnStart")));
+    QTRY_VERIFY(!w.batchEncoderRuns().isEmpty());
+
+    // The Move buttons are shut while the batch runs, and so are their keys.
+    QVERIFY(!child<QAction>(w, "tbtnDown")->isEnabled());
+    QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("slow"));
+
+    QVERIFY(w.trigger(child<QAction>(w, "tbtnStop")));
+    QTRY_VERIFY(w.isIdle());
+    QVERIFY(child<QAction>(w, "tbtnDown")->isEnabled());
+    SelectRow(taskList(w), 0, true);
+    QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("second"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -578,8 +578,10 @@ void TMainForm::buildCommands()
     tbtnAddDir->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     tbtnStart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     tbtnUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    tbtnUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    tbtnDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     // The hidden tool bar cannot take a shortcut; the window takes them.
-    for (QAction* command : {tbtnPause, tbtnHelp, tbtnAddFile, tbtnAddDir, tbtnStart, tbtnUndo})
+    for (QAction* command : {tbtnPause, tbtnHelp, tbtnAddFile, tbtnAddDir, tbtnStart, tbtnUndo, tbtnUp, tbtnDown})
         addAction(command);
     SetListCommandsEnabled(false);
     tbtnStop->setEnabled(false);
@@ -626,6 +628,7 @@ void TMainForm::buildCommands()
     connect(vleVideo, &ValueListEditor::StringsChange, this, &TMainForm::vleVideoStringsChange);
     panBottomRight->installEventFilter(this);
     Image3->installEventFilter(this);
+    ltvTask->installEventFilter(this);
 }
 
 // Every list command has one handler, shared by its hidden tool button, its
@@ -823,6 +826,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         imgStop->ResetHover();
         imgPause->ResetHover();
         imgResume->ResetHover();
+    }
+    // A batch shuts the list and its Move buttons; the keys of Move Up and
+    // Move Down must not reach around them.
+    if (watched == ltvTask && Tasks && event->type() == QEvent::EnabledChange) {
+        for (QAction* command : {tbtnUp, tbtnDown})
+            command->setEnabled(ltvTask->isEnabled() && !Tasks->isEmpty());
     }
     return QWidget::eventFilter(watched, event);
 }
