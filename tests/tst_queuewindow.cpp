@@ -12,6 +12,7 @@
 #include "gui/window/TaskAddQueue.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,8 @@ class TestQueueWindow : public QObject
 private slots:
     void queueComesBackBeforeTheCommandLine();
     void damagedQueueIsToldOnce();
+    void unplacedTasksAreTold();
+    void relativeCommandLineIsMadeAbsolute();
     void pauseCommand();
     void closingWhilePausedStops();
 };
@@ -100,6 +103,51 @@ void TestQueueWindow::damagedQueueIsToldOnce()
     w.form->hide();
     w.form->show();
     QCOMPARE(w.desktop.messages.size(), 1);
+}
+
+// An earlier version's queue with a path relative to a folder it did not
+// keep: the task is not dropped without a word.
+void TestQueueWindow::unplacedTasksAreTold()
+{
+    WindowFixture w;
+    const QString queueFile = QueueFilePathFor(w.dir.preferencesFile());
+    const QString kept = w.dir.write(QStringLiteral("kept.avi"), "x");
+    QByteArray content = "[Framewright queue]\nVersion=1\nCount=2\n";
+    for (const QString& input : {QStringLiteral("no such folder/a.avi"), kept}) {
+        ltvItemData task;
+        task.FileName = input;
+        task.Status = QStringLiteral("OK");
+        content += "[Task " + QByteArray::number(content.count("[Task ") + 1) + "]\n";
+        for (int field = -1; field < TaskSubItemCount; ++field)
+            content += TaskFieldKey(field) + QByteArray("=") + TaskField(task, field).toUtf8() + '\n';
+    }
+    w.dir.write(QFileInfo(queueFile).fileName(), content);
+    w.open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+
+    QCOMPARE(w.captions(), QStringList{kept});
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Warning);
+    QVERIFY(w.desktop.messages[0].text.contains(QStringLiteral("no such folder/a.avi")));
+    QVERIFY(w.desktop.messages[0].text.contains(QFileInfo(UnresolvedQueueFilePath(queueFile)).fileName()));
+    QCOMPARE(w.dir.read(QFileInfo(UnresolvedQueueFilePath(queueFile)).fileName()), content);
+}
+
+void TestQueueWindow::relativeCommandLineIsMadeAbsolute()
+{
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
+    const QString clip = w.dir.write(QStringLiteral("vids/a.avi"), "x");
+    const QString folder = w.dir.write(QStringLiteral("more/b.avi"), "x");
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(w.dir.path()));
+    w.form = std::make_unique<TMainForm>(w.dir.programFile(),
+                                         QStringList{QStringLiteral("./vids/../vids/a.avi"), QStringLiteral("more")});
+    QVERIFY(QDir::setCurrent(saved));
+    w.ui = WindowParts(*w.form);
+    w.form->show();
+    QTRY_COMPARE(w.rows(), 2);
+    QCOMPARE(w.captions(), (QStringList{clip, folder}));
 }
 
 void TestQueueWindow::pauseCommand()

@@ -267,7 +267,9 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
     // passing over any that are listed already.
     buildTaskListCommands();
     QueueStore = new QueueKeeper(*Tasks, QueueFilePathFor(PreferencesFile), this);
-    m_queueProblem = QueueStore->restore();
+    const QueueReading restored = QueueStore->restore();
+    m_queueProblem = restored.problem;
+    m_queueUnresolved = restored.unresolved;
     ImportCommandLine(*AddQueue, arguments);
 
     if (!Tasks->isEmpty())
@@ -756,6 +758,20 @@ void TMainForm::FormShow()
                 .arg(m_queueProblem, QDir::toNativeSeparators(DamagedQueueFilePath(QueueStore->queueFile()))),
             QMessageBox::Ok);
         m_queueProblem.clear();
+    }
+    if (!m_queueUnresolved.isEmpty()) {
+        constexpr qsizetype shown = 10;
+        QStringList names = m_queueUnresolved.mid(0, shown);
+        if (m_queueUnresolved.size() > shown)
+            names.append(QStringLiteral("... and %1 more").arg(m_queueUnresolved.size() - shown));
+        Desktop::current().message(
+            this, Desktop::Icon::Warning, QStringLiteral("Task list"),
+            QStringLiteral("These tasks of the task list saved at the last run name their files from a folder "
+                           "that is not known, and were not found:\n%1\n"
+                           "They are not in the list. The file was kept as \"%2\".")
+                .arg(names.join(u'\n'), QDir::toNativeSeparators(UnresolvedQueueFilePath(QueueStore->queueFile()))),
+            QMessageBox::Ok);
+        m_queueUnresolved.clear();
     }
 }
 

@@ -276,4 +276,6 @@ private:
     // Why the saved task list could not be restored; told once, when the
     // window is first shown.
     QString m_queueProblem;
+    // Restored tasks named by a relative path that could not be placed.
+    QStringList m_queueUnresolved;
 };
