@@ -81,6 +81,7 @@ private slots:
     void keeperWritesChangesTogether();
     void relativePathsAreResolved_data();
     void relativePathsAreResolved();
+    void waitingFilesKeepTheirOrder();
 };
 
 void TestQueueFile::oddTextsReadBackExactly_data()
@@ -334,6 +335,30 @@ void TestQueueFile::relativePathsAreResolved()
     QCOMPARE(reading.unresolved, restored ? QStringList() : QStringList{QStringLiteral("vids/a.avi")});
     // What cannot be placed is kept as it was, and told.
     QCOMPARE(ReadBytes(UnresolvedQueueFilePath(path)), restored ? QByteArray() : content);
+}
+
+void TestQueueFile::waitingFilesKeepTheirOrder()
+{
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    const QString task = dir.write(QStringLiteral("task.avi"), "x");
+    const QString c = dir.write(QStringLiteral("c.avi"), "x");
+    const QString a = dir.write(QStringLiteral("sub/a.avi"), "x");
+    const QString gone = dir.write(QStringLiteral("gone.avi"), "x");
+    const QString b = dir.write(QStringLiteral("b=\n.avi"), "x");
+    WriteQueueFile(path, {Task(task)}, {{c, QString()}, {a, QStringLiteral("sub")}, {gone, QString()}, {b, QString()}});
+    QVERIFY(QFile::remove(gone));
+
+    const QueueReading reading = ReadQueueFile(path);
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(reading.tasks.size(), 1);
+    QCOMPARE(reading.waiting, (QList<WaitingFile>{{c, QString()}, {a, QStringLiteral("sub")}, {b, QString()}}));
+
+    // A waiting file's subfolder is checked as a task's is.
+    QByteArray climbing = ReadBytes(path);
+    climbing.replace("Subfolder=sub", "Subfolder=../sub");
+    WriteBytes(path, climbing);
+    QVERIFY(!ReadQueueFile(path).problem.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQueueFile)

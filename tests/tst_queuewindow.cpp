@@ -40,6 +40,7 @@ private slots:
     void damagedQueueIsToldOnce();
     void unplacedTasksAreTold();
     void relativeCommandLineIsMadeAbsolute();
+    void waitingFilesComeBack();
     void pauseCommand();
     void closingWhilePausedStops();
 };
@@ -148,6 +149,39 @@ void TestQueueWindow::relativeCommandLineIsMadeAbsolute()
     w.form->show();
     QTRY_COMPARE(w.rows(), 2);
     QCOMPARE(w.captions(), (QStringList{clip, folder}));
+}
+
+// Files given to the window whose probes have not ended when it closes are
+// probed again at the next start, in their order, after the tasks.
+void TestQueueWindow::waitingFilesComeBack()
+{
+    WindowFixture w;
+    // Its probes wait while the file "hold" is there.
+    w.dir.installFakeEncoder("#!/bin/sh\n"
+                             "here=$(dirname \"$0\")\n"
+                             "i=0\n"
+                             "while [ -e \"$here/hold\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\n"
+                             "printf \"Input #0, avi, from '%s':\\n\" \"$2\"\n"
+                             "printf '  Duration: 00:00:07.00, start: 0.000000, bitrate: 1 kb/s\\n'\n"
+                             "printf '    Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps\\n'\n"
+                             "exit 1\n");
+    const QString task = w.dir.write(QStringLiteral("task.avi"), "x");
+    QStringList waiting;
+    for (const char* name : {"c.avi", "a.avi", "b.avi"})
+        waiting << w.dir.write(QString::fromLatin1(name), "x");
+    w.dir.write(QStringLiteral("hold"), "");
+    w.open();
+    w.addTask(task);
+    w.form->addQueue().append(waiting);
+    QCOMPARE(w.form->addQueue().pending(), 3);
+    w.form->close();
+    w.form.reset();
+
+    QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("hold")));
+    w.open();
+    QTRY_COMPARE(w.form->addQueue().pending(), 0);
+    QCOMPARE(w.captions(), QStringList{task} + waiting);
+    QCOMPARE(w.text(1, 1), QStringLiteral("00:00:07.00"));
 }
 
 void TestQueueWindow::pauseCommand()

@@ -267,9 +267,20 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
     // passing over any that are listed already.
     buildTaskListCommands();
     QueueStore = new QueueKeeper(*Tasks, QueueFilePathFor(PreferencesFile), this);
+    TaskAddQueue* adding = AddQueue;
+    QueueStore->setWaitingFiles([adding] { return adding->waitingFiles(); });
+    connect(AddQueue, &TaskAddQueue::waitingChanged, QueueStore, &QueueKeeper::noteChange);
     const QueueReading restored = QueueStore->restore();
     m_queueProblem = restored.problem;
     m_queueUnresolved = restored.unresolved;
+    // The files whose probes had not ended are probed again, in their order.
+    QStringList waiting;
+    QHash<QString, QString> subfolders;
+    for (const WaitingFile& file : restored.waiting) {
+        waiting.append(file.path);
+        subfolders.insert(file.path, file.subfolder);
+    }
+    AddQueue->append(waiting, subfolders);
     ImportCommandLine(*AddQueue, arguments);
 
     if (!Tasks->isEmpty())
