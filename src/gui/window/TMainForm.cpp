@@ -204,10 +204,22 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
                                           profileNames, [this] { return edtOutputdir->text(); }, Prefs});
     // The folder and the profile in use are the window's, kept in the
     // preferences as they change.
-    connect(edtOutputdir, &QLineEdit::textChanged, Prefs,
-            [this](const QString& folder) { Prefs->set(&PreferenceValues::outputPath, folder); });
-    connect(cmbProfile, qOverload<int>(&QComboBox::currentIndexChanged), Prefs,
-            [this](int profile) { Prefs->set(&PreferenceValues::profile, profile); });
+    m_keepPreferences = new QTimer(this);
+    m_keepPreferences->setSingleShot(true);
+    m_keepPreferences->setInterval(500);
+    connect(m_keepPreferences, &QTimer::timeout, this, [this] {
+        KeepMainPreferences(*Prefs, {PreferencesFile, DefaultOutputFolder, edtOutputdir, cmbProfile});
+    });
+    connect(edtOutputdir, &QLineEdit::textChanged, Prefs, [this](const QString& folder) {
+        Prefs->set(&PreferenceValues::outputPath, folder);
+        if (m_mainPreferencesLoaded)
+            m_keepPreferences->start();
+    });
+    connect(cmbProfile, qOverload<int>(&QComboBox::currentIndexChanged), Prefs, [this](int profile) {
+        Prefs->set(&PreferenceValues::profile, profile);
+        if (m_mainPreferencesLoaded)
+            m_keepPreferences->start();
+    });
     Prefs->set(&PreferenceValues::outputPath, edtOutputdir->text());
     Prefs->set(&PreferenceValues::profile, cmbProfile->currentIndex());
     connect(SettingForm, &TSettingForm::OutputFolderChosen, edtOutputdir, &QLineEdit::setText);
@@ -752,6 +764,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     Driver->WindowClosing();
     // After the batch has let go of its task, which is then "Stop".
     QueueStore->saveNow();
+    m_keepPreferences->stop();
     SavePreferences();
     QWidget::closeEvent(event);
     event->accept();
@@ -761,6 +774,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormShow()
 {
     LoadPreferences();
+    m_mainPreferencesLoaded = true;
     if (!m_queueProblem.isEmpty()) {
         Desktop::current().message(
             this, Desktop::Icon::Warning, QStringLiteral("Task list"),

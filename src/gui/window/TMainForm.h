@@ -273,6 +273,10 @@ private:
     QAction* tbtnUndo = nullptr; // Ctrl+Z: brings back what the last Remove or Clear took
 
     bool m_shown = false;
+    // The folder and the profile are saved a moment after they change, once
+    // the stored ones are in the window.
+    QTimer* m_keepPreferences = nullptr;
+    bool m_mainPreferencesLoaded = false;
     // Why the saved task list could not be restored; told once, when the
     // window is first shown.
     QString m_queueProblem;
