@@ -183,16 +183,13 @@ void TestFolderTree::queueFileCarriesSubfolders()
     const QString path = dir.path() + QStringLiteral("/Queue.ini");
     const auto exists = [](const QString&) { return true; };
 
-    // Without subfolders the file is as it always was: version 1.
-    WriteQueueFile(path, {Task(QStringLiteral("/v/a.avi")), Task(QStringLiteral("/v/b.avi"))});
-    QVERIFY(ReadAll(path).startsWith("[Framewright queue]\nVersion=1\nCount=2\n"));
-    QVERIFY(!ReadAll(path).contains("Subfolder"));
-
-    // With one, version 2, and every task's subfolder comes back.
+    // Every task has its subfolder line, empty for the output folder itself,
+    // and every task's subfolder comes back.
     const QList<ltvItemData> tasks{Task(QStringLiteral("/v/a.avi")),
                                    Task(QStringLiteral("/v/x/y/b.avi"), QStringLiteral("x/y=z\n"))};
     WriteQueueFile(path, tasks);
-    QVERIFY(ReadAll(path).startsWith("[Framewright queue]\nVersion=2\n"));
+    QVERIFY(ReadAll(path).startsWith("[Framewright queue]\nVersion=3\n"));
+    QCOMPARE(ReadAll(path).count("\nSubfolder="), 2);
     QueueReading reading = ReadQueueFile(path, exists);
     QCOMPARE(reading.problem, QString());
     QCOMPARE(reading.tasks.size(), 2);

@@ -109,6 +109,13 @@ private slots:
     void shortcuts();
     void focusIsShown_data();
     void focusIsShown();
+    void tabWalksEveryControl_data();
+    void tabWalksEveryControl();
+    void gridLetsGo_data();
+    void gridLetsGo();
+    void ctrlArrowsMoveTasks_data();
+    void ctrlArrowsMoveTasks();
+    void ctrlArrowsWaitForTheBatch();
 };
 
 void TestKeyboard::initTestCase()
@@ -441,6 +448,7 @@ void TestKeyboard::focusIsShown_data()
     QTest::addRow("Add File") << "sbtnAddFile";
     QTest::addRow("Play") << "sbtnPlay";
     QTest::addRow("Start") << "imgStart";
+    QTest::addRow("a group's button") << "btnAudio";
 }
 
 void TestKeyboard::focusIsShown()
@@ -460,6 +468,173 @@ void TestKeyboard::focusIsShown()
     control->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(control->hasFocus());
     QVERIFY(control->grab().toImage() != unfocused);
+}
+
+void TestKeyboard::tabWalksEveryControl_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::addRow("Tab") << true;
+    QTest::addRow("Shift+Tab") << false;
+}
+
+// From the task list round every control of the window, in reading order,
+// and back to the list; each grid is passed, none holds on to the focus.
+void TestKeyboard::tabWalksEveryControl()
+{
+    QFETCH(bool, forward);
+    WindowFixture w;
+    openWithFourTasks(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTreeView* list = taskList(w);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+
+    QStringList walked;
+    for (int step = 0; step < 60; ++step) {
+        // Shift+Tab comes as Backtab from a real keyboard.
+        if (forward)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY(at);
+        if (at == list)
+            break;
+        // A cell's editor stands for its grid.
+        while (at->parentWidget() && !qobject_cast<ValueListEditor*>(at) && at->objectName().isEmpty())
+            at = at->parentWidget();
+        walked << at->objectName();
+    }
+    QStringList expected{QStringLiteral("sbtnAddFile"), QStringLiteral("sbtnAddDir"),   QStringLiteral("sbtnOptions"),
+                         QStringLiteral("TrackBar"),    QStringLiteral("sbtnPlay"),     QStringLiteral("sbtnPause"),
+                         QStringLiteral("sbtnStop"),    QStringLiteral("btnOutput"),    QStringLiteral("vleOutput"),
+                         QStringLiteral("btnVideo"),    QStringLiteral("vleVideo"),     QStringLiteral("btnAudio"),
+                         QStringLiteral("vleAudio"),    QStringLiteral("btnAdvanced"),  QStringLiteral("vleAdvanced"),
+                         QStringLiteral("cmbProfile"),  QStringLiteral("bbtnSetting"),  QStringLiteral("edtOutputdir"),
+                         QStringLiteral("bbtnBrowser"), QStringLiteral("bbtnOpen"),     QStringLiteral("imgStart"),
+                         QStringLiteral("sbtnDelete"),  QStringLiteral("sbtnClear"),    QStringLiteral("sbtnUp"),
+                         QStringLiteral("sbtnDown"),    QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2")};
+    if (!forward)
+        std::reverse(expected.begin(), expected.end());
+    QCOMPARE(walked, expected);
+}
+
+void TestKeyboard::gridLetsGo_data()
+{
+    QTest::addColumn<bool>("editing"); // a value typed into the open editor first
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("outputName"); // the task's, after the key
+    QTest::addRow("Tab") << false << int(Qt::Key_Tab) << int(Qt::NoModifier) << "btnVideo"
+                         << "A";
+    QTest::addRow("Shift+Tab") << false << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "btnOutput"
+                               << "A";
+    QTest::addRow("Escape") << false << int(Qt::Key_Escape) << int(Qt::NoModifier) << "btnVideo"
+                            << "A";
+    QTest::addRow("Tab keeps the edit") << true << int(Qt::Key_Tab) << int(Qt::NoModifier) << "btnVideo"
+                                        << "typed";
+    QTest::addRow("Shift+Tab keeps the edit") << true << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "btnOutput"
+                                              << "typed";
+    QTest::addRow("Escape drops the edit") << true << int(Qt::Key_Escape) << int(Qt::NoModifier) << "btnVideo"
+                                           << "A";
+}
+
+void TestKeyboard::gridLetsGo()
+{
+    QFETCH(bool, editing);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, next);
+    QFETCH(QString, outputName);
+    WindowFixture w;
+    openWithFourTasks(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    clickRow(taskList(w), 0);
+    auto* grid = child<ValueListEditor>(w, "vleOutput");
+    QCOMPARE(grid->Values(kNewFilename), QStringLiteral("A.mp4"));
+
+    QWidget* target = grid;
+    if (editing) {
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(grid->FindRow(kNewFilename), 1);
+        grid->edit(grid->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("typed.mp4"));
+        target = editor;
+    } else {
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+    }
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
+    QCOMPARE(w.form->tasks().at(0).OutputName, outputName);
+}
+
+void TestKeyboard::ctrlArrowsMoveTasks_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("order");
+    QTest::addRow("Ctrl+Down two") << int(Qt::Key_Down) << QList<int>{1, 2} << "ADBC";
+    QTest::addRow("Ctrl+Up two apart") << int(Qt::Key_Up) << QList<int>{1, 3} << "BADC";
+    QTest::addRow("Ctrl+Up at the top") << int(Qt::Key_Up) << QList<int>{0} << "ABCD";
+    QTest::addRow("Ctrl+Down at the bottom") << int(Qt::Key_Down) << QList<int>{3} << "ABCD";
+}
+
+void TestKeyboard::ctrlArrowsMoveTasks()
+{
+    QFETCH(int, key);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, order);
+    WindowFixture w;
+    openWithFourTasks(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QTreeView* list = taskList(w);
+    for (const int row : selected)
+        SelectRow(list, row, true);
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key(key), Qt::ControlModifier);
+
+    QString now;
+    for (const QString& caption : w.captions())
+        now += QFileInfo(caption).baseName();
+    QCOMPARE(now, order);
+    // The moved tasks stay selected, so that the keys can move them on.
+    QCOMPARE(list->selectionModel()->selectedRows().size(), selected.size());
+}
+
+void TestKeyboard::ctrlArrowsWaitForTheBatch()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.addTask(w.dir.path() + QStringLiteral("slow.avi"));
+    w.addTask(w.dir.path() + QStringLiteral("second.avi"));
+    SelectRow(taskList(w), 0, true);
+    QVERIFY(w.trigger(child<QAction>(w, "tbtnStart")));
+    QTRY_VERIFY(!w.batchEncoderRuns().isEmpty());
+
+    // The Move buttons are shut while the batch runs, and so are their keys.
+    QVERIFY(!child<QAction>(w, "tbtnDown")->isEnabled());
+    QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("slow"));
+
+    QVERIFY(w.trigger(child<QAction>(w, "tbtnStop")));
+    QTRY_VERIFY(w.isIdle());
+    QVERIFY(child<QAction>(w, "tbtnDown")->isEnabled());
+    SelectRow(taskList(w), 0, true);
+    QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("second"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -32,6 +32,7 @@ private slots:
     void loadDefaultAsksFirst();
     void browseAndOpen();
     void severalAtOnceAndSkipping();
+    void choicesSurviveACrash();
 
 private:
     static QByteArray mainSection(const QString& outputPath, int profile)
@@ -300,6 +301,37 @@ void TestPreferences::severalAtOnceAndSkipping()
     const QByteArray saved = dir.read(QStringLiteral("Preferences.ini"));
     QVERIFY(saved.contains("Simultaneous Conversions=" + QByteArray::number(UsableCores() + 3) + "\r\n"));
     QVERIFY(saved.contains("Skip Converted=0\r\n"));
+}
+
+// The profile and the output folder are on disk once chosen, not only after
+// a clean close: a window that goes without closing keeps them.
+void TestPreferences::choicesSurviveACrash()
+{
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    for (const char* name : {"A", "B", "C"})
+        dir.writeProfile(QString::fromLatin1(name), {QStringLiteral("[Main]"), QStringLiteral("Type=avi")});
+    dir.write(QStringLiteral("Preferences.ini"), mainSection(dir.path(), 0));
+    const QString folder = dir.write(QStringLiteral("out/x"), "").chopped(1);
+    {
+        auto form = std::make_unique<TMainForm>(dir.programFile());
+        const WindowParts ui(*form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // Restoring the stored choices writes nothing new.
+        QCOMPARE(ui.cmbProfile->currentText(), QStringLiteral("A"));
+        ui.cmbProfile->setCurrentIndex(2);
+        ui.edtOutputdir->setText(folder);
+        QTRY_COMPARE_WITH_TIMEOUT(dir.read(QStringLiteral("Preferences.ini")), mainSection(folder, 2), 5000);
+        // Gone without its close: no later save.
+    }
+    TMainForm form(dir.programFile());
+    const WindowParts ui(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(ui.cmbProfile->currentText(), QStringLiteral("C"));
+    QCOMPARE(ui.edtOutputdir->text(), folder);
+    QVERIFY(desktop.messages.isEmpty());
 }
 
 QTEST_MAIN(TestPreferences)

@@ -10,6 +10,7 @@
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -81,6 +82,9 @@ private slots:
     void unwritableFileThrows();
     void besideThePreferences();
     void keeperWritesChangesTogether();
+    void relativePathsAreResolved_data();
+    void relativePathsAreResolved();
+    void waitingFilesKeepTheirOrder();
 };
 
 void TestQueueFile::oddTextsReadBackExactly_data()
@@ -109,6 +113,8 @@ void TestQueueFile::oddTextsReadBackExactly()
     ltvItemData odd;
     for (int field = -1; field < TaskSubItemCount; ++field)
         SetTaskField(odd, field, text + QString::number(field));
+    // Input paths are absolute in the file.
+    SetTaskField(odd, -1, u'/' + odd.FileName);
     odd.OutputName = InputOutputName(odd.FileName);
     const QList<ltvItemData> tasks{Task(QStringLiteral("/a.avi")), odd, Task(QStringLiteral("/b.avi"))};
     WriteQueueFile(path, tasks);
@@ -326,7 +332,7 @@ void TestQueueFile::keeperWritesChangesTogether()
     keeper.saveNow();
     TaskQueue restored;
     QueueKeeper reader(restored, path);
-    QCOMPARE(reader.restore(), QString());
+    QCOMPARE(reader.restore().problem, QString());
     QCOMPARE(restored.count(), 1);
     QCOMPARE(restored.at(0).FileName, second);
     QCOMPARE(restored.at(0).Status, QStringLiteral("Stop"));
@@ -336,6 +342,84 @@ void TestQueueFile::keeperWritesChangesTogether()
     keeper.saveNow();
     QCOMPARE(ReadQueueFile(path).tasks.size(), 0);
     QCOMPARE(ReadQueueFile(path).problem, QString());
+}
+
+void TestQueueFile::relativePathsAreResolved_data()
+{
+    QTest::addColumn<bool>("folderKnown");  // written with the folder it was written from
+    QTest::addColumn<bool>("startedThere"); // read with that folder as the current one
+    QTest::addColumn<bool>("restored");
+    QTest::addRow("folder known, read elsewhere") << true << false << true;
+    QTest::addRow("folder known, read there") << true << true << true;
+    QTest::addRow("earlier version, read there") << false << true << true;
+    QTest::addRow("earlier version, read elsewhere") << false << false << false;
+}
+
+// A queue that names its inputs relative to the folder it was written from,
+// as earlier versions wrote what the command line gave them.
+void TestQueueFile::relativePathsAreResolved()
+{
+    QFETCH(bool, folderKnown);
+    QFETCH(bool, startedThere);
+    QFETCH(bool, restored);
+    ProgramDir dir;
+    const QString there = dir.path() + QStringLiteral("there");
+    const QString elsewhere = dir.path() + QStringLiteral("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString input = dir.write(QStringLiteral("there/vids/a.avi"), "x");
+    const QString absolute = dir.write(QStringLiteral("b.avi"), "x");
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(there));
+    WriteQueueFile(path, {Task(input), Task(absolute)});
+    QByteArray content = ReadBytes(path);
+    QVERIFY(content.contains("\nFolder=" + there.toUtf8() + "\n"));
+    content.replace("FileName=" + input.toUtf8(), "FileName=vids/a.avi");
+    if (!folderKnown) {
+        // The earlier layout: no folder, no subfolders, no waiting files.
+        content.replace("Version=3", "Version=1");
+        content.replace("Folder=" + there.toUtf8() + "\n", "");
+        content.replace("Subfolder=\n", "");
+        content.replace("Waiting=0\n", "");
+    }
+    WriteBytes(path, content);
+
+    QVERIFY(QDir::setCurrent(startedThere ? there : elsewhere));
+    const QueueReading reading = ReadQueueFile(path);
+    QVERIFY(QDir::setCurrent(saved));
+
+    QCOMPARE(reading.problem, QString());
+    QStringList inputs;
+    for (const ltvItemData& task : reading.tasks)
+        inputs << task.FileName;
+    QCOMPARE(inputs, restored ? QStringList({input, absolute}) : QStringList{absolute});
+    QCOMPARE(reading.unresolved, restored ? QStringList() : QStringList{QStringLiteral("vids/a.avi")});
+    // What cannot be placed is kept as it was, and told.
+    QCOMPARE(ReadBytes(UnresolvedQueueFilePath(path)), restored ? QByteArray() : content);
+}
+
+void TestQueueFile::waitingFilesKeepTheirOrder()
+{
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("Queue.ini");
+    const QString task = dir.write(QStringLiteral("task.avi"), "x");
+    const QString c = dir.write(QStringLiteral("c.avi"), "x");
+    const QString a = dir.write(QStringLiteral("sub/a.avi"), "x");
+    const QString gone = dir.write(QStringLiteral("gone.avi"), "x");
+    const QString b = dir.write(QStringLiteral("b=\n.avi"), "x");
+    WriteQueueFile(path, {Task(task)}, {{c, QString()}, {a, QStringLiteral("sub")}, {gone, QString()}, {b, QString()}});
+    QVERIFY(QFile::remove(gone));
+
+    const QueueReading reading = ReadQueueFile(path);
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(reading.tasks.size(), 1);
+    QCOMPARE(reading.waiting, (QList<WaitingFile>{{c, QString()}, {a, QStringLiteral("sub")}, {b, QString()}}));
+
+    // A waiting file's subfolder is checked as a task's is.
+    QByteArray climbing = ReadBytes(path);
+    climbing.replace("Subfolder=sub", "Subfolder=../sub");
+    WriteBytes(path, climbing);
+    QVERIFY(!ReadQueueFile(path).problem.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQueueFile)

@@ -5,6 +5,7 @@
 
 #include "core/tasks/QueueFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,8 +28,9 @@ struct Program {
                QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    void start(const QStringList& arguments)
+    void start(const QStringList& arguments, const QString& folder = {})
     {
+        process.setWorkingDirectory(folder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("config"));
@@ -65,6 +67,7 @@ class TestQueueRestart : public QObject
 
 private slots:
     void queueSurvivesSigkill();
+    void relativeNamesSurviveAnotherFolder();
 };
 
 void TestQueueRestart::queueSurvivesSigkill()
@@ -92,6 +95,30 @@ void TestQueueRestart::queueSurvivesSigkill()
     // Restored as the probe left it.
     QVERIFY(tasks.at(0).Duration.startsWith(QStringLiteral("00:00:01.")));
     QCOMPARE(tasks.at(0).Status, QStringLiteral("OK"));
+    QVERIFY(program.kill());
+}
+
+// Files named relative to the folder the program was started from are found
+// again when it is started from elsewhere, as from the desktop's menu.
+void TestQueueRestart::relativeNamesSurviveAnotherFolder()
+{
+    Program program;
+    QVERIFY(program.install());
+    const QString there = program.dir.path() + QStringLiteral("there");
+    const QString clip = there + QStringLiteral("/vids/a.avi");
+    const QString later = program.dir.path() + QStringLiteral("later.avi");
+    QVERIFY(QDir().mkpath(there + QStringLiteral("/vids")));
+    QVERIFY(TestMedia::MakeClip(clip, 1));
+    QVERIFY(TestMedia::MakeClip(later, 1));
+
+    program.start({QStringLiteral("vids/a.avi")}, there);
+    QVERIFY(program.process.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(program.savedInputs(), QStringList{clip}, 30000);
+    QVERIFY(program.kill());
+
+    program.start({later}, program.dir.path());
+    QVERIFY(program.process.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(program.savedInputs(), (QStringList{clip, later}), 30000);
     QVERIFY(program.kill());
 }
 

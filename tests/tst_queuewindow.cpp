@@ -12,6 +12,7 @@
 #include "gui/window/TaskAddQueue.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,9 @@ private slots:
     void queueComesBackBeforeTheCommandLine();
     void damagedQueueIsToldOnce();
     void climbingOutputNameIsDamage();
+    void unplacedTasksAreTold();
+    void relativeCommandLineIsMadeAbsolute();
+    void waitingFilesComeBack();
     void pauseCommand();
     void closingWhilePausedStops();
 };
@@ -122,6 +126,84 @@ void TestQueueWindow::climbingOutputNameIsDamage()
     QVERIFY2(w.desktop.messages[0].text.contains(QStringLiteral("the line \"OutputName\" of task 1 is damaged")),
              qPrintable(w.desktop.messages[0].text));
     QVERIFY(QFileInfo::exists(DamagedQueueFilePath(queueFile)));
+}
+
+// An earlier version's queue with a path relative to a folder it did not
+// keep: the task is not dropped without a word.
+void TestQueueWindow::unplacedTasksAreTold()
+{
+    WindowFixture w;
+    const QString queueFile = QueueFilePathFor(w.dir.preferencesFile());
+    const QString kept = w.dir.write(QStringLiteral("kept.avi"), "x");
+    QByteArray content = "[Framewright queue]\nVersion=1\nCount=2\n";
+    for (const QString& input : {QStringLiteral("no such folder/a.avi"), kept}) {
+        ltvItemData task;
+        task.FileName = input;
+        task.Status = QStringLiteral("OK");
+        content += "[Task " + QByteArray::number(content.count("[Task ") + 1) + "]\n";
+        for (int field = -1; field < TaskSubItemCount; ++field)
+            content += TaskFieldKey(field) + QByteArray("=") + TaskField(task, field).toUtf8() + '\n';
+    }
+    w.dir.write(QFileInfo(queueFile).fileName(), content);
+    w.open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+
+    QCOMPARE(w.captions(), QStringList{kept});
+    QCOMPARE(w.desktop.messages.size(), 1);
+    QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Warning);
+    QVERIFY(w.desktop.messages[0].text.contains(QStringLiteral("no such folder/a.avi")));
+    QVERIFY(w.desktop.messages[0].text.contains(QFileInfo(UnresolvedQueueFilePath(queueFile)).fileName()));
+    QCOMPARE(w.dir.read(QFileInfo(UnresolvedQueueFilePath(queueFile)).fileName()), content);
+}
+
+void TestQueueWindow::relativeCommandLineIsMadeAbsolute()
+{
+    WindowFixture w;
+    QVERIFY(w.installArgsEncoder());
+    const QString clip = w.dir.write(QStringLiteral("vids/a.avi"), "x");
+    const QString folder = w.dir.write(QStringLiteral("more/b.avi"), "x");
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(w.dir.path()));
+    w.form = std::make_unique<TMainForm>(w.dir.programFile(),
+                                         QStringList{QStringLiteral("./vids/../vids/a.avi"), QStringLiteral("more")});
+    QVERIFY(QDir::setCurrent(saved));
+    w.ui = WindowParts(*w.form);
+    w.form->show();
+    QTRY_COMPARE(w.rows(), 2);
+    QCOMPARE(w.captions(), (QStringList{clip, folder}));
+}
+
+// Files given to the window whose probes have not ended when it closes are
+// probed again at the next start, in their order, after the tasks.
+void TestQueueWindow::waitingFilesComeBack()
+{
+    WindowFixture w;
+    // Its probes wait while the file "hold" is there.
+    w.dir.installFakeEncoder("#!/bin/sh\n"
+                             "here=$(dirname \"$0\")\n"
+                             "i=0\n"
+                             "while [ -e \"$here/hold\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done\n"
+                             "printf \"Input #0, avi, from '%s':\\n\" \"$2\"\n"
+                             "printf '  Duration: 00:00:07.00, start: 0.000000, bitrate: 1 kb/s\\n'\n"
+                             "printf '    Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps\\n'\n"
+                             "exit 1\n");
+    const QString task = w.dir.write(QStringLiteral("task.avi"), "x");
+    QStringList waiting;
+    for (const char* name : {"c.avi", "a.avi", "b.avi"})
+        waiting << w.dir.write(QString::fromLatin1(name), "x");
+    w.dir.write(QStringLiteral("hold"), "");
+    w.open();
+    w.addTask(task);
+    w.form->addQueue().append(waiting);
+    QCOMPARE(w.form->addQueue().pending(), 3);
+    w.form->close();
+    w.form.reset();
+
+    QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("hold")));
+    w.open();
+    QTRY_COMPARE(w.form->addQueue().pending(), 0);
+    QCOMPARE(w.captions(), QStringList{task} + waiting);
+    QCOMPARE(w.text(1, 1), QStringLiteral("00:00:07.00"));
 }
 
 void TestQueueWindow::pauseCommand()

@@ -5,6 +5,7 @@
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskStatus.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,11 +16,16 @@
 namespace {
 
 const QByteArray Header = "[Framewright queue]";
+// Version 1 is a task's eleven texts; version 2 adds its output subfolder.
+// Version 3 always has the subfolder and adds the folder the file was
+// written from and the files still waiting for their probes; earlier
+// versions wrote input paths as they were given, possibly relative ones.
 const QByteArray VersionLine = "Version=1";
-// A queue with a task whose output goes into a subfolder is written as
-// version 2: each task then has one line more. A queue without one stays
-// version 1, as earlier versions of the program wrote and can read it.
 const QByteArray VersionLineWithSubfolders = "Version=2";
+const QByteArray VersionLineWithFolder = "Version=3";
+constexpr char FolderKey[] = "Folder";
+constexpr char WaitingKey[] = "Waiting";
+constexpr char WaitingFileKey[] = "File";
 constexpr char CountKey[] = "Count";
 constexpr char TaskSectionPrefix[] = "[Task ";
 
@@ -102,9 +108,23 @@ bool SplitLine(const QByteArray& line, QByteArray* key, QByteArray* value)
     return true;
 }
 
-// Reads the content into tasks; an empty result with `problem` set when any
-// line is not where and what it should be.
-QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
+struct ParsedQueue {
+    QList<ltvItemData> tasks;
+    QList<WaitingFile> waiting;
+    // Empty when the file does not tell.
+    QString folder;
+};
+
+bool ReadValue(const QByteArray& line, const char* expectedKey, QString* text)
+{
+    QByteArray key;
+    QByteArray value;
+    return SplitLine(line, &key, &value) && key == expectedKey && Unescape(value, text);
+}
+
+// Reads the content; `problem` set when any line is not where and what it
+// should be.
+ParsedQueue Parse(const QByteArray& content, QString* problem)
 {
     QList<QByteArray> lines = content.split('\n');
     // Every line, the last included, ends in a line end.
@@ -113,24 +133,32 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
         return {};
     }
     lines.removeLast();
-    const bool withSubfolders = lines.size() >= 2 && lines.at(1) == VersionLineWithSubfolders;
-    if (lines.size() < 3 || lines.at(0) != Header || (lines.at(1) != VersionLine && !withSubfolders)) {
+    const QByteArray version = lines.size() >= 2 ? lines.at(1) : QByteArray();
+    const bool withFolder = version == VersionLineWithFolder;
+    const bool withSubfolders = withFolder || version == VersionLineWithSubfolders;
+    if (lines.size() < 3 || lines.at(0) != Header || (version != VersionLine && !withSubfolders)) {
         *problem = QStringLiteral("the file does not start as a queue file does");
+        return {};
+    }
+    ParsedQueue parsed;
+    qsizetype at = 2;
+    if (withFolder && !ReadValue(lines.value(at++), FolderKey, &parsed.folder)) {
+        *problem = QStringLiteral("the line \"%1\" is damaged").arg(QString::fromLatin1(FolderKey));
         return {};
     }
     QByteArray key;
     QByteArray value;
     bool countOk = false;
-    const int count = SplitLine(lines.at(2), &key, &value) && key == CountKey ? value.toInt(&countOk) : -1;
+    const int count = SplitLine(lines.value(at++), &key, &value) && key == CountKey ? value.toInt(&countOk) : -1;
     const qsizetype perTask = 1 + TaskSubItemCount + 1 + (withSubfolders ? 1 : 0);
-    if (!countOk || count < 0 || lines.size() != 3 + qsizetype(count) * perTask) {
+    const qsizetype taskLines = at + qsizetype(count) * perTask;
+    if (!countOk || count < 0 || (withFolder ? lines.size() <= taskLines : lines.size() != taskLines)) {
         *problem = QStringLiteral("the number of tasks does not match the file's content");
         return {};
     }
-    QList<ltvItemData> tasks;
-    tasks.reserve(count);
+    parsed.tasks.reserve(count);
     for (int task = 0; task < count; ++task) {
-        const qsizetype first = 3 + task * perTask;
+        const qsizetype first = at + task * perTask;
         if (lines.at(first) != TaskSectionPrefix + QByteArray::number(task + 1) + ']') {
             *problem = QStringLiteral("task %1 has no header of its own").arg(task + 1);
             return {};
@@ -165,9 +193,30 @@ QList<ltvItemData> Parse(const QByteArray& content, QString* problem)
                            .arg(task + 1);
             return {};
         }
-        tasks.append(record);
+        parsed.tasks.append(record);
     }
-    return tasks;
+    if (!withFolder)
+        return parsed;
+
+    bool waitingOk = false;
+    const int waiting =
+        SplitLine(lines.at(taskLines), &key, &value) && key == WaitingKey ? value.toInt(&waitingOk) : -1;
+    if (!waitingOk || waiting < 0 || lines.size() != taskLines + 1 + qsizetype(waiting) * 2) {
+        *problem = QStringLiteral("the number of waiting files does not match the file's content");
+        return {};
+    }
+    for (int file = 0; file < waiting; ++file) {
+        const qsizetype first = taskLines + 1 + file * 2;
+        WaitingFile entry;
+        if (!ReadValue(lines.at(first), WaitingFileKey, &entry.path) ||
+            !ReadValue(lines.at(first + 1), TaskFieldKey(TaskSubfolderField), &entry.subfolder) ||
+            !IsPlainSubfolder(entry.subfolder)) {
+            *problem = QStringLiteral("waiting file %1 is damaged").arg(file + 1);
+            return {};
+        }
+        parsed.waiting.append(entry);
+    }
+    return parsed;
 }
 
 QueueReading PutAside(const QString& path, const QString& problem)
@@ -175,7 +224,9 @@ QueueReading PutAside(const QString& path, const QString& problem)
     const QString aside = DamagedQueueFilePath(path);
     QFile::remove(aside);
     QFile::rename(path, aside);
-    return {{}, problem};
+    QueueReading reading;
+    reading.problem = problem;
+    return reading;
 }
 
 } // namespace
@@ -190,19 +241,31 @@ QString DamagedQueueFilePath(const QString& queueFile)
     return queueFile + QStringLiteral(".damaged");
 }
 
-void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks)
+QString UnresolvedQueueFilePath(const QString& queueFile)
 {
-    const bool withSubfolders =
-        std::any_of(tasks.cbegin(), tasks.cend(), [](const ltvItemData& task) { return !task.Subfolder.isEmpty(); });
-    QByteArray content = Header + '\n' + (withSubfolders ? VersionLineWithSubfolders : VersionLine) + '\n' + CountKey +
-                         '=' + QByteArray::number(tasks.size()) + '\n';
+    return queueFile + QStringLiteral(".relative");
+}
+
+void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks, const QList<WaitingFile>& waiting)
+{
+    // Whatever folder the program is started from next, the inputs are found.
+    const auto absolute = [](const QString& input) {
+        return QDir::isRelativePath(input) && !input.isEmpty() ? QFileInfo(input).absoluteFilePath() : input;
+    };
+    QByteArray content = Header + '\n' + VersionLineWithFolder + '\n' + FolderKey + '=' + Escape(QDir::currentPath()) +
+                         '\n' + CountKey + '=' + QByteArray::number(tasks.size()) + '\n';
     for (int task = 0; task < tasks.size(); ++task) {
         content += TaskSectionPrefix + QByteArray::number(task + 1) + "]\n";
-        for (int field = 0; field <= TaskSubItemCount; ++field)
-            content +=
-                TaskFieldKey(field - 1) + QByteArray(1, '=') + Escape(TaskField(tasks.at(task), field - 1)) + '\n';
-        if (withSubfolders)
-            content += TaskFieldKey(TaskSubfolderField) + QByteArray(1, '=') + Escape(tasks.at(task).Subfolder) + '\n';
+        for (int field = 0; field <= TaskSubItemCount; ++field) {
+            const QString text = TaskField(tasks.at(task), field - 1);
+            content += TaskFieldKey(field - 1) + QByteArray(1, '=') + Escape(field == 0 ? absolute(text) : text) + '\n';
+        }
+        content += TaskFieldKey(TaskSubfolderField) + QByteArray(1, '=') + Escape(tasks.at(task).Subfolder) + '\n';
+    }
+    content += WaitingKey + QByteArray(1, '=') + QByteArray::number(waiting.size()) + '\n';
+    for (const WaitingFile& file : waiting) {
+        content += WaitingFileKey + QByteArray(1, '=') + Escape(absolute(file.path)) + '\n';
+        content += TaskFieldKey(TaskSubfolderField) + QByteArray(1, '=') + Escape(file.subfolder) + '\n';
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -228,20 +291,50 @@ QueueReading ReadQueueFile(const QString& path, const std::function<bool(const Q
     }
 
     QString problem;
-    const QList<ltvItemData> tasks = Parse(content, &problem);
+    const ParsedQueue parsed = Parse(content, &problem);
     if (!problem.isEmpty())
         return PutAside(path, problem);
 
     QueueReading reading;
-    for (ltvItemData task : tasks) {
-        const bool exists = inputExists ? inputExists(task.FileName) : QFileInfo::exists(task.FileName);
-        if (!exists)
+    const auto exists = [&inputExists](const QString& input) {
+        return inputExists ? inputExists(input) : QFileInfo::exists(input);
+    };
+    // An absolute path; empty when a relative one cannot be placed.
+    const auto resolve = [&](const QString& input) {
+        if (!QDir::isRelativePath(input) || input.isEmpty())
+            return input;
+        if (!parsed.folder.isEmpty())
+            return QDir::cleanPath(QDir(parsed.folder).absoluteFilePath(input));
+        // Without the folder, the current one is where the earlier version
+        // looked for it, and right when started from the same place.
+        const QString here = QFileInfo(input).absoluteFilePath();
+        return exists(here) ? here : QString();
+    };
+    for (ltvItemData task : parsed.tasks) {
+        const QString input = resolve(task.FileName);
+        if (input.isEmpty()) {
+            reading.unresolved.append(task.FileName);
             continue;
+        }
+        if (!exists(input))
+            continue;
+        SetTaskField(task, -1, input);
         // A run cut short by the end of the program stopped there.
         const std::optional<TaskStatus> status = TaskStatusFromText(task.Status);
         if (status == TaskStatus::Converting || status == TaskStatus::Paused)
             SetTaskField(task, 2, TaskStatusText(TaskStatus::Stop));
         reading.tasks.append(task);
+    }
+    for (WaitingFile file : parsed.waiting) {
+        file.path = resolve(file.path);
+        if (!file.path.isEmpty() && exists(file.path))
+            reading.waiting.append(file);
+    }
+    // Kept as it is, while the next write replaces the queue file.
+    if (!reading.unresolved.isEmpty()) {
+        const QString aside = UnresolvedQueueFilePath(path);
+        QFile::remove(aside);
+        QFile::copy(path, aside);
     }
     return reading;
 }

@@ -21,12 +21,12 @@ QueueKeeper::QueueKeeper(TaskQueue& tasks, const QString& queueFile, QObject* pa
     connect(&m_tasks, &TaskQueue::modelReset, this, &QueueKeeper::scheduleSave);
 }
 
-QString QueueKeeper::restore()
+QueueReading QueueKeeper::restore()
 {
     const QueueReading reading = ReadQueueFile(m_queueFile);
     for (const ltvItemData& task : reading.tasks)
         m_tasks.append(task);
-    return reading.problem;
+    return reading;
 }
 
 void QueueKeeper::saveNow()
@@ -37,7 +37,7 @@ void QueueKeeper::saveNow()
     try {
         // A per-user data folder may not exist before its first file.
         QDir().mkpath(QFileInfo(m_queueFile).absolutePath());
-        WriteQueueFile(m_queueFile, m_tasks.tasks());
+        WriteQueueFile(m_queueFile, m_tasks.tasks(), m_waiting ? m_waiting() : QList<WaitingFile>());
         m_dirty = false;
     } catch (const IniFileError& error) {
         qWarning().noquote() << "The task list could not be saved to" << QDir::toNativeSeparators(error.path()) << ":"

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/tasks/QueueFile.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
 
 class TaskQueue;
 
@@ -23,10 +27,16 @@ public:
 
     const QString& queueFile() const { return m_queueFile; }
 
+    // The files given to the list but not in it yet are kept with the
+    // queue: `source` tells them, in order, and noteChange() says they changed.
+    void setWaitingFiles(std::function<QList<WaitingFile>()> source) { m_waiting = std::move(source); }
+    void noteChange() { scheduleSave(); }
+
     // Appends the tasks of the queue file to the queue (see ReadQueueFile).
-    // Returns why the file could not be used, empty when it could or when
-    // there was none.
-    QString restore();
+    // The reading tells the files still to be probed, what was kept aside
+    // and why the file could not be used (empty when it could or when there
+    // was none); its tasks are in the queue already.
+    QueueReading restore();
     // Writes the queue now when it has changed since the last write. A
     // failure is logged and tried again at the next change: it must never
     // interrupt the user's work.
@@ -37,6 +47,7 @@ private:
 
     TaskQueue& m_tasks;
     QString m_queueFile;
+    std::function<QList<WaitingFile>()> m_waiting;
     QTimer m_saveTimer;
     bool m_dirty = false;
 };

@@ -34,9 +34,11 @@ GroupHeader::GroupHeader(const QString& panelName, const QString& buttonName, co
     buttonFont.setBold(true);
     buttonFont.setPixelSize(16);
     m_button->setFont(buttonFont);
-    m_button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not by a click, and Space opens or closes the group.
+    m_button->setFocusPolicy(Qt::TabFocus);
     m_button->setStyleSheet(QStringLiteral("QPushButton { padding: 0; margin: 0; border: 1px solid #3f7fb8;"
-                                           " background: white; color: black; font-weight: bold; font-size: 12px; }"));
+                                           " background: white; color: black; font-weight: bold; font-size: 12px; }"
+                                           "QPushButton:focus { border: 2px solid black; }"));
 }
 
 void GroupHeader::mouseDoubleClickEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,6 +131,8 @@ ValueListEditor::ValueListEditor(QWidget* parent) : QTableWidget(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new ValueCellDelegate(this));
     setWordWrap(false);
+    // Tab goes on to the next control, never round the cells.
+    setTabKeyNavigation(false);
     connect(this, &QTableWidget::itemChanged, this, [this] { emit StringsChange(); });
     showEmptyRow();
 }
@@ -311,4 +314,38 @@ void ValueListEditor::focusOutEvent(QFocusEvent* event)
 {
     QTableWidget::focusOutEvent(event);
     viewport()->update();
+}
+
+void ValueListEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        focusNextPrevChild(true);
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void ValueListEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The editor's Tab and Shift+Tab ask for the next or previous cell, and
+    // its Escape just reverts: each closes the editor and leaves the grid.
+    bool leave = false;
+    bool forward = true;
+    switch (hint) {
+    case QAbstractItemDelegate::EditNextItem:
+        leave = true;
+        break;
+    case QAbstractItemDelegate::EditPreviousItem:
+        leave = true;
+        forward = false;
+        break;
+    case QAbstractItemDelegate::RevertModelCache:
+        leave = editor->hasFocus();
+        break;
+    default:
+        break;
+    }
+    QTableWidget::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave)
+        focusNextPrevChild(forward);
 }

@@ -12,6 +12,11 @@
 // (blue while the grid has the focus, window colour without) and no value
 // cell is ever highlighted; values of fixed rows (read-only, not a pick
 // list) are silver when silverFixedValues is on.
+//
+// Tab and Shift+Tab leave the grid for the window's next or previous
+// control, and so does Escape (going on as Tab would): moving from cell to
+// cell is for the arrow keys. A cell being edited keeps what Tab leaves in
+// it and drops what Escape leaves, and is closed before the grid is left.
 class ValueListEditor final : public QTableWidget
 {
     Q_OBJECT
@@ -70,6 +75,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class ValueCellDelegate;

@@ -6,6 +6,8 @@
 #include "gui/dialogs/FileReport.h"
 
 #include <QComboBox>
+#include <QDebug>
+#include <QDir>
 #include <QLineEdit>
 
 namespace {
@@ -73,18 +75,38 @@ void LoadMainPreferences(QWidget* owner, const MainPreferenceParts& parts, const
     }
 }
 
-void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceParts& parts)
+namespace {
+
+// Throws IniFileError when the file cannot be written.
+void WriteMainPreferences(const Preferences& preferences, const MainPreferenceParts& parts)
 {
     // The folder and the profile in use are the main window's; the
     // dialog's folder is only its working copy, refreshed when it is shown.
     PreferenceValues values = preferences.values();
     values.outputPath = parts.outputFolder->text();
     values.profile = parts.profile->currentIndex();
+    TNewInifile ini(parts.preferencesFile);
+    WritePreferenceValues(ini, values);
+    ini.Free();
+}
+
+} // namespace
+
+void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceParts& parts)
+{
     try {
-        TNewInifile ini(parts.preferencesFile);
-        WritePreferenceValues(ini, values);
-        ini.Free();
+        WriteMainPreferences(preferences, parts);
     } catch (const IniFileError& error) {
         ReportWriteFailure(owner, error.path(), error.reason());
+    }
+}
+
+void KeepMainPreferences(const Preferences& preferences, const MainPreferenceParts& parts)
+{
+    try {
+        WriteMainPreferences(preferences, parts);
+    } catch (const IniFileError& error) {
+        qWarning().noquote() << "The preferences could not be saved to" << QDir::toNativeSeparators(error.path()) << ":"
+                             << error.reason();
     }
 }

@@ -32,3 +32,6 @@ struct MainPreferenceParts {
 // `profileChosen` loads the profile selected, as choosing it would.
 void LoadMainPreferences(QWidget* owner, const MainPreferenceParts& parts, const std::function<void()>& profileChosen);
 void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceParts& parts);
+// Saves them as they change, so that a crash keeps them too. A failure is
+// logged only: the window saves again, and tells, when it closes.
+void KeepMainPreferences(const Preferences& preferences, const MainPreferenceParts& parts);

@@ -117,6 +117,18 @@ QAction* newCommand(const QString& name, const QString& text, QWidget* owner)
     return action;
 }
 
+// Tab goes through the controls in this order, Shift+Tab back, and from the
+// last round to the first.
+void chainFocus(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 } // namespace
 
 TMainForm::TMainForm(const QString& programFilePath, const QStringList& arguments, QWidget* parent) : QWidget(parent)
@@ -193,10 +205,22 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
                                           profileNames, [this] { return edtOutputdir->text(); }, Prefs});
     // The folder and the profile in use are the window's, kept in the
     // preferences as they change.
-    connect(edtOutputdir, &QLineEdit::textChanged, Prefs,
-            [this](const QString& folder) { Prefs->set(&PreferenceValues::outputPath, folder); });
-    connect(cmbProfile, qOverload<int>(&QComboBox::currentIndexChanged), Prefs,
-            [this](int profile) { Prefs->set(&PreferenceValues::profile, profile); });
+    m_keepPreferences = new QTimer(this);
+    m_keepPreferences->setSingleShot(true);
+    m_keepPreferences->setInterval(500);
+    connect(m_keepPreferences, &QTimer::timeout, this, [this] {
+        KeepMainPreferences(*Prefs, {PreferencesFile, DefaultOutputFolder, edtOutputdir, cmbProfile});
+    });
+    connect(edtOutputdir, &QLineEdit::textChanged, Prefs, [this](const QString& folder) {
+        Prefs->set(&PreferenceValues::outputPath, folder);
+        if (m_mainPreferencesLoaded)
+            m_keepPreferences->start();
+    });
+    connect(cmbProfile, qOverload<int>(&QComboBox::currentIndexChanged), Prefs, [this](int profile) {
+        Prefs->set(&PreferenceValues::profile, profile);
+        if (m_mainPreferencesLoaded)
+            m_keepPreferences->start();
+    });
     Prefs->set(&PreferenceValues::outputPath, edtOutputdir->text());
     Prefs->set(&PreferenceValues::profile, cmbProfile->currentIndex());
     connect(SettingForm, &TSettingForm::OutputFolderChosen, edtOutputdir, &QLineEdit::setText);
@@ -256,7 +280,20 @@ void TMainForm::FormCreate(const QString& programFilePath, const QStringList& ar
     // passing over any that are listed already.
     buildTaskListCommands();
     QueueStore = new QueueKeeper(*Tasks, QueueFilePathFor(PreferencesFile), this);
-    m_queueProblem = QueueStore->restore();
+    TaskAddQueue* adding = AddQueue;
+    QueueStore->setWaitingFiles([adding] { return adding->waitingFiles(); });
+    connect(AddQueue, &TaskAddQueue::waitingChanged, QueueStore, &QueueKeeper::noteChange);
+    const QueueReading restored = QueueStore->restore();
+    m_queueProblem = restored.problem;
+    m_queueUnresolved = restored.unresolved;
+    // The files whose probes had not ended are probed again, in their order.
+    QStringList waiting;
+    QHash<QString, QString> subfolders;
+    for (const WaitingFile& file : restored.waiting) {
+        waiting.append(file.path);
+        subfolders.insert(file.path, file.subfolder);
+    }
+    AddQueue->append(waiting, subfolders);
     ImportCommandLine(*AddQueue, arguments);
 
     if (!Tasks->isEmpty())
@@ -288,6 +325,13 @@ void TMainForm::buildLayout()
                      sbtnClear,   sbtnUp,      sbtnDown,   SpeedButton1, SpeedButton2,   sbtnAddFile,
                      sbtnAddDir,  sbtnOptions, sbtnPlay,   sbtnPause,    sbtnStop,       bbtnSetting,
                      bbtnBrowser, bbtnOpen,    cmbProfile, edtOutputdir});
+    // Reading order: the task area top to bottom, the preview and the groups
+    // beside it, then the bottom panel left to right (the progress panel's
+    // Pause and Resume stand left of Stop).
+    chainFocus({sbtnDelete,   sbtnClear,   sbtnUp,   sbtnDown, SpeedButton1, SpeedButton2, ltvTask,    sbtnAddFile,
+                sbtnAddDir,   sbtnOptions, TrackBar, sbtnPlay, sbtnPause,    sbtnStop,     btnOutput,  vleOutput,
+                btnVideo,     vleVideo,    btnAudio, vleAudio, btnAdvanced,  vleAdvanced,  cmbProfile, bbtnSetting,
+                edtOutputdir, bbtnBrowser, bbtnOpen, imgPause, imgResume,    imgStart,     imgStop});
 }
 
 void TMainForm::buildTaskArea()
@@ -416,6 +460,8 @@ void TMainForm::buildProfilePanel()
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The groups and grids inside take the focus; the area follows them.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
     auto* stack = new QWidget;
     stack->setObjectName(QStringLiteral("ScrollBox1Contents"));
     stack->setAutoFillBackground(true);
@@ -558,8 +604,10 @@ void TMainForm::buildCommands()
     tbtnAddDir->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     tbtnStart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     tbtnUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    tbtnUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    tbtnDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     // The hidden tool bar cannot take a shortcut; the window takes them.
-    for (QAction* command : {tbtnPause, tbtnHelp, tbtnAddFile, tbtnAddDir, tbtnStart, tbtnUndo})
+    for (QAction* command : {tbtnPause, tbtnHelp, tbtnAddFile, tbtnAddDir, tbtnStart, tbtnUndo, tbtnUp, tbtnDown})
         addAction(command);
     SetListCommandsEnabled(false);
     tbtnStop->setEnabled(false);
@@ -606,6 +654,7 @@ void TMainForm::buildCommands()
     connect(vleVideo, &ValueListEditor::StringsChange, this, &TMainForm::vleVideoStringsChange);
     panBottomRight->installEventFilter(this);
     Image3->installEventFilter(this);
+    ltvTask->installEventFilter(this);
 }
 
 // Every list command has one handler, shared by its hidden tool button, its
@@ -716,6 +765,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     Driver->WindowClosing();
     // After the batch has let go of its task, which is then "Stop".
     QueueStore->saveNow();
+    m_keepPreferences->stop();
     SavePreferences();
     QWidget::closeEvent(event);
     event->accept();
@@ -725,6 +775,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormShow()
 {
     LoadPreferences();
+    m_mainPreferencesLoaded = true;
     if (!m_queueProblem.isEmpty()) {
         Desktop::current().message(
             this, Desktop::Icon::Warning, QStringLiteral("Task list"),
@@ -733,6 +784,20 @@ void TMainForm::FormShow()
                 .arg(m_queueProblem, QDir::toNativeSeparators(DamagedQueueFilePath(QueueStore->queueFile()))),
             QMessageBox::Ok);
         m_queueProblem.clear();
+    }
+    if (!m_queueUnresolved.isEmpty()) {
+        constexpr qsizetype shown = 10;
+        QStringList names = m_queueUnresolved.mid(0, shown);
+        if (m_queueUnresolved.size() > shown)
+            names.append(QStringLiteral("... and %1 more").arg(m_queueUnresolved.size() - shown));
+        Desktop::current().message(
+            this, Desktop::Icon::Warning, QStringLiteral("Task list"),
+            QStringLiteral("These tasks of the task list saved at the last run name their files from a folder "
+                           "that is not known, and were not found:\n%1\n"
+                           "They are not in the list. The file was kept as \"%2\".")
+                .arg(names.join(u'\n'), QDir::toNativeSeparators(UnresolvedQueueFilePath(QueueStore->queueFile()))),
+            QMessageBox::Ok);
+        m_queueUnresolved.clear();
     }
 }
 
@@ -809,6 +874,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         imgStop->ResetHover();
         imgPause->ResetHover();
         imgResume->ResetHover();
+    }
+    // A batch shuts the list and its Move buttons; the keys of Move Up and
+    // Move Down must not reach around them.
+    if (watched == ltvTask && Tasks && event->type() == QEvent::EnabledChange) {
+        for (QAction* command : {tbtnUp, tbtnDown})
+            command->setEnabled(ltvTask->isEnabled() && !Tasks->isEmpty());
     }
     return QWidget::eventFilter(watched, event);
 }

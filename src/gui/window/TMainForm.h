@@ -278,7 +278,13 @@ private:
 
     HelpViewer* m_helpViewer = nullptr;
     bool m_shown = false;
+    // The folder and the profile are saved a moment after they change, once
+    // the stored ones are in the window.
+    QTimer* m_keepPreferences = nullptr;
+    bool m_mainPreferencesLoaded = false;
     // Why the saved task list could not be restored; told once, when the
     // window is first shown.
     QString m_queueProblem;
+    // Restored tasks named by a relative path that could not be placed.
+    QStringList m_queueUnresolved;
 };

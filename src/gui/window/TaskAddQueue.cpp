@@ -33,6 +33,7 @@ void TaskAddQueue::append(const QStringList& files, const QHash<QString, QString
         return;
     // The welcome panel covers the list until the first file is given.
     m_parts.welcome->hide();
+    const qsizetype before = m_order.size();
     for (const QString& file : files) {
         // A pipe would keep its probe waiting and a device is no video, also
         // behind a link; such entries are passed over like other files that
@@ -41,8 +42,20 @@ void TaskAddQueue::append(const QStringList& files, const QHash<QString, QString
             (QFileInfo::exists(file) && !IsRegularFile(file)))
             continue;
         m_waiting.insert(file, subfolders.value(file));
+        m_order.append(file);
         m_probes.enqueue(file);
     }
+    if (m_order.size() != before)
+        emit waitingChanged();
+}
+
+QList<WaitingFile> TaskAddQueue::waitingFiles() const
+{
+    QList<WaitingFile> files;
+    files.reserve(m_order.size());
+    for (const QString& file : m_order)
+        files.append({file, m_waiting.value(file)});
+    return files;
 }
 
 void TaskAddQueue::clear()
@@ -50,6 +63,8 @@ void TaskAddQueue::clear()
     const bool adding = pending() > 0;
     m_probes.clear();
     m_waiting.clear();
+    m_order.clear();
+    emit waitingChanged();
     if (adding)
         finishAdding();
 }
@@ -70,6 +85,8 @@ void TaskAddQueue::followBusyState()
 void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
 {
     const QString subfolder = m_waiting.take(path);
+    // Files enter in the order given: this one is first or near it.
+    m_order.removeOne(path);
     m_lastProbe.duration = findings.duration;
     m_lastProbe.videoSize = findings.videoSize;
     m_lastProbe.sourceStart = ZeroTime;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/ProbeService.h"
+#include "core/tasks/QueueFile.h"
 #include "gui/window/TaskListParts.h"
 
 #include <QHash>
@@ -48,6 +49,8 @@ public:
     void append(const QStringList& files, const QHash<QString, QString>& subfolders = {});
     // Files still to enter the list.
     qsizetype pending() const { return m_probes.pending(); }
+    // Those files, in the order they were given, each with its subfolder.
+    QList<WaitingFile> waitingFiles() const;
     // Drops the files still waiting: Clear empties the list for good.
     void clear();
     // Runs `then` once every file queued so far has entered the list: at
@@ -62,6 +65,8 @@ public:
 signals:
     // The last waiting file has entered the list.
     void drained();
+    // Files were queued, entered the list or were dropped.
+    void waitingChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,5 +81,7 @@ private:
     LastProbe m_lastProbe;
     // The files waiting, each with its output subfolder.
     QHash<QString, QString> m_waiting;
+    // The same files in order.
+    QStringList m_order;
     QList<std::function<void()>> m_afterAdding;
 };

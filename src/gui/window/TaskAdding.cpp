@@ -55,7 +55,17 @@ void ImportCommandLine(TaskAddQueue& adding, const QStringList& arguments)
     InputGathering how;
     how.recursive = choices.includeSubfolders;
     const CommandLineInputs inputs = GatherCommandLineInputs(arguments, choices.extensions, choices.mask, how);
-    adding.append(inputs.files, choices.keepFolderStructure ? inputs.subfolders : QHash<QString, QString>());
+    // A relative path means the folder the program was started from, which
+    // the next start may not share: the list keeps the absolute path.
+    QStringList files;
+    QHash<QString, QString> subfolders;
+    for (const QString& file : inputs.files) {
+        const QString absolute = QFileInfo(file).absoluteFilePath();
+        files.append(absolute);
+        if (choices.keepFolderStructure && inputs.subfolders.contains(file))
+            subfolders.insert(absolute, inputs.subfolders.value(file));
+    }
+    adding.append(files, subfolders);
 }
 
 void AddFilesCommand(TaskAddQueue& adding)
