@@ -123,6 +123,8 @@ void ReadPixelField(QStringView field, ProbeStream& stream)
                                        QStringLiteral("swapped"), QStringLiteral("progressive")};
     const QStringList words = inside.split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
     for (const QString& word : words) {
+        if (word == u"tv" || word == u"pc")
+            stream.colorRange = word;
         const QStringList triple = word.split(u'/');
         if (triple.size() == 3) {
             stream.colorMatrix = triple.at(0);

@@ -24,6 +24,7 @@ struct ProbeStream {
     // "progressive", "top first" or "bottom first" (a field order ffmpeg
     // reads as swapped counts as the field coded first); empty when unknown.
     QString fieldOrder;
+    QString colorRange;     // "tv" (limited) or "pc" (full)
     QString colorMatrix;    // "bt2020nc"
     QString colorPrimaries; // "bt2020"
     QString colorTransfer;  // "smpte2084", "arib-std-b67"

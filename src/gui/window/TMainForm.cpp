@@ -174,7 +174,8 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
                               pgbTotal,
                               labCurProgress,
                               labTotalProgress,
-                              timerTime});
+                              timerTime,
+                              &ProbedInputs});
     connectBatchCommands();
     // After FormCreate, which finds the encoder that checks each file before
     // the preview plays it.
@@ -617,6 +618,7 @@ void TMainForm::buildTaskListCommands()
     parts.removals = Removals;
     parts.preferences = Prefs;
     parts.encoderPath = EncoderPath;
+    parts.probedInputs = &ProbedInputs;
     parts.standardTypes = {InputExtensions, InputMask, OpenDialogFilter};
     parts.profileExt = &ProfileExt;
     parts.list = ltvTask;
