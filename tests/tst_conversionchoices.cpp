@@ -32,11 +32,10 @@ const QByteArray Tracks = "  Stream #0:1(eng): Audio: aac (LC), 48000 Hz, stereo
 const QByteArray Created = "  Metadata:\n    creation_time   : 2024-05-01T10:00:00.000000Z\n";
 const QByteArray Chapters = "  Chapters:\n    Chapter #0:0: start 0.000000, end 1.500000\n";
 
-const QString H264 = QStringLiteral(
-    " -c:v libx264 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2,bwdif=mode=send_frame:deint=interlaced "
-    "-c:a aac -b:a 128k -preset medium -movflags +faststart");
-const QString Avi =
-    QStringLiteral(" -c:v mpeg4 -vf bwdif=mode=send_frame:deint=interlaced -c:a libmp3lame -af volume=2");
+const QString H264 =
+    QStringLiteral(" -c:v libx264 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2,yadif=deint=interlaced "
+                   "-c:a aac -b:a 128k -preset medium -movflags +faststart");
+const QString Avi = QStringLiteral(" -c:v mpeg4 -vf yadif=deint=interlaced -c:a libmp3lame -af volume=2");
 const QString ToneMapTail = QStringLiteral(
     ":t=linear:p=bt2020:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:desat=0,zscale=t=bt709:"
     "m=bt709:r=tv,format=yuv420p");
@@ -88,7 +87,7 @@ void TestConversionChoices::choices_data()
         << QStringList{"Left out: subtitle track 0:2 (dvd_subtitle): WEBM files cannot hold picture subtitles"};
     QTest::addRow("AVI: no subtitles, no chapters, audio padded after the profile's filter")
         << multi << Avi << ".avi"
-        << " -c:v mpeg4 -vf bwdif=mode=send_frame:deint=interlaced -c:a libmp3lame -af volume=2," + Pad +
+        << " -c:v mpeg4 -vf yadif=deint=interlaced -c:a libmp3lame -af volume=2," + Pad +
                " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0"
         << QStringList{"Left out: subtitle track 0:3 (subrip, eng): AVI files cannot hold text subtitles",
                        "Chapters: left out, AVI files cannot hold them", "Frame rate: the input's own",
@@ -129,9 +128,9 @@ void TestConversionChoices::choices_data()
         << QStringList{"Left out: video track 0:0 (mjpeg): one picture track is converted"};
     const QByteArray interlaced =
         Head + "  Stream #0:0: Video: mpeg2video (Main), yuv420p(tv, top first), 720x576, 25 fps, 25 tbr, 90k tbn\n";
-    QTest::addRow("interlaced input, Auto") << interlaced << " -vf bwdif=mode=send_frame:deint=interlaced"
+    QTest::addRow("interlaced input, Auto") << interlaced << " -vf yadif=deint=interlaced"
                                             << ".mp4"
-                                            << " -vf bwdif=mode=send_frame:deint=interlaced -map 0:0 -fps_mode vfr"
+                                            << " -vf yadif=deint=interlaced -map 0:0 -fps_mode vfr"
                                             << QStringList{"Deinterlace: Auto, the input is interlaced (top first): "
                                                            "frames marked interlaced are deinterlaced"};
     QTest::addRow("interlaced input, No") << interlaced << " -c:v mpeg4"
@@ -143,9 +142,7 @@ void TestConversionChoices::choices_data()
                                   "progressive), 320x240, 25 fps, 25 tbr, 1k tbn\n";
     QTest::addRow("HDR to an 8-bit profile is tone-mapped after the profile's filters")
         << hdr << H264 << ".mp4"
-        << " -c:v libx264 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2,bwdif=mode=send_frame:deint="
-           "interlaced," +
-               ToneMap +
+        << " -c:v libx264 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2,yadif=deint=interlaced," + ToneMap +
                " -c:a aac -b:a 128k -preset medium -movflags +faststart -map 0:0 -color_primaries bt709 -color_trc "
                "bt709 -colorspace bt709 -fps_mode vfr"
         << QStringList{"Colour: HDR (smpte2084) tone-mapped to SDR, tagged BT.709"};

@@ -234,8 +234,7 @@ void TestOptionSynthesis::filterRowsMakeOneChain_data()
 
     const Section even = FixedParam("Even", 1, "-vf", "On", "scale=trunc(iw/2)*2:trunc(ih/2)*2");
     const Section codec = ListParam("Codec", 1, "-c:v", "A,", "libx264,");
-    const Section deinterlace =
-        ListParam("Deint", 3, "-vf", "No,Yes,Auto,", ",yadif,bwdif=mode=send_frame:deint=interlaced,");
+    const Section deinterlace = ListParam("Deint", 3, "-vf", "No,Yes,Auto,", ",yadif,yadif=deint=interlaced,");
     const Section volume = ListParam("Vol", 2, "-af", "100%,50%,", ",volume=0.5,");
     const Section tempo = FixedParam("Tempo", 2, "-filter:a", "On", "atempo=1.5");
     const QByteArray profile = ProfileText({even, codec, volume, deinterlace, tempo});
@@ -253,9 +252,8 @@ void TestOptionSynthesis::filterRowsMakeOneChain_data()
         << QStringList{"", "", "", "", ""};
     QTest::addRow("the chain stands where its first filter row is")
         << ProfileText({codec, deinterlace, even}) << QList<ShownRow>{{1, "Codec", "A"}, {3, "Deint", "Auto"}}
-        << " -c:v libx264 -vf bwdif=mode=send_frame:deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2"
-        << QStringList{"-c:v", "libx264", "-vf",
-                       "bwdif=mode=send_frame:deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2"}
+        << " -c:v libx264 -vf yadif=deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2"
+        << QStringList{"-c:v", "libx264", "-vf", "yadif=deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2"}
         << QStringList{"", "", "Deint"};
     QTest::addRow("a typed filter joins as it stands")
         << ProfileText({even, FreeParam("Extra", 3, "-filter:v", "")}) << QList<ShownRow>{{3, "Extra", "hflip"}}
