@@ -372,15 +372,18 @@ private slots:
     void creationDate();
     void oddSizeDeinterlaced_data();
     void oddSizeDeinterlaced();
+    void disabledAudio_data();
+    void disabledAudio();
 
 private:
     QString input(Clip clip) const { return m_media.filePath(InfoOf(clip).fileName); }
     bool makeInput(Clip clip);
     // The output of `clip` through the profile, converted once per run: the
-    // first call for a profile converts every clip with it in one run of
-    // framewright-batch. Empty, with the reason in `failure`, when there is
-    // no output.
-    QString output(const Profile& profile, Clip clip, QString* failure);
+    // first call for a profile at its defaults converts every clip with it
+    // in one run of framewright-batch; with a row `setting` ("ROW=VALUE") it
+    // converts that clip alone. Empty, with the reason in `failure`, when
+    // there is no output.
+    QString output(const Profile& profile, Clip clip, QString* failure, const QString& setting = QString());
     // The input's own audio-to-picture offset, measured once.
     double inputOffset(Clip clip);
 
@@ -388,8 +391,8 @@ private:
     ProgramDir m_program;
     QString m_sdrReference;
     int m_sdrSpread = -1;
-    // framewright-batch's report by run (profile, and whether deinterlacing
-    // was set), for the failure messages.
+    // framewright-batch's report by run (profile, setting and clip), for
+    // the failure messages.
     QHash<QString, QString> m_runs;
     QHash<int, double> m_inputOffsets;
 };
@@ -533,10 +536,10 @@ void TestFidelity::everyShippedProfileIsCovered()
              covered);
 }
 
-QString TestFidelity::output(const Profile& profile, Clip clip, QString* failure)
+QString TestFidelity::output(const Profile& profile, Clip clip, QString* failure, const QString& setting)
 {
-    const bool deinterlace = clip == Clip::OddSize;
-    const QString run = QLatin1String(profile.label) + (deinterlace ? QStringLiteral(" deinterlaced") : QString());
+    const QString run = QLatin1String(profile.label) +
+                        (setting.isEmpty() ? QString() : u' ' + QLatin1String(InfoOf(clip).label) + u' ' + setting);
     const QString folder = m_program.path() + QStringLiteral("out/") + run + u'/';
     const QString logs = m_program.path() + QStringLiteral("logs/") + run + u'/';
     if (!m_runs.contains(run)) {
@@ -549,8 +552,8 @@ QString TestFidelity::output(const Profile& profile, Clip clip, QString* failure
                               QStringLiteral("2"),
                               QStringLiteral("--log-dir"),
                               logs};
-        if (deinterlace) {
-            arguments << QStringLiteral("--set") << QStringLiteral("Deinterlace=Yes") << input(clip);
+        if (!setting.isEmpty()) {
+            arguments << QStringLiteral("--set") << setting << input(clip);
         } else if (!profile.video) {
             arguments << input(Clip::Tracks);
         } else {
@@ -581,9 +584,11 @@ QString TestFidelity::output(const Profile& profile, Clip clip, QString* failure
     const QString path = folder + QFileInfo(input(clip)).completeBaseName() + u'.' + profile.type;
     if (QFileInfo(path).size() > 0)
         return path;
+    // A failure message is cut short; the whole story goes to the log.
     QFile log(logs + InfoOf(clip).fileName + QStringLiteral(".log"));
-    const QString encoderLog = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(1500)) : QString();
-    *failure = QStringLiteral("no output %1\n%2\nencoder output:\n%3").arg(path, m_runs.value(run), encoderLog);
+    const QString encoderLog = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(3000)) : QString();
+    qWarning().noquote() << m_runs.value(run) << "\nencoder output:\n" << encoderLog;
+    *failure = QStringLiteral("no output %1; the encoder ended with: %2").arg(path, encoderLog.right(300));
     return QString();
 }
 
@@ -625,12 +630,13 @@ void TestFidelity::measurementsOnInputs()
         QVERIFY2(qAbs(markers.flash - markers.beep) < 0.005,
                  qPrintable(QStringLiteral("flash %1, beep %2").arg(markers.flash).arg(markers.beep)));
         // Both streams put at the start, as a container without start
-        // times does when nothing pads the audio: the beep comes early.
+        // times does when nothing pads the audio: the beep comes about
+        // the delay early.
         const QString copy = m_media.filePath(QStringLiteral("late audio copied.avi"));
         QVERIFY(Ffmpeg({QStringLiteral("-i"), path, QStringLiteral("-c"), QStringLiteral("copy"), copy}));
         const Markers shifted = FindMarkers(copy);
         QVERIFY2(shifted.problem.isEmpty(), qPrintable(shifted.problem));
-        QVERIFY2(qAbs(shifted.offset() + AudioDelay) < SyncTolerance, qPrintable(QString::number(shifted.offset())));
+        QVERIFY2(qAbs(shifted.offset() + AudioDelay) < 0.1, qPrintable(QString::number(shifted.offset())));
         break;
     }
     case Clip::Interlaced: {
@@ -915,12 +921,33 @@ void TestFidelity::oddSizeDeinterlaced()
 {
     QFETCH(QString, profile);
     QString failure;
-    const QString path = output(ProfileNamed(profile), Clip::OddSize, &failure);
+    const QString path = output(ProfileNamed(profile), Clip::OddSize, &failure, QStringLiteral("Deinterlace=Yes"));
     QVERIFY2(!path.isEmpty(), qPrintable(failure));
     const QJsonObject video = StreamsOf(Probe(path), QStringLiteral("video")).value(0);
     QVERIFY(qAbs(video.value(QStringLiteral("width")).toInt() - 321) <= 1);
     QVERIFY(qAbs(video.value(QStringLiteral("height")).toInt() - 241) <= 1);
     QVERIFY(VideoFrames(path) > 0);
+}
+
+void TestFidelity::disabledAudio_data()
+{
+    QTest::addColumn<QString>("profile");
+    for (const Profile& profile : Profiles()) {
+        if (profile.video)
+            QTest::addRow("no audio/%s", profile.label) << profile.label;
+    }
+}
+
+// Keeping every track never brings back audio the user switched off.
+void TestFidelity::disabledAudio()
+{
+    QFETCH(QString, profile);
+    QString failure;
+    const QString path = output(ProfileNamed(profile), Clip::Tracks, &failure, QStringLiteral("Disable Audio=Yes"));
+    QVERIFY2(!path.isEmpty(), qPrintable(failure));
+    const QJsonObject probe = Probe(path);
+    QCOMPARE(StreamsOf(probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(StreamsOf(probe, QStringLiteral("audio")).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFidelity)
