@@ -94,6 +94,8 @@ struct Profile {
 
 const QList<Profile>& Profiles()
 {
+    // label, profile, extension, video, text subtitles, creation date,
+    // languages, chapters, keeps HDR
     static const QList<Profile> profiles{
         {"AVI", QStringLiteral("AVI Video (MPEG-4 + MP3)"), QStringLiteral("avi"), true, false, false, false, false,
          false},
