@@ -57,7 +57,8 @@ void TestConversionChoices::choices_data()
     const QByteArray multi = Head + Created + Chapters + Progressive + Tracks;
     QTest::addRow("every track into MP4, subtitles as mov_text")
         << multi << H264 << ".mp4"
-        << H264 + " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -c:s:0 mov_text -map_metadata 0 -fps_mode vfr"
+        << H264 +
+               " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -c:s:0 mov_text -map_metadata 0 -fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Kept: audio track 0:1 (aac, eng, default)",
                        "Kept: audio track 0:2 (ac3, fre, \"VF\")",
                        "Kept: subtitle track 0:3 (subrip, eng) as mov_text",
@@ -71,7 +72,7 @@ void TestConversionChoices::choices_data()
         << multi << " -c:v libx264"
         << ".mov"
         << " -c:v libx264 -map 0:0 -map 0:1 -map 0:2 -map 0:3 -c:s:0 mov_text -metadata:s:a:1 language=fra "
-           "-map_metadata 0 -fps_mode vfr"
+           "-map_metadata 0 -fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Kept: audio track 0:2 (ac3, fre, \"VF\")"};
     QTest::addRow("SubRip stays SubRip in MKV, ASS stays ASS")
         << Head + Progressive +
@@ -79,11 +80,11 @@ void TestConversionChoices::choices_data()
                "  Stream #0:3: Subtitle: mov_text\n  Stream #0:4: Subtitle: hdmv_pgs_subtitle\n"
         << H264 << ".mkv"
         << H264 + " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map 0:4 -c:s:0 srt -c:s:1 ass -c:s:2 srt -c:s:3 copy "
-                  "-fps_mode vfr"
+                  "-fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Kept: subtitle track 0:4 (hdmv_pgs_subtitle) as hdmv_pgs_subtitle"};
     QTest::addRow("WebM takes WebVTT, MP4 no picture subtitles")
         << Head + Progressive + "  Stream #0:1: Subtitle: ass\n  Stream #0:2: Subtitle: dvd_subtitle\n"
-        << H264 << ".webm" << H264 + " -map 0:0 -map 0:1 -c:s:0 webvtt -fps_mode vfr"
+        << H264 << ".webm" << H264 + " -map 0:0 -map 0:1 -c:s:0 webvtt -fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Left out: subtitle track 0:2 (dvd_subtitle): WEBM files cannot hold picture subtitles"};
     QTest::addRow("AVI: no subtitles, no chapters, audio padded after the profile's filter")
         << multi << Avi << ".avi"
@@ -102,7 +103,7 @@ void TestConversionChoices::choices_data()
         << QStringList{"Deinterlace: No, the input is progressive: nothing to do"};
     QTest::addRow("Disable Audio drops every sound track")
         << multi << H264 + " -an"
-        << ".mkv" << H264 + " -an -map 0:0 -map 0:3 -c:s:0 srt -map_metadata 0 -fps_mode vfr"
+        << ".mkv" << H264 + " -an -map 0:0 -map 0:3 -c:s:0 srt -map_metadata 0 -fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Left out: audio track 0:2 (ac3, fre, \"VF\"): the profile disables audio"};
     QTest::addRow("Disable Video drops the picture and the subtitles")
         << multi << " -vn -c:a aac"
@@ -124,18 +125,18 @@ void TestConversionChoices::choices_data()
                QByteArray(Progressive).replace("#0:0", "#0:1")
         << " -c:v libx264"
         << ".mkv"
-        << " -c:v libx264 -map 0:1 -fps_mode vfr"
+        << " -c:v libx264 -map 0:1 -fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Left out: video track 0:0 (mjpeg): one picture track is converted"};
     const QByteArray interlaced =
         Head + "  Stream #0:0: Video: mpeg2video (Main), yuv420p(tv, top first), 720x576, 25 fps, 25 tbr, 90k tbn\n";
     QTest::addRow("interlaced input, Auto") << interlaced << " -vf yadif=deint=interlaced"
                                             << ".mp4"
-                                            << " -vf yadif=deint=interlaced -map 0:0 -fps_mode vfr"
+                                            << " -vf yadif=deint=interlaced -map 0:0 -fps_mode vfr -enc_time_base:v -1"
                                             << QStringList{"Deinterlace: Auto, the input is interlaced (top first): "
                                                            "frames marked interlaced are deinterlaced"};
     QTest::addRow("interlaced input, No") << interlaced << " -c:v mpeg4"
                                           << ".mp4"
-                                          << " -c:v mpeg4 -map 0:0 -fps_mode vfr"
+                                          << " -c:v mpeg4 -map 0:0 -fps_mode vfr -enc_time_base:v -1"
                                           << QStringList{"Deinterlace: No, the input is interlaced (top first): it "
                                                          "stays interlaced"};
     const QByteArray hdr = Head + "  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/smpte2084, "
@@ -144,7 +145,7 @@ void TestConversionChoices::choices_data()
         << hdr << H264 << ".mp4"
         << " -c:v libx264 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2,yadif=deint=interlaced," + ToneMap +
                " -c:a aac -b:a 128k -preset medium -movflags +faststart -map 0:0 -color_primaries bt709 -color_trc "
-               "bt709 -colorspace bt709 -fps_mode vfr"
+               "bt709 -colorspace bt709 -fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Colour: HDR (smpte2084) tone-mapped to SDR, tagged BT.709"};
     QTest::addRow("HDR to AVI, no filter before")
         << hdr << " -c:v mpeg4"
@@ -165,12 +166,12 @@ void TestConversionChoices::choices_data()
         << " -c:v libx265 -pix_fmt yuv420p"
         << ".mp4"
         << " -c:v libx265 -pix_fmt yuv420p10le -map 0:0 -color_primaries bt2020 -color_trc arib-std-b67 -colorspace "
-           "bt2020nc -fps_mode vfr"
+           "bt2020nc -fps_mode vfr -enc_time_base:v -1"
         << QStringList{"Colour: HDR (arib-std-b67) kept as HDR, 10-bit, tagged bt2020/arib-std-b67/bt2020nc"};
     QTest::addRow("SDR in H.265 stays 8-bit")
         << Head + Progressive << " -c:v libx265 -pix_fmt yuv420p"
         << ".mp4"
-        << " -c:v libx265 -pix_fmt yuv420p -map 0:0 -fps_mode vfr" << QStringList{};
+        << " -c:v libx265 -pix_fmt yuv420p -map 0:0 -fps_mode vfr -enc_time_base:v -1" << QStringList{};
     const QByteArray vfr =
         Head + "  Stream #0:0: Video: h264, yuv420p(progressive), 320x240, 42.18 fps, 24 tbr, 1000k tbn\n";
     QTest::addRow("varying rate into WMV: constant, never below 60")

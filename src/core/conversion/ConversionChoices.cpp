@@ -390,7 +390,11 @@ ConversionChoices ChooseConversion(const ProbeFacts& facts, const QStringList& o
         if (!rate.isEmpty()) {
             told << QStringLiteral("Frame rate: %1, as the profile sets it").arg(rate);
         } else if (container.timing == Container::Timing::Own) {
-            args << QStringLiteral("-fps_mode") << QStringLiteral("vfr");
+            // The encoder's clock is the input's own: on the default one,
+            // 1/rate of the first part, the frames of a faster part would
+            // share ticks and be dropped.
+            args << QStringLiteral("-fps_mode") << QStringLiteral("vfr") << QStringLiteral("-enc_time_base:v")
+                 << QStringLiteral("-1");
             told << QStringLiteral("Frame rate: every frame keeps its own time");
         } else if (container.timing == Container::Timing::Constant && RateVaries(*video)) {
             const QString highest = RateText(HighestRate(*video));
