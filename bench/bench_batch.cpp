@@ -17,8 +17,10 @@
 
 #include "RunPlan.h"
 #include "WindowParts.h"
+#include "core/conversion/ConversionChoices.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/conversion/SimultaneousRuns.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
@@ -102,6 +104,20 @@ BatchRun RunBatch(TMainForm& form, bool heartbeat)
     return run;
 }
 
+// The switches the program runs `clip` with: the profile's, fitted to what
+// the clip holds as a batch fits them (ffmpeg's own description of it read
+// here, before anything is timed).
+QString ChosenOptions(const QString& clip, const QString& options, const QString& profileExt)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-i"), clip});
+    probe.waitForFinished(-1);
+    const ProbeFacts facts = ParseProbeFacts(probe.readAll(), clip);
+    return JoinCommandLine(ChooseConversion(facts, SplitCommandLine(options), profileExt).arguments);
+}
+
 struct CommandLine {
     // What the program hands the adapter.
     QStringList adapterArguments;
@@ -130,7 +146,10 @@ QList<CommandLine> CommandLines(const TMainForm& form, const QString& outputFold
         const QString output = BuildOutputPath(outputFolder, task, form.profileExt(), row, true,
                                                [](const QString&) { return FileKind::Nothing; });
         CommandLine line;
-        line.adapterArguments = ConvertCommand(task.FileName, options + ClipSwitches(task), output).arguments;
+        line.adapterArguments =
+            ConvertCommand(task.FileName, ChosenOptions(task.FileName, options + ClipSwitches(task), form.profileExt()),
+                           output)
+                .arguments;
         std::vector<std::string> arguments;
         for (const QString& argument : std::as_const(line.adapterArguments))
             arguments.push_back(QFile::encodeName(argument).toStdString());
@@ -186,7 +205,8 @@ QList<QStringList> DirectLines(const QStringList& clips, const QString& options,
         const QString output =
             BuildOutputPath(outputFolder, task, profileExt, i, true, [](const QString&) { return FileKind::Nothing; });
         std::vector<std::string> arguments;
-        for (const QString& argument : ConvertCommand(task.FileName, options, output).arguments)
+        for (const QString& argument :
+             ConvertCommand(task.FileName, ChosenOptions(task.FileName, options, profileExt), output).arguments)
             arguments.push_back(QFile::encodeName(argument).toStdString());
         const wmaspi::RunPlan plan = wmaspi::PlanRun(
             arguments, 0, {[](const std::string&, const std::string&) { return false; }, workingFolder});

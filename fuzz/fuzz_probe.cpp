@@ -42,5 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(text.contains(findings.duration.toLatin1()), "the duration is not in the output");
         FUZZ_CHECK(text.contains(findings.videoSize.toLatin1()), "the frame size is not in the output");
     }
+
+    // Every stream the facts name was announced by a stream line of its own,
+    // and a track's language and codec are words of the output.
+    const ProbeFacts facts = ParseProbeFacts(chunk, path);
+    FUZZ_CHECK(facts.streams.size() <= chunk.count("Stream #"), "more streams than stream lines");
+    for (const ProbeStream& stream : facts.streams) {
+        FUZZ_CHECK(stream.index >= 0, "a stream without its number");
+        if (isAscii(chunk)) {
+            FUZZ_CHECK(chunk.contains(stream.codec.toLatin1()), "a codec that is not in the output");
+            FUZZ_CHECK(chunk.contains(stream.language.toLatin1()), "a language that is not in the output");
+        }
+    }
     return 0;
 }

@@ -769,8 +769,9 @@ void TestBatch::severalRowsAtOnce()
     w.addTask(w.dir.path() + QStringLiteral("c hold.avi"), QStringLiteral("00:00:10"));
     QVERIFY(w.trigger(w.ui.tbtnStart));
 
+    // Each task starts once its input has been probed.
+    QTRY_COMPARE(w.status(1), QStringLiteral("Converting"));
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
-    QCOMPARE(w.status(1), QStringLiteral("Converting"));
     QCOMPARE(w.status(2), QStringLiteral("OK"));
     QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("a hold.avi (+1)"));
     QTreeView* list = w.ui.ltvTask;

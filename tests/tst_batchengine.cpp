@@ -91,6 +91,7 @@ struct Rig {
     QStringList events;
     QStringList outputs;
     QMap<int, QByteArray> encoderOutput;
+    QMap<int, QStringList> decisions;
     std::optional<BatchOutcome> outcome;
     // Called with every event as it happens, to act from inside a report.
     std::function<void(const QString&)> onEvent;
@@ -100,8 +101,9 @@ struct Rig {
         dir.installFakeEncoder(Fixture(QStringLiteral("fake_encoder.sh")));
         QDir().mkpath(outputFolder());
         QObject::connect(&engine, &BatchEngine::taskStarted, &engine,
-                         [this](int index, const QString& fileName, const QString& output) {
+                         [this](int index, const QString& fileName, const QString& output, const QStringList& told) {
                              outputs << output;
+                             decisions[index] = told;
                              record(QStringLiteral("started %1 %2 -> %3")
                                         .arg(index)
                                         .arg(QFileInfo(fileName).fileName(), QFileInfo(output).fileName()));
@@ -257,6 +259,9 @@ private slots:
     void automaticCount();
     void framesTooLarge_data();
     void framesTooLarge();
+    void choosesByInput();
+    void stopWhileProbing_data();
+    void stopWhileProbing();
 };
 
 void TestBatchEngine::eventsInOrder()
@@ -883,6 +888,101 @@ void TestBatchEngine::framesTooLarge()
     QCOMPARE(rig.eventsStartingWith({QStringLiteral("finished"), QStringLiteral("batch")}),
              (QStringList{"finished 0 Failed", "batch Completed 1 of 1"}));
     QVERIFY2(rig.encoderOutput.value(0).endsWith(reason.toUtf8() + '\n'), rig.encoderOutput.value(0).constData());
+}
+
+namespace {
+
+const QByteArray TwoTracks = "Input #0, matroska,webm, from 'x':\n"
+                             "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1 kb/s\n"
+                             "  Stream #0:0: Video: h264, yuv420p(progressive), 320x240, 25 fps, 25 tbr, 1k tbn\n"
+                             "  Stream #0:1(eng): Audio: aac, 48000 Hz, stereo, fltp (default)\n"
+                             "  Stream #0:2(fre): Audio: aac, 48000 Hz, stereo, fltp\n";
+
+bool IsProbe(const QStringList& run)
+{
+    return run.value(0) == QStringLiteral("-i");
+}
+
+} // namespace
+
+// A plan that chooses by input probes each input once, ahead of its run, and
+// converts it with the streams the probe found; an input whose facts are
+// known already is not probed again.
+void TestBatchEngine::choosesByInput()
+{
+    Rig rig;
+    rig.dir.write(QStringLiteral("probe.txt"), TwoTracks);
+    BatchPlan plan = rig.plan(rig.tasksOfEmptyFiles({"a.mkv", "b.mkv", "c.mkv"}));
+    QCOMPARE(plan.tasks.size(), 3);
+    plan.choosesByInput = true;
+    ProbeFacts known;
+    known.streams = {ProbeStream{ProbeStream::Kind::Video, 0, QStringLiteral("mpeg4")}};
+    plan.knownFacts.insert(plan.tasks.at(1).FileName, known);
+    QVERIFY(rig.engine.start(plan));
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.outcome->end, BatchEnd::Completed);
+    QCOMPARE(rig.eventsStartingWith({"started", "finished"}),
+             (QStringList{"started 0 a.mkv -> a.avi", "finished 0 Complete", "started 1 b.mkv -> b.avi",
+                          "finished 1 Complete", "started 2 c.mkv -> c.avi", "finished 2 Complete"}));
+
+    QStringList probed;
+    QList<QStringList> conversions;
+    for (const QStringList& run : rig.runs()) {
+        if (IsProbe(run))
+            probed << QFileInfo(run.value(1)).fileName();
+        else
+            conversions << run;
+    }
+    QCOMPARE(probed, (QStringList{"a.mkv", "c.mkv"}));
+    QCOMPARE(conversions.size(), 3);
+    const QStringList mapped{"-map", "0:0", "-map", "0:1", "-map", "0:2"};
+    QCOMPARE(conversions.at(0).mid(3, 2), (QStringList{"-c:v", "mpeg4"}));
+    QVERIFY2(QStringList(conversions.at(0).mid(5, 6)) == mapped, qPrintable(conversions.at(0).join(u' ')));
+    QVERIFY2(QStringList(conversions.at(1).mid(5, 2)) == (QStringList{"-map", "0:0"}),
+             qPrintable(conversions.at(1).join(u' ')));
+    QVERIFY2(QStringList(conversions.at(2).mid(5, 6)) == mapped, qPrintable(conversions.at(2).join(u' ')));
+    QVERIFY2(rig.decisions.value(0).contains(QStringLiteral("Kept: audio track 0:2 (aac, fre)")),
+             qPrintable(rig.decisions.value(0).join(u'\n')));
+}
+
+void TestBatchEngine::stopWhileProbing_data()
+{
+    QTest::addColumn<bool>("abandon");
+    QTest::addRow("stop") << false;
+    QTest::addRow("abandon") << true;
+}
+
+// A task whose probe has not ended was never started: stopping or
+// abandoning then starts nothing, the task is not reported, and a stopped
+// batch still ends.
+void TestBatchEngine::stopWhileProbing()
+{
+    QFETCH(bool, abandon);
+    Rig rig;
+    rig.dir.write(QStringLiteral("probe.txt"), TwoTracks);
+    rig.dir.write(QStringLiteral("probe.time"), "2");
+    BatchPlan plan = rig.plan(rig.tasksOfEmptyFiles({"a.mkv"}));
+    plan.choosesByInput = true;
+    QVERIFY(rig.engine.start(plan));
+    QTRY_COMPARE(rig.runs().size(), 1);
+    if (abandon)
+        rig.engine.abandon();
+    else
+        rig.engine.stop();
+    if (abandon) {
+        QCOMPARE(rig.engine.state(), BatchState::Idle);
+        QTest::qWait(100);
+        QVERIFY(!rig.outcome.has_value());
+    } else {
+        QTRY_VERIFY(rig.outcome.has_value());
+        QCOMPARE(rig.outcome->end, BatchEnd::Stopped);
+    }
+    QCOMPARE(rig.eventsStartingWith({"started", "status", "finished"}), QStringList());
+    QTRY_VERIFY(!rig.engine.isBusy());
+    // The probe was ended, and no conversion followed it.
+    QTest::qWait(2500);
+    for (const QStringList& run : rig.runs())
+        QVERIFY(IsProbe(run));
 }
 
 QTEST_GUILESS_MAIN(TestBatchEngine)

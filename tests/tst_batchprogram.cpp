@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -249,6 +250,7 @@ private slots:
     void setReachesEncoder_data();
     void setReachesEncoder();
     void jsonEventsInOrder();
+    void keepsWhatTheInputHolds();
     void logFolderEdges_data();
     void logFolderEdges();
     void outputFolderCheckedFirst_data();
@@ -557,6 +559,108 @@ void TestBatchProgram::jsonEventsInOrder()
     QCOMPARE(last.value(QStringLiteral("converted")).toInt(), 2);
     QCOMPARE(last.value(QStringLiteral("failed")).toInt(), 0);
     QCOMPARE(last.value(QStringLiteral("tasks")).toInt(), 2);
+}
+
+namespace {
+
+// Runs ffmpeg; the whole of its error text when it fails.
+QString RunFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return QString();
+}
+
+// ffprobe's word on each stream of `path`: its codec, type, size and language.
+QStringList StreamsOf(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:stream_tags=language",
+                 "-of", "compact=p=0:nk=1", path});
+    probe.waitForFinished(30000);
+    QStringList streams;
+    for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        streams << line.split(u'|').join(u' ').simplified();
+    return streams;
+}
+
+} // namespace
+
+// A film with two languages and subtitles, at an odd size, through a shipped
+// profile with every frame deinterlaced: both tracks keep their languages,
+// the subtitles become the container's own, the odd line is cut and the
+// deinterlacer runs in the same chain; the decisions are told.
+void TestBatchProgram::keepsWhatTheInputHolds()
+{
+    BatchDir batch;
+    batch.dir.copyShippedProfiles();
+    const QString srt = batch.dir.write(QStringLiteral("in/sub.srt"), "1\n00:00:00,200 --> 00:00:01,000\nHi\n\n");
+    const QString input = batch.dir.path() + QStringLiteral("in/film.mkv");
+    const QString made = RunFfmpeg({"-f",
+                                    "lavfi",
+                                    "-i",
+                                    "testsrc=s=1366x767:r=25:d=1",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=f=440:d=1",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=f=660:d=1",
+                                    "-i",
+                                    srt,
+                                    "-map",
+                                    "0",
+                                    "-map",
+                                    "1",
+                                    "-map",
+                                    "2",
+                                    "-map",
+                                    "3",
+                                    "-c:v",
+                                    "mpeg4",
+                                    "-c:a",
+                                    "aac",
+                                    "-c:s",
+                                    "srt",
+                                    "-metadata:s:a:0",
+                                    "language=eng",
+                                    "-metadata:s:a:1",
+                                    "language=fre",
+                                    "-metadata:s:s:0",
+                                    "language=eng",
+                                    input});
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+
+    const Run run =
+        batch.run({QStringLiteral("--json"), QStringLiteral("--profile"), QStringLiteral("MP4 Video (H.264 + AAC)"),
+                   QStringLiteral("--set"), QStringLiteral("Deinterlace=Yes"), QStringLiteral("--set"),
+                   QStringLiteral("Encoding Speed=Ultrafast"), input});
+    QVERIFY2(run.exitCode == 0, run.out.constData());
+    const QStringList expected{"h264 video 1366 766 und", "aac audio eng", "aac audio fre",
+                               "mov_text subtitle N/A N/A eng"};
+    QCOMPARE(StreamsOf(batch.outputFolder() + QStringLiteral("film.mp4")), expected);
+
+    // One chain with both filters reached ffmpeg.
+    const QStringList arguments = batch.conversions().value(0);
+    QCOMPARE(arguments.count(QStringLiteral("-vf")), 1);
+    QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("-vf")) + 1),
+             QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2,yadif"));
+
+    QStringList decisions;
+    for (const QJsonObject& event : JsonEvents(run)) {
+        if (event.value(QStringLiteral("event")).toString() == QStringLiteral("task-started")) {
+            for (const QJsonValue& line : event.value(QStringLiteral("decisions")).toArray())
+                decisions << line.toString();
+        }
+    }
+    for (const char* line : {"Kept: audio track 0:2 (aac, fre)", "Kept: subtitle track 0:3 (subrip, eng) as mov_text",
+                             "Deinterlace: Yes, the input is progressive: every frame is deinterlaced"})
+        QVERIFY2(decisions.contains(QLatin1String(line)), qPrintable(decisions.join(u'\n')));
 }
 
 // The log folder may be shared: whatever holds a log's name that is not a

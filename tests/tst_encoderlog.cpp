@@ -4,6 +4,7 @@
 #include "ProgramDir.h"
 
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/ConversionChoices.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
@@ -241,6 +242,17 @@ void TestEncoderLog::failureReason_data()
         << header + "clip.avi: Invalid data found when processing input\n"
         << QStringLiteral("clip.avi: Invalid data found when processing input");
     QTest::addRow("command line alone") << header << QString();
+    // Nor are the decisions under it, which say what the conversion left
+    // out and why in words that read like errors.
+    const QByteArray decided =
+        EncoderLogHeader(QStringLiteral("/opt/fw/wmaspi.dll"), {QStringLiteral("-y")},
+                         {QStringLiteral("Left out: subtitle track 0:3 (subrip): AVI files cannot hold text subtitles"),
+                          QStringLiteral("Kept: audio track 0:1 (aac, \"invalid\ntitle\")")});
+    QTest::addRow("decisions above the output")
+        << decided + "banner\nclip.avi: No such file or directory\nConversion failed!\n"
+        << QStringLiteral("clip.avi: No such file or directory");
+    QTest::addRow("decisions alone, then the closing line") << decided + "Conversion failed!\n"
+                                                            << QStringLiteral("Conversion failed!");
 }
 
 void TestEncoderLog::shellQuoting_data()
@@ -304,7 +316,15 @@ void TestEncoderLog::engineRunsFillLogs()
     plan.encoderPath = dir.encoderPath();
     plan.outputFolder = dir.path();
     plan.profileExt = QStringLiteral(".mkv");
+    // The second batch probes each input first: the log then says what was
+    // decided for it, under the command line.
+    const QByteArray probed = "Input #0, matroska,webm, from 'x':\n"
+                              "  Stream #0:0: Video: h264, yuv420p(progressive), 320x240, 25 fps, 25 tbr, 1k tbn\n";
     for (int batch = 0; batch < 2; ++batch) {
+        if (batch == 1) {
+            dir.write(QStringLiteral("probe.txt"), probed);
+            plan.choosesByInput = true;
+        }
         QVERIFY(engine.start(plan));
         QVERIFY(finished.wait(20000));
         // Each task holds its own run's command line and output, whole,
@@ -316,9 +336,15 @@ void TestEncoderLog::engineRunsFillLogs()
         for (int row = 0; row < 2; ++row) {
             const QString input = queue.at(row).FileName;
             const QString out = dir.path() + BaseName(FileNamePart(input)) + QStringLiteral(".mkv");
-            QCOMPARE(queue.log(row),
-                     EncoderLogHeader(dir.encoderPath(), {QStringLiteral("-y"), QStringLiteral("-i"), input, out}) +
-                         output);
+            const ConversionChoices chosen = batch == 1
+                                                 ? ChooseConversion(ParseProbeFacts(probed, input), {}, plan.profileExt)
+                                                 : ConversionChoices();
+            QCOMPARE(queue.log(row), EncoderLogHeader(dir.encoderPath(),
+                                                      QStringList{QStringLiteral("-y"), QStringLiteral("-i"), input} +
+                                                          chosen.arguments + QStringList{out},
+                                                      chosen.decisions) +
+                                         output);
+            QCOMPARE(chosen.decisions.isEmpty(), batch == 0);
         }
     }
 }

@@ -107,6 +107,25 @@ QByteArray Script(const QByteArray& body)
     return "#!/bin/sh\necho $$ > \"$0.pid\"\n" + body;
 }
 
+// A stand-in for conversions only: a batch probes each input it knows
+// nothing of ("-i INPUT") before converting it, and this one answers such a
+// probe with nothing, before it writes down its process id.
+QByteArray ConversionScript(const QByteArray& body)
+{
+    return "#!/bin/sh\n[ \"$1\" = -i ] && exit 0\necho $$ > \"$0.pid\"\n" + body;
+}
+
+// The conversions among a recording encoder's runs (a probe starts with "-i").
+QList<QStringList> Conversions(const QList<QStringList>& runs)
+{
+    QList<QStringList> conversions;
+    for (const QStringList& run : runs) {
+        if (run.value(0) == QStringLiteral("-y"))
+            conversions << run;
+    }
+    return conversions;
+}
+
 const QByteArray Report = "printf \"Input #0, avi, from '%s':\\n  Duration: 00:00:07.00, start: 0.000000, "
                           "bitrate: 1 kb/s\\n    Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps\\n\" \"$2\"\n";
 
@@ -272,11 +291,13 @@ void TestFaultsEncoder::hangingConversionStops_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("withinMs"); // Stop takes effect this soon
 
-    QTest::addRow("silent") << Script("echo banner\nexec sleep 1000\n") << 2000;
-    QTest::addRow("talking") << Script("while :; do echo 'frame=1 time=1.00 bitrate=1k'; sleep 0.05; done\n") << 2000;
+    QTest::addRow("silent") << ConversionScript("echo banner\nexec sleep 1000\n") << 2000;
+    QTest::addRow("talking") << ConversionScript("while :; do echo 'frame=1 time=1.00 bitrate=1k'; sleep 0.05; done\n")
+                             << 2000;
     // An encoder that ignores the request to end is killed after the grace
     // it gets to remove its unfinished output.
-    QTest::addRow("deaf to the stop request") << Script("trap '' TERM\necho banner\nexec sleep 1000\n") << 6000;
+    QTest::addRow("deaf to the stop request")
+        << ConversionScript("trap '' TERM\necho banner\nexec sleep 1000\n") << 6000;
 }
 
 void TestFaultsEncoder::hangingConversionStops()
@@ -324,10 +345,11 @@ void TestFaultsEncoder::outputFolderGoesAway()
     // The first run waits for a sign from the test, then writes its output
     // as every run does; a run that cannot write fails.
     WindowFixture w;
-    w.dir.installFakeEncoder(Script("here=$(dirname \"$0\")\nfor output; do :; done\n"
-                                    "case \"$3\" in *first*) while [ ! -e \"$here/go\" ]; do sleep 0.02; done ;; esac\n"
-                                    "echo banner; echo input; echo 'frame=1 time=7.00 bitrate=1k'\n"
-                                    "printf 'converted\\n' > \"$output\" || exit 1\n"));
+    w.dir.installFakeEncoder(
+        ConversionScript("here=$(dirname \"$0\")\nfor output; do :; done\n"
+                         "case \"$3\" in *first*) while [ ! -e \"$here/go\" ]; do sleep 0.02; done ;; esac\n"
+                         "echo banner; echo input; echo 'frame=1 time=7.00 bitrate=1k'\n"
+                         "printf 'converted\\n' > \"$output\" || exit 1\n"));
     w.openForBatch();
     const QStringList inputs{AddInput(w, QStringLiteral("first.avi")), AddInput(w, QStringLiteral("second.avi")),
                              AddInput(w, QStringLiteral("third.avi"))};
@@ -374,7 +396,7 @@ void TestFaultsEncoder::outputNeverOverwritesAnotherInput()
     QCOMPARE(ReadBytes(second), QByteArray("clip_1.avi"));
     QCOMPARE(ReadBytes(third), QByteArray("sub/clip.avi"));
     QStringList outputs;
-    for (const QStringList& run : w.argsEncoderRuns())
+    for (const QStringList& run : Conversions(w.argsEncoderRuns()))
         outputs << run.last();
     QCOMPARE(outputs.size(), 3);
     // The first two tasks' own names and the indexed name of the first are
@@ -429,8 +451,10 @@ void TestFaultsEncoder::oddNamesReachEncoderWhole()
     QCOMPARE(probes, expectedProbes);
     for (int i = 0; i < names.size(); ++i) {
         const QString output = w.outputFolder() + BaseName(names[i]) + QStringLiteral(".avi");
-        QCOMPARE(runs[names.size() + i], (QStringList{QStringLiteral("-y"), QStringLiteral("-i"), inputs[i],
-                                                      QStringLiteral("-b"), QStringLiteral("800k"), output}));
+        // The one picture the probe found is mapped.
+        QCOMPARE(runs[names.size() + i],
+                 (QStringList{QStringLiteral("-y"), QStringLiteral("-i"), inputs[i], QStringLiteral("-b"),
+                              QStringLiteral("800k"), QStringLiteral("-map"), QStringLiteral("0:0"), output}));
         QCOMPARE(ReadBytes(output), QByteArray("converted\n"));
         QCOMPARE(ReadBytes(inputs[i]), names[i].toUtf8());
         QCOMPARE(w.status(i), QStringLiteral("Complete"));
@@ -465,28 +489,31 @@ void TestFaultsEncoder::shellSyntaxInProfileStaysText()
     // which fails on an input that is no video but must start no shell.
     QVERIFY(w.trigger(w.ui.tbtnStart));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
-    QCOMPARE(w.argsEncoderRuns().size(), 1);
-    QCOMPARE(w.argsEncoderRuns()[0], (QStringList{QStringLiteral("-y"),
-                                                  QStringLiteral("-i"),
-                                                  input,
-                                                  QStringLiteral(";"),
-                                                  QStringLiteral("touch"),
-                                                  QStringLiteral("pwned;"),
-                                                  QStringLiteral("x"),
-                                                  QStringLiteral("$(touch"),
-                                                  QStringLiteral("pwned)"),
-                                                  QStringLiteral("`touch"),
-                                                  QStringLiteral("pwned`"),
-                                                  QStringLiteral("|"),
-                                                  QStringLiteral("touch"),
-                                                  QStringLiteral("pwned"),
-                                                  QStringLiteral("&&"),
-                                                  QStringLiteral("$HOME>pwned"),
-                                                  QStringLiteral("-metadata"),
-                                                  QStringLiteral("title=a b;"),
-                                                  QStringLiteral("touch"),
-                                                  QStringLiteral("pwned"),
-                                                  w.outputFolder() + QStringLiteral("clip.avi")}));
+    // The probe the batch ran first reported one picture, which is mapped.
+    QCOMPARE(Conversions(w.argsEncoderRuns()).size(), 1);
+    QCOMPARE(Conversions(w.argsEncoderRuns())[0], (QStringList{QStringLiteral("-y"),
+                                                               QStringLiteral("-i"),
+                                                               input,
+                                                               QStringLiteral(";"),
+                                                               QStringLiteral("touch"),
+                                                               QStringLiteral("pwned;"),
+                                                               QStringLiteral("x"),
+                                                               QStringLiteral("$(touch"),
+                                                               QStringLiteral("pwned)"),
+                                                               QStringLiteral("`touch"),
+                                                               QStringLiteral("pwned`"),
+                                                               QStringLiteral("|"),
+                                                               QStringLiteral("touch"),
+                                                               QStringLiteral("pwned"),
+                                                               QStringLiteral("&&"),
+                                                               QStringLiteral("$HOME>pwned"),
+                                                               QStringLiteral("-metadata"),
+                                                               QStringLiteral("title=a b;"),
+                                                               QStringLiteral("touch"),
+                                                               QStringLiteral("pwned"),
+                                                               QStringLiteral("-map"),
+                                                               QStringLiteral("0:0"),
+                                                               w.outputFolder() + QStringLiteral("clip.avi")}));
     QVERIFY(QFile::remove(w.dir.encoderPath()));
     QVERIFY(QFile::rename(realEncoder, w.dir.encoderPath()));
     QVERIFY(w.trigger(w.ui.tbtnStart));

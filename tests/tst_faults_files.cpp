@@ -106,7 +106,9 @@ int GridRows(const WindowFixture& w)
 }
 
 // Queues the input through Add File and converts it; the option arguments
-// the encoder got, or a note in angle brackets when it did not get that far.
+// the encoder got from the profile (what the conversion adds for the one
+// picture the stand-in's probe reports follows them, from its "-map" on), or
+// a note in angle brackets when it did not get that far.
 QStringList Convert(WindowFixture& w)
 {
     QFile::remove(w.dir.path() + QStringLiteral("runs"));
@@ -121,7 +123,8 @@ QStringList Convert(WindowFixture& w)
     const QStringList run = runs.isEmpty() ? QStringList() : runs.last();
     if (run.value(0) != QStringLiteral("-y"))
         return {QStringLiteral("<no run>")};
-    return run.mid(3, run.size() - 4);
+    const QStringList options = run.mid(3, run.size() - 4);
+    return options.mid(0, options.indexOf(QStringLiteral("-map")));
 }
 
 } // namespace

@@ -76,6 +76,8 @@ private slots:
     void buildsOptions();
     void contributionsAreSeparateArguments_data();
     void contributionsAreSeparateArguments();
+    void filterRowsMakeOneChain_data();
+    void filterRowsMakeOneChain();
     void malformedProfileThrowsAndKeepsFile();
     void missingProfileLeavesOptions();
     void releasesStoreAfterSynthesis();
@@ -219,6 +221,72 @@ void TestOptionSynthesis::contributionsAreSeparateArguments()
     QCOMPARE(contributions.size(), 1);
     QCOMPARE(contributions.first().arguments, arguments);
     QCOMPARE(contributions.first().severalWords, severalWords);
+}
+
+// ffmpeg keeps only the last -vf (or -af) it is given: every row adding a
+// filter joins one chain at the place of the first such row, and the text and
+// the argument list agree on it.
+void TestOptionSynthesis::filterRowsMakeOneChain_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QList<ShownRow>>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("joinedInto");
+
+    const Section even = FixedParam("Even", 1, "-vf", "On", "scale=trunc(iw/2)*2:trunc(ih/2)*2");
+    const Section codec = ListParam("Codec", 1, "-c:v", "A,", "libx264,");
+    const Section deinterlace = ListParam("Deint", 3, "-vf", "No,Yes,Auto,", ",yadif,yadif=deint=interlaced,");
+    const Section volume = ListParam("Vol", 2, "-af", "100%,50%,", ",volume=0.5,");
+    const Section tempo = FixedParam("Tempo", 2, "-filter:a", "On", "atempo=1.5");
+    const QByteArray profile = ProfileText({even, codec, volume, deinterlace, tempo});
+    QTest::addRow("video and audio rows each joined in row order")
+        << profile << QList<ShownRow>{{1, "Codec", "A"}, {3, "Deint", "Yes"}, {2, "Vol", "50%"}}
+        << " -vf scale=trunc(iw/2)*2:trunc(ih/2)*2,yadif -c:v libx264 -af volume=0.5,atempo=1.5"
+        << QStringList{"-vf",  "scale=trunc(iw/2)*2:trunc(ih/2)*2,yadif",
+                       "-c:v", "libx264",
+                       "-af",  "volume=0.5,atempo=1.5"}
+        << QStringList{"", "", "", "Even", "Vol"};
+    QTest::addRow("an empty choice adds nothing to the chain")
+        << profile << QList<ShownRow>{{1, "Codec", "A"}, {3, "Deint", "No"}, {2, "Vol", "100%"}}
+        << " -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:v libx264 -filter:a atempo=1.5"
+        << QStringList{"-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2", "-c:v", "libx264", "-filter:a", "atempo=1.5"}
+        << QStringList{"", "", "", "", ""};
+    QTest::addRow("the chain stands where its first filter row is")
+        << ProfileText({codec, deinterlace, even}) << QList<ShownRow>{{1, "Codec", "A"}, {3, "Deint", "Auto"}}
+        << " -c:v libx264 -vf yadif=deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2"
+        << QStringList{"-c:v", "libx264", "-vf", "yadif=deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2"}
+        << QStringList{"", "", "Deint"};
+    QTest::addRow("a typed filter joins as it stands")
+        << ProfileText({even, FreeParam("Extra", 3, "-filter:v", "")}) << QList<ShownRow>{{3, "Extra", "hflip"}}
+        << " -vf scale=trunc(iw/2)*2:trunc(ih/2)*2,hflip"
+        << QStringList{"-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2,hflip"} << QStringList{"", "Even"};
+}
+
+void TestOptionSynthesis::filterRowsMakeOneChain()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QList<ShownRow>, shown);
+    QFETCH(QString, text);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, joinedInto);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = WriteProfile(dir, profile);
+    QString options;
+    BuildOptionString(path, LookupIn(shown), options);
+    QCOMPARE(options, text);
+
+    const TNewInifile ini(path);
+    QStringList added;
+    QStringList joined;
+    for (const ParameterContribution& contribution : ParameterContributions(ini, LookupIn(shown))) {
+        added += contribution.arguments;
+        joined << contribution.joinedInto;
+    }
+    QCOMPARE(added, arguments);
+    QCOMPARE(joined, joinedInto);
 }
 
 void TestOptionSynthesis::malformedProfileThrowsAndKeepsFile()

@@ -14,6 +14,8 @@ private slots:
     void probeChunk_data();
     void probeChunk();
     void probeRealOutput();
+    void probeFacts_data();
+    void probeFacts();
     void progressTime_data();
     void progressTime();
     void clampPercent_data();
@@ -141,6 +143,148 @@ void TestParsers::probeRealOutput()
     const ProbeFindings findings = ParseProbeChunk(output, QStringLiteral("/media/in/clip.avi"));
     QCOMPARE(findings.duration, QStringLiteral("00:00:02.04"));
     QCOMPARE(findings.videoSize, QStringLiteral(" 320x240 [SAR 1:1 DAR 4:3]"));
+}
+
+namespace {
+
+// The facts in one line each, so that a table row can say them all.
+QString Described(const ProbeFacts& facts)
+{
+    QStringList lines{QStringLiteral("start=%1 chapters=%2 created=%3")
+                          .arg(facts.startSeconds)
+                          .arg(int(facts.hasChapters))
+                          .arg(int(facts.hasCreationTime))};
+    for (const ProbeStream& s : facts.streams) {
+        const char* kind = s.kind == ProbeStream::Kind::Video      ? "v"
+                           : s.kind == ProbeStream::Kind::Audio    ? "a"
+                           : s.kind == ProbeStream::Kind::Subtitle ? "s"
+                                                                   : "o";
+        QString line = QStringLiteral("%1%2 %3 [%4] \"%5\"%6%7")
+                           .arg(QLatin1String(kind))
+                           .arg(s.index)
+                           .arg(s.codec, s.language, s.title)
+                           .arg(s.isDefault ? QStringLiteral(" default") : QString())
+                           .arg(s.attachedPicture ? QStringLiteral(" cover") : QString());
+        if (s.kind == ProbeStream::Kind::Video) {
+            line += QStringLiteral(" %1/%2 <%3> %4/%5/%6 %7fps %8tbr")
+                        .arg(s.pixelFormat)
+                        .arg(s.bitDepth)
+                        .arg(s.fieldOrder, s.colorMatrix, s.colorPrimaries, s.colorTransfer)
+                        .arg(s.fps)
+                        .arg(s.tbr);
+        }
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// Every stream of the input with what a conversion must keep or mend: the
+// texts as ffmpeg 5.1 prints them, and as the adapter rewrites the picture
+// line (no commas inside the parentheses).
+void TestParsers::probeFacts_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray banner = "ffmpeg version 5.1 Copyright (c) 2000-2022\n  configuration: --enable-gpl\n";
+    QTest::addRow("tracks, languages, titles, chapters")
+        << banner + "Input #0, matroska,webm, from '/in/a.mkv':\n"
+                    "  Metadata:\n"
+                    "    ENCODER         : Lavf59.27.100\n"
+                    "    creation_time   : 2024-05-01T10:00:00.000000Z\n"
+                    "  Duration: 00:00:03.04, start: 0.000000, bitrate: 189 kb/s\n"
+                    "  Chapters:\n"
+                    "    Chapter #0:0: start 0.000000, end 1.500000\n"
+                    "      Metadata:\n"
+                    "        title           : One\n"
+                    "  Stream #0:0: Video: h264 (High), yuv420p(tv progressive), 320x240, [SAR 1:1 DAR 4:3], "
+                    "25 fps, 25 tbr, 1k tbn\n"
+                    "    Metadata:\n"
+                    "      DURATION        : 00:00:03.023000000\n"
+                    "  Stream #0:1(eng): Audio: aac (LC), 44100 Hz, stereo, fltp (default)\n"
+                    "  Stream #0:2(fre): Audio: aac (LC), 44100 Hz, mono, fltp\n"
+                    "    Metadata:\n"
+                    "      title           : Version fran\xc3\xa7"
+                    "aise\n"
+                    "      ENCODER         : Lavc59.37.100 aac\n"
+                    "  Stream #0:3(eng): Subtitle: subrip (forced)\n"
+                    "  Stream #0:4: Attachment: ttf\n"
+                    "    Metadata:\n"
+                    "      filename        : font.ttf\n"
+                    "At least one output file must be specified\n"
+        << QStringLiteral("start=0 chapters=1 created=1\n"
+                          "v0 h264 [] \"\" yuv420p/8 <progressive> // 25fps 25tbr\n"
+                          "a1 aac [eng] \"\" default\n"
+                          "a2 aac [fre] \"Version fran\u00e7aise\"\n"
+                          "s3 subrip [eng] \"\"\n"
+                          "o4 ttf [] \"\"");
+    QTest::addRow("HDR10, as ffmpeg prints it")
+        << banner + "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/a.mp4':\n"
+                    "  Duration: 00:00:02.00, start: 0.000000, bitrate: 199 kb/s\n"
+                    "  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), "
+                    "yuv420p10le(tv, bt2020nc/bt2020/smpte2084, progressive), 320x240 [SAR 1:1 DAR 4:3], 183 kb/s, "
+                    "25 fps, 25 tbr, 12800 tbn (default)\n"
+                    "    Metadata:\n"
+                    "      handler_name    : VideoHandler\n"
+        << QStringLiteral("start=0 chapters=0 created=0\n"
+                          "v0 hevc [] \"\" default yuv420p10le/10 <progressive> bt2020nc/bt2020/smpte2084 25fps 25tbr");
+    QTest::addRow("HLG, as the adapter writes it")
+        << banner + "Input #0, matroska,webm, from '/in/a.mkv':\n"
+                    "  Duration: 00:00:02.00, start: 0.000000, bitrate: 199 kb/s\n"
+                    "  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv bt2020nc/bt2020/arib-std-b67), 320x240, "
+                    "[SAR 1:1 DAR 4:3], 50 fps, 50 tbr, 1k tbn (default)\n"
+        << QStringLiteral("start=0 chapters=0 created=0\n"
+                          "v0 hevc [] \"\" default yuv420p10le/10 <> bt2020nc/bt2020/arib-std-b67 50fps 50tbr");
+    QTest::addRow("interlaced DVD in MPEG-TS, start time")
+        << banner + "Input #0, mpegts, from '/in/a.ts':\n"
+                    "  Duration: 00:00:02.09, start: 1.472422, bitrate: 4395 kb/s\n"
+                    "  Program 1 \n"
+                    "    Metadata:\n"
+                    "      service_name    : Service01\n"
+                    "  Stream #0:0[0x100]: Video: mpeg2video (Main) ([2][0][0][0] / 0x0002), yuv420p(tv, top first), "
+                    "720x576 [SAR 16:15 DAR 4:3], 25 fps, 25 tbr, 90k tbn\n"
+                    "    Side data:\n"
+                    "      cpb: bitrate max/min/avg: 0/0/0 buffer size: 1130496 vbv_delay: N/A\n"
+                    "  Stream #0:1[0x101](deu): Audio: mp2 ([3][0][0][0] / 0x0003), 48000 Hz, stereo, fltp, 384 kb/s\n"
+        << QStringLiteral("start=1.47242 chapters=0 created=0\n"
+                          "v0 mpeg2video [] \"\" yuv420p/8 <top first> // 25fps 25tbr\n"
+                          "a1 mp2 [deu] \"\"");
+    QTest::addRow("bottom field first read as swapped, one colour name")
+        << banner + "Input #0, avi, from '/in/a.avi':\n"
+                    "  Stream #0:0: Video: dvvideo, yuv411p(bt470bg, bottom coded first (swapped)), 720x480, "
+                    "29.97 fps, 29.97 tbr, 29.97 tbn\n"
+        << QStringLiteral("start=0 chapters=0 created=0\n"
+                          "v0 dvvideo [] \"\" yuv411p/8 <bottom first> bt470bg/bt470bg/bt470bg 29.97fps 29.97tbr");
+    QTest::addRow("variable rate, cover picture, no colour")
+        << banner + "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/a.mp4':\n"
+                    "  Metadata:\n"
+                    "    creation_time   : 2024-05-01T10:00:00.000000Z\n"
+                    "  Duration: 00:00:04.02, start: 0.000000, bitrate: 999 kb/s\n"
+                    "  Stream #0:0[0x1](und): Video: h264 (Baseline) (avc1 / 0x31637661), yuv420p, 320x240, "
+                    "977 kb/s, 42.18 fps, 120 tbr, 1000k tbn (default)\n"
+                    "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s\n"
+                    "  Stream #0:2: Video: mjpeg (Baseline), yuvj420p(pc, bt470bg/unknown/unknown), 600x600, "
+                    "90k tbr, 90k tbn (attached pic)\n"
+        << QStringLiteral("start=0 chapters=0 created=1\n"
+                          "v0 h264 [] \"\" default yuv420p/8 <> // 42.18fps 120tbr\n"
+                          "a1 aac [] \"\"\n"
+                          "v2 mjpeg [] \"\" cover yuvj420p/8 <> bt470bg/unknown/unknown 0fps 90000tbr");
+    QTest::addRow("a name that looks like a stream counts for nothing")
+        << banner + "Input #0, avi, from '/in/x\n  Stream #0:0: Subtitle: ass\n':\n"
+                    "  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n"
+        << QStringLiteral("start=0 chapters=0 created=0\n"
+                          "a0 mp3 [] \"\"");
+}
+
+void TestParsers::probeFacts()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, expected);
+    const QString path =
+        QString::fromUtf8(output.mid(output.indexOf("from '") + 6)).section(QStringLiteral("':"), 0, 0);
+    QCOMPARE(Described(ParseProbeFacts(output, path)), expected);
 }
 
 void TestParsers::progressTime_data()

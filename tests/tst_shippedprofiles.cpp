@@ -1,6 +1,8 @@
 #include "TestMedia.h"
+#include "core/conversion/ConversionChoices.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderProcess.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/storage/TNewInifile.h"
@@ -127,6 +129,7 @@ private:
     QTemporaryDir m_work;
     QStringList m_inputs;
     QList<double> m_inputSeconds;
+    QList<ProbeFacts> m_facts;
 };
 
 void TestShippedProfiles::initTestCase()
@@ -140,6 +143,13 @@ void TestShippedProfiles::initTestCase()
         QVERIFY2(seconds > 0, input.label);
         m_inputs.append(path);
         m_inputSeconds.append(seconds);
+        // What a batch learns of the input before converting it.
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QStringLiteral(FW_ADAPTER_PATH), ProbeCommand(path).arguments);
+        QVERIFY(probe.waitForFinished(60000));
+        m_facts.append(ParseProbeFacts(probe.readAll(), path));
+        QVERIFY2(!m_facts.last().streams.isEmpty(), input.label);
     }
 }
 
@@ -309,6 +319,8 @@ void TestShippedProfiles::convertsAtDefaults()
     TNewInifile ini(profile);
     const QString type = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Type"), QStringLiteral("mp4"));
     ini.Free();
+    // Fitted to what the input holds, as a batch fits them.
+    options = JoinCommandLine(ChooseConversion(m_facts.at(input), SplitCommandLine(options), u'.' + type).arguments);
     const QString output = dir.filePath(QFileInfo(m_inputs.at(input)).completeBaseName() + u'.' + type);
 
     EncoderProcess encoder;

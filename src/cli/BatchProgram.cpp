@@ -106,11 +106,11 @@ BatchProgram::BatchProgram(const QString& programFilePath, const BatchArguments&
 
     KeepEncoderLogs(m_engine, m_tasks);
     connect(&m_engine, &BatchEngine::taskStarted, this,
-            [this](int index, const QString& fileName, const QString& outputPath) {
+            [this](int index, const QString& fileName, const QString& outputPath, const QStringList& decisions) {
                 if (m_outputs.size() <= index)
                     m_outputs.resize(index + 1);
                 m_outputs[index] = outputPath;
-                m_report->taskStarted(index, fileName, outputPath);
+                m_report->taskStarted(index, fileName, outputPath, decisions);
                 if (m_logs) {
                     m_logs->taskStarted(index, fileName);
                     reportLogFailures();

@@ -4,6 +4,7 @@
 #include "core/tasks/TimeText.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -70,14 +71,16 @@ void BatchReport::batchStarted(int taskCount, const QString& profileName, const 
                   .arg(Files(taskCount), profileName, QDir::toNativeSeparators(outputFolder)));
 }
 
-void BatchReport::taskStarted(int index, const QString& input, const QString& output)
+void BatchReport::taskStarted(int index, const QString& input, const QString& output, const QStringList& decisions)
 {
     m_running.insert(index, Running{FileNamePart(input), 0, 0});
     switch (m_form) {
     case Form::Json:
-        writeJson(
-            QStringLiteral("task-started"),
-            {{QStringLiteral("index"), index}, {QStringLiteral("input"), input}, {QStringLiteral("output"), output}});
+        writeJson(QStringLiteral("task-started"),
+                  {{QStringLiteral("index"), index},
+                   {QStringLiteral("input"), input},
+                   {QStringLiteral("output"), output},
+                   {QStringLiteral("decisions"), QJsonArray::fromStringList(decisions)}});
         break;
     case Form::Lines:
         writeLine(

@@ -63,7 +63,9 @@ public:
     Form form() const { return m_form; }
 
     void batchStarted(int taskCount, const QString& profileName, const QString& outputFolder);
-    void taskStarted(int index, const QString& input, const QString& output);
+    // With --json, the "task-started" event carries what was decided for the
+    // input as "decisions", one text each.
+    void taskStarted(int index, const QString& input, const QString& output, const QStringList& decisions = {});
     // The task was not converted: its finished output was already there.
     void taskSkipped(int index, const QString& input, const QString& output);
     void progress(int index, int percent, int totalPercent, const ClockReading& clock);

@@ -137,10 +137,15 @@ QString DescribeProfile(const QString& profileName, const QString& profileExt, c
             if (row.shown.grid != grid)
                 continue;
             any = true;
-            const QStringList added = contributions.value(i).arguments;
+            const ParameterContribution contribution = contributions.value(i);
+            const QStringList& added = contribution.arguments;
+            QString adds = added.isEmpty() ? QStringLiteral("nothing") : JoinCommandLine(added).mid(1);
+            if (!contribution.joinedInto.isEmpty()) {
+                adds = QStringLiteral("%1 to the filter chain of \"%2\"")
+                           .arg(JoinCommandLine({contribution.chainFilter}).mid(1), contribution.joinedInto);
+            }
             text += QStringLiteral("  %1 = %2\n      %3\n      adds: %4\n")
-                        .arg(row.shown.name, row.shown.value, WhatRowTakes(row),
-                             added.isEmpty() ? QStringLiteral("nothing") : JoinCommandLine(added).mid(1));
+                        .arg(row.shown.name, row.shown.value, WhatRowTakes(row), adds);
         }
         if (!any)
             text += QStringLiteral("  (no rows)\n");

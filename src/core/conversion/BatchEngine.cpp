@@ -2,9 +2,11 @@
 #include "core/conversion/ProbeParse.h"
 #include "core/tasks/TimeText.h"
 
+#include "core/conversion/ConversionChoices.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/FrameLimit.h"
 #include "core/conversion/OutputPath.h"
+#include "core/conversion/ProbeService.h"
 #include "core/conversion/ProgressParse.h"
 #include "core/conversion/SimultaneousRuns.h"
 
@@ -82,6 +84,7 @@ BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderP
     plan.outputFolder = preferences.outputPath;
     plan.overwrite = preferences.overwrite;
     plan.simultaneous = SimultaneousRuns(preferences.simultaneous, SplitCommandLine(profile.options));
+    plan.choosesByInput = true;
     // Tasks converted before (by an earlier batch, or before a restart)
     // keep their rows, their status and their files.
     if (preferences.skipConverted) {
@@ -91,6 +94,26 @@ BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderP
         }
     }
     return plan;
+}
+
+ProbedInput NoteProbedInput(const QString& path, const ProbeFacts& facts)
+{
+    const QFileInfo file(path);
+    return {facts, file.size(), file.lastModified()};
+}
+
+QHash<QString, ProbeFacts> FactsStillTrue(const QList<ltvItemData>& tasks, const QHash<QString, ProbedInput>& noted)
+{
+    QHash<QString, ProbeFacts> known;
+    for (const ltvItemData& task : tasks) {
+        const auto found = noted.constFind(task.FileName);
+        if (found == noted.cend() || known.contains(task.FileName))
+            continue;
+        const QFileInfo file(task.FileName);
+        if (file.exists() && file.size() == found->size && file.lastModified() == found->modified)
+            known.insert(task.FileName, found->facts);
+    }
+    return known;
 }
 
 BatchEngine::BatchEngine(QObject* parent) : QObject(parent)
@@ -155,8 +178,25 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_clock.start();
     for (const auto& slot : m_slots) {
         slot->inFlight = false;
+        slot->waitsForFacts = false;
         slot->paused = false;
         slot->endDuringPause.reset();
+    }
+    // The last batch's probes may still be handing out their findings: the
+    // service goes once it has returned.
+    if (m_prober) {
+        m_prober->disconnect(this);
+        m_prober->clear();
+        m_prober.release()->deleteLater();
+    }
+    m_probing.clear();
+    m_facts.clear();
+    m_probeNext = 0;
+    if (m_plan.choosesByInput) {
+        m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
+        m_prober->setMaxRunning(1);
+        connect(m_prober.get(), &ProbeService::probed, this,
+                [this](const QString&, const ProbeFindings& findings) { factsFound(findings.facts); });
     }
 
     const QString resolved = QFileInfo(m_plan.outputFolder).canonicalFilePath();
@@ -209,6 +249,7 @@ void BatchEngine::stop()
             slot->encoder->stop();
         }
         takeUpEndsDuringPause();
+        dropWaiting();
         return;
     }
     if (m_state != BatchState::Running)
@@ -218,6 +259,22 @@ void BatchEngine::stop()
     // then takes the stop path.
     for (const auto& slot : m_slots)
         slot->encoder->stop();
+    dropWaiting();
+}
+
+void BatchEngine::dropWaiting()
+{
+    bool dropped = false;
+    for (const auto& slot : m_slots)
+        dropped = std::exchange(slot->waitsForFacts, false) || dropped;
+    if (m_prober)
+        m_prober->clear();
+    m_probing.clear();
+    // A task that waited for its probe was never started; with no run left
+    // to end, nothing else would end the batch.
+    if (dropped)
+        QMetaObject::invokeMethod(
+            this, [this] { endIfDone(); }, Qt::QueuedConnection);
 }
 
 bool BatchEngine::pause()
@@ -233,6 +290,8 @@ bool BatchEngine::pause()
         return false;
     m_state = BatchState::Paused;
     m_pausedAtMs = m_clock.elapsed();
+    if (m_prober)
+        m_prober->setPaused(true);
     std::sort(paused.begin(), paused.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
     for (Slot* slot : std::as_const(paused)) {
         slot->paused = true;
@@ -258,6 +317,8 @@ bool BatchEngine::resume()
         emit statusChanged(slot->taskIndex, TaskStatus::Converting);
     }
     takeUpEndsDuringPause();
+    if (m_prober)
+        m_prober->setPaused(false);
     return true;
 }
 
@@ -295,6 +356,7 @@ void BatchEngine::abandon()
     // Idle first: whoever hears of the marks may start a new batch at once,
     // and the encoders asked to end must still be this batch's.
     m_state = BatchState::Idle;
+    dropWaiting();
     QList<Slot*> abandoned;
     for (const auto& slot : m_slots) {
         slot->endDuringPause.reset();
@@ -346,7 +408,8 @@ QList<RunningTask> BatchEngine::running() const
 
 int BatchEngine::inFlightCount() const
 {
-    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot->inFlight; }));
+    return int(std::count_if(m_slots.begin(), m_slots.end(),
+                             [](const auto& slot) { return slot->inFlight || slot->waitsForFacts; }));
 }
 
 const BatchEngine::Slot* BatchEngine::earliestInFlight() const
@@ -375,8 +438,63 @@ void BatchEngine::runTask(Slot& slot)
 {
     const int index = int(m_nextTask++);
     advanceNextTask();
-    const ltvItemData& task = m_plan.tasks.at(index);
     slot.taskIndex = index;
+    // An encoder that cannot be launched fails the task at once, as always,
+    // without a probe first.
+    if (m_plan.choosesByInput && IsLaunchableEncoder(m_plan.encoderPath)) {
+        probeAhead();
+        if (!m_facts.contains(index)) {
+            slot.waitsForFacts = true;
+            return;
+        }
+    }
+    launchTask(slot);
+}
+
+void BatchEngine::probeAhead()
+{
+    const qsizetype last = std::min<qsizetype>(m_plan.tasks.size(), m_nextTask + m_plan.simultaneous);
+    for (; m_probeNext < last; ++m_probeNext) {
+        const int index = int(m_probeNext);
+        if (m_plan.passOver.contains(index))
+            continue;
+        const QString& path = m_plan.tasks.at(index).FileName;
+        if (const auto known = m_plan.knownFacts.constFind(path); known != m_plan.knownFacts.cend()) {
+            m_facts.insert(index, *known);
+        } else {
+            m_probing.push_back(index);
+            m_prober->enqueue(path);
+        }
+    }
+}
+
+void BatchEngine::factsFound(const ProbeFacts& facts)
+{
+    if (m_probing.empty())
+        return;
+    const int index = m_probing.front();
+    m_probing.pop_front();
+    m_facts.insert(index, facts);
+    if (m_state != BatchState::Running)
+        return;
+    for (const auto& slot : m_slots) {
+        if (!slot->waitsForFacts || slot->taskIndex != index)
+            continue;
+        slot->waitsForFacts = false;
+        // The encoder could not be launched for an earlier task: this one
+        // is not tried either.
+        if (m_launchFailed)
+            endIfDone();
+        else
+            launchTask(*slot);
+        return;
+    }
+}
+
+void BatchEngine::launchTask(Slot& slot)
+{
+    const int index = slot.taskIndex;
+    const ltvItemData& task = m_plan.tasks.at(index);
     slot.position = 0;
     slot.chunkCount = 0;
     slot.percent = 0;
@@ -406,8 +524,16 @@ void BatchEngine::runTask(Slot& slot)
     m_outputs.insert(OutputKey(output));
     // The clip switches belong to this task alone; the next one starts
     // again from the profile's switches.
-    const EncoderCommand command = ConvertCommand(task.FileName, m_plan.options + ClipSwitches(task), output);
-    emit taskStarted(index, task.FileName, output);
+    QString options = m_plan.options;
+    QStringList decisions;
+    if (m_plan.choosesByInput) {
+        const ConversionChoices choices =
+            ChooseConversion(m_facts.take(index), SplitCommandLine(options), m_plan.profileExt);
+        options = JoinCommandLine(choices.arguments);
+        decisions = choices.decisions;
+    }
+    const EncoderCommand command = ConvertCommand(task.FileName, options + ClipSwitches(task), output);
+    emit taskStarted(index, task.FileName, output, decisions);
     if (!slot.inFlight)
         return;
     if (!slot.refusal.isEmpty()) {

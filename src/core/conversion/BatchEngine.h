@@ -1,21 +1,27 @@
 #pragma once
 
 #include "core/conversion/EncoderProcess.h"
+#include "core/conversion/ProbeParse.h"
 #include "core/platform/FileIdentity.h"
 #include "core/storage/PreferenceValues.h"
 #include "core/tasks/TaskRecord.h"
 #include "core/tasks/TaskStatus.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class ProbeService;
 
 // Everything one batch needs, taken when it starts: the tasks in list
 // order, the encoder, the switches of the profile and where the outputs go.
@@ -44,7 +50,28 @@ struct BatchPlan {
     // The tasks, by index, that the batch passes over: they keep their
     // status, count nowhere and nothing is reported about them.
     QSet<int> passOver;
+    // Each task's input is probed through the encoder before its run, and
+    // the run keeps what the input holds as ChooseConversion decides from
+    // what the probe found. The probes run ahead of the runs, one at a time,
+    // so that a task's facts are known by the time a run has ended.
+    bool choosesByInput = false;
+    // What earlier probes found, by input path: those inputs are not probed
+    // again.
+    QHash<QString, ProbeFacts> knownFacts;
 };
+
+// What a probe found in a file, with the file's size and time of change
+// then: a batch may take the facts over while the file has not changed.
+struct ProbedInput {
+    ProbeFacts facts;
+    qint64 size = -1;
+    QDateTime modified;
+};
+// `facts` of the file at `path` as it is now.
+ProbedInput NoteProbedInput(const QString& path, const ProbeFacts& facts);
+// The facts of those tasks' inputs that were noted and have not changed
+// since, by path: the batch's known facts.
+QHash<QString, ProbeFacts> FactsStillTrue(const QList<ltvItemData>& tasks, const QHash<QString, ProbedInput>& noted);
 
 // What a batch takes from the profile chosen: its switches and its output type.
 struct ProfileSwitches {
@@ -95,6 +122,10 @@ struct RunningTask {
 // is driven by the encoders' output and ends on the calling thread and
 // never waits; what happens is reported by signals, so a window, a headless
 // program or a test can show or check it.
+//
+// A plan that chooses by input probes a task's input before anything is
+// reported about it; a task whose probe has not ended when the batch is
+// stopped or abandoned was never started and keeps its status.
 //
 // For each task the signals come in this order: taskStarted,
 // encoderStarting, statusChanged "Converting", then for each output chunk encoderOutput and (from the
@@ -163,7 +194,9 @@ public:
     QList<RunningTask> running() const;
 
 signals:
-    void taskStarted(int index, const QString& fileName, const QString& outputPath);
+    // `decisions` says, one line each, what the conversion decided for this
+    // input (ChooseConversion); empty unless the plan chooses by input.
+    void taskStarted(int index, const QString& fileName, const QString& outputPath, const QStringList& decisions);
     // The program and the exact arguments that the task's encoder is about
     // to be launched with.
     void encoderStarting(int index, const QString& program, const QStringList& arguments);
@@ -189,6 +222,8 @@ private:
         quint64 run = 0;
         // From the task's start until its end has been reported.
         bool inFlight = false;
+        // The slot holds its next task, whose probe has not ended yet.
+        bool waitsForFacts = false;
         bool paused = false;
         int taskIndex = 0;
         double position = 0;
@@ -225,6 +260,13 @@ private:
     int currentPercent() const;
     void advanceNextTask();
     void runTask(Slot& slot);
+    void launchTask(Slot& slot);
+    // Queues the probes of the tasks that start next, up to one per run at
+    // once ahead of the last task started.
+    void probeAhead();
+    void factsFound(const ProbeFacts& facts);
+    // Lets go of the slots that wait for a probe, and of the probes.
+    void dropWaiting();
     void readChunk(Slot& slot, const QByteArray& chunk);
     void readLength(Slot& slot, const QByteArray& chunk);
     // Stops a run whose input's frames turn out larger than any video this
@@ -284,6 +326,13 @@ private:
 
     // The next task to start.
     qsizetype m_nextTask = 0;
+    // Choosing by input: the probes of the batch, the tasks they were queued
+    // for (in queue order, as the findings come), the next task to queue
+    // one for, and what was found for the tasks not yet started.
+    std::unique_ptr<ProbeService> m_prober;
+    std::deque<int> m_probing;
+    qsizetype m_probeNext = 0;
+    QHash<int, ProbeFacts> m_facts;
     // A run could not be launched: nothing more starts, and the batch ends
     // as a launch failure once the runs still going have ended.
     bool m_launchFailed = false;

@@ -4,32 +4,53 @@
 #include "core/conversion/EncoderCommand.h"
 #include "core/tasks/TaskQueue.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringView>
 
+#include <memory>
+
 void KeepEncoderLogs(BatchEngine& engine, TaskQueue& tasks)
 {
-    QObject::connect(&engine, &BatchEngine::taskStarted, &tasks, [&tasks](int index) { tasks.clearLog(index); });
+    // What was decided for a task is said when it starts, and written under
+    // its command line once that is known.
+    auto decided = std::make_shared<QHash<int, QStringList>>();
+    QObject::connect(&engine, &BatchEngine::taskStarted, &tasks,
+                     [&tasks, decided](int index, const QString&, const QString&, const QStringList& decisions) {
+                         tasks.clearLog(index);
+                         decided->insert(index, decisions);
+                     });
     QObject::connect(&engine, &BatchEngine::encoderOutput, &tasks,
                      [&tasks](int index, const QByteArray& chunk) { tasks.appendLog(index, chunk); });
     QObject::connect(&engine, &BatchEngine::encoderStarting, &tasks,
-                     [&tasks](int index, const QString& program, const QStringList& arguments) {
-                         tasks.appendLog(index, EncoderLogHeader(program, arguments));
+                     [&tasks, decided](int index, const QString& program, const QStringList& arguments) {
+                         tasks.appendLog(index, EncoderLogHeader(program, arguments, decided->take(index)));
                      });
 }
 
 namespace {
 
 const QByteArray HeaderTitle = "Encoder command line:\n";
+const QByteArray DecisionsTitle = "Conversion decisions:\n";
 
 } // namespace
 
-QByteArray EncoderLogHeader(const QString& program, const QStringList& arguments)
+QByteArray EncoderLogHeader(const QString& program, const QStringList& arguments, const QStringList& decisions)
 {
     // A line end inside an argument would cut the line in two, and a pasted
     // line end runs what came before it; a quoted one is only a character.
-    return HeaderTitle + ShellQuotedCommand(program, arguments).toUtf8() + "\n\n";
+    QByteArray header = HeaderTitle + ShellQuotedCommand(program, arguments).toUtf8() + "\n\n";
+    if (decisions.isEmpty())
+        return header;
+    header += DecisionsTitle;
+    for (const QString& line : decisions) {
+        // One line each, whatever a track's title holds.
+        QString shown = line;
+        shown.replace(u'\n', u' ').replace(u'\r', u' ');
+        header += "  " + shown.toUtf8() + '\n';
+    }
+    return header + '\n';
 }
 
 QString EncoderLogText(const QByteArray& log)
@@ -161,6 +182,12 @@ QString FailureReason(const QByteArray& log)
                 ++end;
         }
         output.remove(0, end);
+    }
+    // The decisions under it say what was done, never why a run failed: they
+    // end at the first empty line.
+    if (qsizetype at = 0; (at = output.indexOf(DecisionsTitle)) >= 0 && output.left(at).trimmed().isEmpty()) {
+        const qsizetype end = output.indexOf("\n\n", at);
+        output.remove(0, end < 0 ? output.size() : end);
     }
     const QString text = EncoderLogText(output);
     const QList<QStringView> lines = QStringView(text).split(u'\n');

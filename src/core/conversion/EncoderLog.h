@@ -15,8 +15,10 @@ class TaskQueue;
 void KeepEncoderLogs(BatchEngine& engine, TaskQueue& tasks);
 
 // The first lines of a task's log: the command line the encoder ran with,
-// shell-quoted so that it can be pasted into a terminal and run again.
-QByteArray EncoderLogHeader(const QString& program, const QStringList& arguments);
+// shell-quoted so that it can be pasted into a terminal and run again, then
+// an empty line; and when anything was decided for the input, the title
+// "Conversion decisions:", one indented line per decision and an empty line.
+QByteArray EncoderLogHeader(const QString& program, const QStringList& arguments, const QStringList& decisions = {});
 
 // A log as a terminal would have shown it: lines that the encoder redrew
 // in place (ended by a carriage return) show only their last state, and
@@ -29,7 +31,8 @@ QString EncoderLogText(const QByteArray& log);
 // end, the closing "Conversion failed!" and the adapter's opening line about
 // the confinement. When no line states an error, the last line that is none
 // of those, then "Conversion failed!" itself; empty for a log without text.
-// The command line at the top of a log is never the reason. The line is
+// The command line at the top of a log, and the decisions under it, are
+// never the reason. The line is
 // given as the user reads it: without the adapter's "wmaspi: " marker, and
 // with the output's name where it names the hidden file written in its
 // place (".clip.partial-4242.mp4" reads "clip.mp4").

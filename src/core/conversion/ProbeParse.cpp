@@ -1,5 +1,8 @@
 #include "core/conversion/ProbeParse.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace {
 
 // The text before the first `mark`; empty when there is none.
@@ -46,4 +49,224 @@ ProbeFindings ParseProbeChunk(const QByteArray& chunk, const QString& path)
     rest = after(after(rest, ','), ',');
     findings.videoSize = QString::fromUtf8(upTo(rest, ','));
     return findings;
+}
+
+namespace {
+
+// The fields of a stream line's description, cut at the commas that stand
+// outside parentheses and brackets.
+QList<QStringView> TopLevelFields(QStringView text)
+{
+    QList<QStringView> fields;
+    int depth = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'(' || c == u'[')
+            ++depth;
+        else if ((c == u')' || c == u']') && depth > 0)
+            --depth;
+        else if (c == u',' && depth == 0) {
+            fields << text.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    fields << text.mid(from).trimmed();
+    return fields;
+}
+
+// A number with an optional "k" (thousands), as "25", "29.97", "90k".
+double RateValue(QStringView text)
+{
+    double scale = 1;
+    if (text.endsWith(u'k')) {
+        scale = 1000;
+        text.chop(1);
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value * scale : 0;
+}
+
+int BitDepthOf(const QString& pixelFormat)
+{
+    static const QRegularExpression deep(QStringLiteral("(?:p|gray|y)(\\d{1,2})(?:le|be)$"));
+    static const QRegularExpression packed(QStringLiteral("^p0(\\d\\d)(?:le|be)?$"));
+    if (const QRegularExpressionMatch m = packed.match(pixelFormat); m.hasMatch())
+        return m.captured(1).toInt();
+    if (const QRegularExpressionMatch m = deep.match(pixelFormat); m.hasMatch())
+        return m.captured(1).toInt();
+    if (pixelFormat.startsWith(QStringLiteral("rgb48")) || pixelFormat.startsWith(QStringLiteral("rgba64")) ||
+        pixelFormat.startsWith(QStringLiteral("bgr48")) || pixelFormat.startsWith(QStringLiteral("bgra64")))
+        return 16;
+    return pixelFormat.isEmpty() ? 0 : 8;
+}
+
+// "yuv420p10le(tv, bt2020nc/bt2020/smpte2084, progressive)", or with the
+// commas inside the parentheses gone, as the adapter writes it.
+void ReadPixelField(QStringView field, ProbeStream& stream)
+{
+    const qsizetype open = field.indexOf(u'(');
+    stream.pixelFormat = field.left(open < 0 ? field.size() : open).trimmed().toString();
+    stream.bitDepth = BitDepthOf(stream.pixelFormat);
+    if (open < 0)
+        return;
+    const QString inside = field.mid(open + 1).toString().remove(u')');
+    if (inside.contains(QStringLiteral("top first")) || inside.contains(QStringLiteral("top coded first")))
+        stream.fieldOrder = QStringLiteral("top first");
+    else if (inside.contains(QStringLiteral("bottom first")) || inside.contains(QStringLiteral("bottom coded first")))
+        stream.fieldOrder = QStringLiteral("bottom first");
+    else if (inside.contains(QStringLiteral("progressive")))
+        stream.fieldOrder = QStringLiteral("progressive");
+    static const QStringList notColour{QStringLiteral("tv"),      QStringLiteral("pc"),         QStringLiteral("top"),
+                                       QStringLiteral("bottom"),  QStringLiteral("first"),      QStringLiteral("coded"),
+                                       QStringLiteral("swapped"), QStringLiteral("progressive")};
+    const QStringList words = inside.split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        if (word == u"tv" || word == u"pc")
+            stream.colorRange = word;
+        const QStringList triple = word.split(u'/');
+        if (triple.size() == 3) {
+            stream.colorMatrix = triple.at(0);
+            stream.colorPrimaries = triple.at(1);
+            stream.colorTransfer = triple.at(2);
+        } else if (triple.size() == 1 && !notColour.contains(word) && !word.startsWith(u'(')) {
+            // One name for all three when they agree, as "bt709".
+            stream.colorMatrix = stream.colorPrimaries = stream.colorTransfer = word;
+        }
+    }
+}
+
+// "Stream #0:1[0x101](fre): Audio: aac (LC), 44100 Hz, stereo, fltp (default)"
+bool ReadStreamLine(QStringView line, ProbeStream& stream)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^Stream #\\d+:(\\d+)(?:\\[[^\\]]*\\])?(?:\\(([^)]*)\\))?: ([A-Za-z]+): (.*)$"));
+    const QRegularExpressionMatch m = head.match(line.toString());
+    if (!m.hasMatch())
+        return false;
+    stream.index = m.captured(1).toInt();
+    stream.language = m.captured(2);
+    if (stream.language == QStringLiteral("und"))
+        stream.language.clear();
+    const QString kind = m.captured(3);
+    stream.kind = kind == QStringLiteral("Video")      ? ProbeStream::Kind::Video
+                  : kind == QStringLiteral("Audio")    ? ProbeStream::Kind::Audio
+                  : kind == QStringLiteral("Subtitle") ? ProbeStream::Kind::Subtitle
+                                                       : ProbeStream::Kind::Other;
+    QString description = m.captured(4).trimmed();
+    // The dispositions close the line, each in its own parentheses.
+    static const QRegularExpression disposition(QStringLiteral("\\s*\\(([a-z ]+)\\)$"));
+    for (QRegularExpressionMatch d = disposition.match(description); d.hasMatch(); d = disposition.match(description)) {
+        const QString flag = d.captured(1);
+        if (flag == QStringLiteral("default"))
+            stream.isDefault = true;
+        else if (flag == QStringLiteral("attached pic"))
+            stream.attachedPicture = true;
+        else if (!QStringList{QStringLiteral("forced"), QStringLiteral("dub"), QStringLiteral("original"),
+                              QStringLiteral("comment"), QStringLiteral("lyrics"), QStringLiteral("karaoke"),
+                              QStringLiteral("hearing impaired"), QStringLiteral("visual impaired"),
+                              QStringLiteral("clean effects"), QStringLiteral("timed thumbnails"),
+                              QStringLiteral("captions"), QStringLiteral("descriptions"), QStringLiteral("metadata"),
+                              QStringLiteral("dependent"), QStringLiteral("still image"),
+                              QStringLiteral("non diegetic")}
+                      .contains(flag))
+            break; // part of the description itself, as "(LC)" of a codec
+        description.chop(d.capturedLength());
+    }
+    const QList<QStringView> fields = TopLevelFields(description);
+    const QStringView first = fields.value(0);
+    const qsizetype blank = first.indexOf(u' ');
+    stream.codec = first.left(blank < 0 ? first.size() : blank).toString();
+    if (stream.kind != ProbeStream::Kind::Video)
+        return true;
+    if (fields.size() > 1)
+        ReadPixelField(fields.at(1), stream);
+    for (const QStringView field : fields) {
+        if (field.endsWith(QStringLiteral(" fps")))
+            stream.fps = RateValue(field.chopped(4));
+        else if (field.endsWith(QStringLiteral(" tbr")))
+            stream.tbr = RateValue(field.chopped(4));
+    }
+    return true;
+}
+
+qsizetype IndentOf(QStringView line)
+{
+    qsizetype n = 0;
+    while (n < line.size() && line.at(n) == u' ')
+        ++n;
+    return n;
+}
+
+} // namespace
+
+ProbeFacts ParseProbeFacts(const QByteArray& output, const QString& path)
+{
+    const QByteArray pathBytes = path.toUtf8();
+    const qsizetype pathAt = pathBytes.isEmpty() ? -1 : output.indexOf(pathBytes);
+    const QString text = QString::fromUtf8(pathAt < 0 ? output : output.mid(pathAt + pathBytes.size()));
+
+    ProbeFacts facts;
+    // The metadata block being read: the file's (-1), a stream's (its place
+    // in `streams`) or one that does not count (-2), with the indent of its
+    // "Metadata:" line.
+    int metadataOf = -2;
+    qsizetype metadataIndent = -1;
+    int lineNumber = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        // Only the first line holds the rest of the line the path was on.
+        if (lineNumber++ == 0)
+            continue;
+        const qsizetype indent = IndentOf(line);
+        const QStringView content = line.mid(indent);
+        if (metadataIndent >= 0 && indent > metadataIndent) {
+            const qsizetype colon = content.indexOf(u':');
+            if (colon <= 0)
+                continue;
+            const QStringView key = content.left(colon).trimmed();
+            const QString value = content.mid(colon + 1).trimmed().toString();
+            if (metadataOf == -1 && key == u"creation_time")
+                facts.hasCreationTime = true;
+            else if (metadataOf >= 0 && key == u"title")
+                facts.streams[metadataOf].title = value;
+            continue;
+        }
+        metadataIndent = -1;
+        if (content == u"Metadata:") {
+            metadataIndent = indent;
+            // The file's block stands at the first indent, a stream's below
+            // its line; a chapter's or a program's does not count.
+            if (indent <= 2)
+                metadataOf = -1;
+            else if (metadataOf == -3 && !facts.streams.isEmpty())
+                metadataOf = int(facts.streams.size() - 1);
+            else
+                metadataOf = -2;
+            continue;
+        }
+        metadataOf = -2;
+        if (content.startsWith(u"Duration:")) {
+            const qsizetype start = content.indexOf(u"start: ");
+            if (start >= 0) {
+                const QStringView rest = content.mid(start + 7);
+                const qsizetype comma = rest.indexOf(u',');
+                facts.startSeconds = rest.left(comma < 0 ? rest.size() : comma).toDouble();
+            }
+        } else if (content == u"Chapters:" || content.startsWith(u"Chapter #")) {
+            facts.hasChapters = true;
+        } else if (content.startsWith(u"Output #")) {
+            break;
+        } else {
+            ProbeStream stream;
+            if (ReadStreamLine(content, stream)) {
+                facts.streams << stream;
+                // Its metadata, if any, follows right under it.
+                metadataOf = -3;
+            }
+        }
+    }
+    return facts;
 }

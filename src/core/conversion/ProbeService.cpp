@@ -176,6 +176,7 @@ void ProbeService::end(Probe& probe)
 void ProbeService::settle(Probe& probe)
 {
     probe.findings = ParseProbeChunk(probe.output, probe.path);
+    probe.findings.facts = ParseProbeFacts(probe.output, probe.path);
     probe.output = QByteArray();
     probe.ended = true;
     m_turn.start();

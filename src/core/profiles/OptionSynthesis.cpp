@@ -89,6 +89,19 @@ QString ArgumentOf(const Parameter& p, int grid, const GridValueLookup& shownVal
     return shownValue(grid, p.name);
 }
 
+// The filter chain a switch opens: 'v' for the video filters, 'a' for the
+// audio filters, 0 for any other switch. ffmpeg keeps only the last of
+// several -vf (or -af), so every row that adds a filter joins one chain.
+char ChainOf(const QString& cmd)
+{
+    const QString word = cmd.trimmed();
+    if (word == QStringLiteral("-vf") || word == QStringLiteral("-filter:v"))
+        return 'v';
+    if (word == QStringLiteral("-af") || word == QStringLiteral("-filter:a"))
+        return 'a';
+    return 0;
+}
+
 } // namespace
 
 void BuildOptionString(const QString& profilePath, const GridValueLookup& shownValue, QString& options)
@@ -109,7 +122,14 @@ void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownV
     // Contributions are collected apart and appended only once the whole
     // profile has been read, so a malformed profile leaves no half-built
     // switch text behind.
-    QString contributions;
+    struct Switch {
+        QString cmd;
+        QString argument;
+    };
+    QList<Switch> switches;
+    // Where the video and the audio chain stand in `switches`: the first row
+    // that adds a filter of the kind; the later ones join it in row order.
+    qsizetype chainAt[2] = {-1, -1};
     int grid = 1;
     const int count = ParameterCount(profile);
     for (const int k : ParameterNumbers(profile, count)) {
@@ -119,16 +139,30 @@ void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownV
         if (p.cmd.isEmpty() || argument.isEmpty())
             continue;
         // A lone backslash asks for the switch by itself, without argument.
-        if (argument == QStringLiteral("\\"))
-            argument.clear();
-        contributions += u' ' + p.cmd + u' ' + argument;
+        if (argument == QStringLiteral("\\")) {
+            switches.append({p.cmd, QString()});
+            continue;
+        }
+        if (const char chain = ChainOf(p.cmd)) {
+            qsizetype& at = chainAt[chain == 'v' ? 0 : 1];
+            if (at >= 0) {
+                switches[at].argument += u',' + argument;
+                continue;
+            }
+            at = switches.size();
+        }
+        switches.append({p.cmd, argument});
     }
+    QString contributions;
+    for (const Switch& s : std::as_const(switches))
+        contributions += u' ' + s.cmd + u' ' + s.argument;
     options += contributions;
 }
 
 QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, const GridValueLookup& shownValue)
 {
     QList<ParameterContribution> contributions;
+    qsizetype chainAt[2] = {-1, -1};
     int grid = 1;
     const int count = ParameterCount(profile);
     for (const int k : ParameterNumbers(profile, count)) {
@@ -150,6 +184,20 @@ QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, 
                 } else {
                     contribution.arguments.clear();
                     contribution.severalWords = argument;
+                }
+            }
+            const char chain = ChainOf(p.cmd);
+            if (chain && !contribution.arguments.isEmpty() && argument != QStringLiteral("\\")) {
+                qsizetype& at = chainAt[chain == 'v' ? 0 : 1];
+                if (at >= 0) {
+                    // The filter joins the chain of the first row that added one.
+                    ParameterContribution& first = contributions[at];
+                    contribution.chainFilter = contribution.arguments.constLast();
+                    contribution.joinedInto = first.name;
+                    contribution.arguments.clear();
+                    first.arguments.last() += u',' + contribution.chainFilter;
+                } else {
+                    at = contributions.size();
                 }
             }
         }

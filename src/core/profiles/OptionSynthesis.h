@@ -16,7 +16,10 @@ using GridValueLookup = std::function<QString(int grid, const QString& name)>;
 // read with the values the grids show now: for each parameter in the
 // profile's numbering order that has a switch and a non-empty argument, a
 // blank, the switch, a blank and the argument (nothing after the second
-// blank when the argument is a single backslash). Leaves `options` as it was
+// blank when the argument is a single backslash). The rows that add a video
+// filter ("-vf" or "-filter:v") make one chain: the first of them adds its
+// switch and the filters of all of them, in row order, joined by commas;
+// the audio filters ("-af", "-filter:a") likewise. Leaves `options` as it was
 // when no file exists at the path. Throws ProfileError when a shown caption
 // has no item in its value list, and when the profile's "Type" is not plain
 // (ProfileExtOf): the switches are asked for only to convert, and no output
@@ -44,6 +47,11 @@ struct ParameterContribution {
     // and is more than one word, where the switch text of BuildOptionString
     // would pass it as several arguments. Empty otherwise.
     QString severalWords;
+    // A filter row after the first of its kind adds no switch of its own:
+    // its filter (`chainFilter`) joins the chain of the row `joinedInto`,
+    // whose arguments end with the whole chain.
+    QString joinedInto;
+    QString chainFilter;
 };
 
 // What each parameter of the open profile adds, read with the values the

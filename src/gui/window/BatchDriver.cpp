@@ -213,7 +213,11 @@ BatchPlan BatchDriver::MakePlan(const QString& options)
     // stand from here to the end; those for the end of the batch stay here.
     const PreferenceValues preferences = m_parts.Prefs->values();
     m_endChoices = preferences;
-    return MakeBatchPlan(m_parts.Tasks->tasks(), m_parts.EncoderPath, {options, *m_parts.ProfileExt}, preferences);
+    BatchPlan plan =
+        MakeBatchPlan(m_parts.Tasks->tasks(), m_parts.EncoderPath, {options, *m_parts.ProfileExt}, preferences);
+    if (m_parts.ProbedInputs)
+        plan.knownFacts = FactsStillTrue(plan.tasks, *m_parts.ProbedInputs);
+    return plan;
 }
 
 void BatchDriver::ShowProgress(int currentPercent, int totalPercent)

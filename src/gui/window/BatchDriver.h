@@ -64,6 +64,9 @@ struct BatchDriverParts {
     QLabel* labCurProgress = nullptr;
     QLabel* labTotalProgress = nullptr;
     QTimer* timerTime = nullptr;
+    // What the probes found when the files were added, by path: a batch
+    // does not probe those files again while they are unchanged.
+    const QHash<QString, ProbedInput>* ProbedInputs = nullptr;
 };
 
 // Binds the batch engine to the main window: Start gathers the tasks of

@@ -187,7 +187,8 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
                               pgbTotal,
                               labCurProgress,
                               labTotalProgress,
-                              timerTime});
+                              timerTime,
+                              &ProbedInputs});
     connectBatchCommands();
     // After FormCreate, which finds the encoder that checks each file before
     // the preview plays it.
@@ -667,6 +668,7 @@ void TMainForm::buildTaskListCommands()
     parts.removals = Removals;
     parts.preferences = Prefs;
     parts.encoderPath = EncoderPath;
+    parts.probedInputs = &ProbedInputs;
     parts.standardTypes = {InputExtensions, InputMask, OpenDialogFilter};
     parts.profileExt = &ProfileExt;
     parts.list = ltvTask;

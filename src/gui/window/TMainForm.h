@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/conversion/BatchEngine.h"
 #include "gui/widgets/ParameterGrids.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -156,6 +158,8 @@ private:
     QString InputMask;
     QString OpenDialogFilter;
     QString ProfileExt;
+    // What the probes found in the files added, for the batches.
+    QHash<QString, ProbedInput> ProbedInputs;
 
     Preferences* Prefs = nullptr;
     TaskQueue* Tasks = nullptr;

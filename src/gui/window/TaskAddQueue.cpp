@@ -92,6 +92,8 @@ void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
     m_lastProbe.sourceStart = ZeroTime;
     m_lastProbe.sourceEnd = findings.duration;
 
+    if (m_parts.probedInputs)
+        m_parts.probedInputs->insert(path, NoteProbedInput(path, findings.facts));
     ltvItemData task = TaskFromProbe(path, findings, *m_parts.profileExt);
     task.Subfolder = subfolder;
     m_parts.tasks->append(task);

@@ -3,6 +3,9 @@
 #include "gui/widgets/ParameterGrids.h"
 #include "gui/window/AddingChoices.h"
 
+#include "core/conversion/BatchEngine.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -31,6 +34,8 @@ struct TaskListParts {
     const Preferences* preferences = nullptr;
     // The encoder that probes each file before it enters the list.
     QString encoderPath;
+    // Where what each probe found is noted, by path, for the batches.
+    QHash<QString, ProbedInput>* probedInputs = nullptr;
     // What the list accepts while the preferences add no other types.
     AcceptedTypes standardTypes;
     // "." + the type of the profile in the grids; a new task's output takes it.
