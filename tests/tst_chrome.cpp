@@ -304,6 +304,8 @@ void TestChrome::stopPictureStopsTheBatch()
 
     form.imgStartClick();
     QVERIFY(ui.imgStop->isVisible());
+    // The task's input is probed before it runs; Stop is pressed once it runs.
+    QTRY_COMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Converting"));
     const QPoint centre = ui.imgStop->rect().center();
     QTest::mouseMove(ui.imgStop, centre);
     QTest::mouseClick(ui.imgStop, Qt::LeftButton, {}, centre);

@@ -719,7 +719,7 @@ void BatchEngine::refuseOutput(Slot& slot)
 {
     const int index = slot.taskIndex;
     const ltvItemData& task = m_plan.tasks.at(index);
-    emit taskStarted(index, task.FileName, QString());
+    emit taskStarted(index, task.FileName, QString(), QStringList());
     if (!slot.inFlight)
         return;
     // Said where the encoder's own words would be, so that the task's log
