@@ -260,6 +260,7 @@ private slots:
     void framesTooLarge_data();
     void framesTooLarge();
     void choosesByInput();
+    void soundOnlyIsNotProbed();
     void stopWhileProbing_data();
     void stopWhileProbing();
 };
@@ -943,6 +944,27 @@ void TestBatchEngine::choosesByInput()
     QVERIFY2(QStringList(conversions.at(2).mid(5, 6)) == mapped, qPrintable(conversions.at(2).join(u' ')));
     QVERIFY2(rig.decisions.value(0).contains(QStringLiteral("Kept: audio track 0:2 (aac, fre)")),
              qPrintable(rig.decisions.value(0).join(u'\n')));
+}
+
+// An MP3 output keeps the sound track ffmpeg picks whatever the input
+// holds: its inputs convert without a probe first.
+void TestBatchEngine::soundOnlyIsNotProbed()
+{
+    Rig rig;
+    rig.dir.write(QStringLiteral("probe.txt"), TwoTracks);
+    BatchPlan plan = rig.plan(rig.tasksOfEmptyFiles({"a.mkv", "b.mkv"}));
+    plan.choosesByInput = true;
+    plan.options = QStringLiteral(" -vn -c:a libmp3lame");
+    plan.profileExt = QStringLiteral(".mp3");
+    QVERIFY(rig.engine.start(plan));
+    QTRY_VERIFY(rig.outcome.has_value());
+    QCOMPARE(rig.outcome->end, BatchEnd::Completed);
+    QCOMPARE(rig.runs().size(), 2);
+    for (const QStringList& run : rig.runs()) {
+        QVERIFY2(!IsProbe(run), qPrintable(run.join(u' ')));
+        QVERIFY2(!run.contains(QStringLiteral("-map")), qPrintable(run.join(u' ')));
+    }
+    QCOMPARE(rig.decisions.value(1).size(), 1);
 }
 
 void TestBatchEngine::stopWhileProbing_data()

@@ -14,6 +14,8 @@ class TestConversionChoices : public QObject
 private slots:
     void choices_data();
     void choices();
+    void probeNeeded_data();
+    void probeNeeded();
 };
 
 namespace {
@@ -214,6 +216,43 @@ void TestConversionChoices::choices()
     for (const QString& line : std::as_const(told)) {
         if (!choices.decisions.contains(line))
             QFAIL(qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(line, choices.decisions.join(u'\n'))));
+    }
+}
+
+// An output whose choices do not depend on the input is converted without
+// probing it first; every other output is probed.
+void TestConversionChoices::probeNeeded_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("profileExt");
+    QTest::addColumn<bool>("needed");
+    QTest::addRow("MP3") << " -vn -c:a libmp3lame -b:a 192k"
+                         << ".mp3" << false;
+    QTest::addRow("MP3 without -vn") << " -c:a libmp3lame"
+                                     << ".MP3" << false;
+    QTest::addRow("MP3 without sound") << " -vn -an"
+                                       << ".mp3" << false;
+    QTest::addRow("AVI") << Avi << ".avi" << true;
+    QTest::addRow("MP4 without picture, several tracks") << " -vn -c:a aac"
+                                                         << ".mp4" << true;
+    QTest::addRow("MKV without picture") << " -vn"
+                                         << ".mkv" << true;
+    QTest::addRow("MP4") << H264 << ".mp4" << true;
+    QTest::addRow("a type not listed") << " -c:v mpeg4"
+                                       << ".xyz" << true;
+}
+
+void TestConversionChoices::probeNeeded()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, profileExt);
+    QFETCH(bool, needed);
+    const QStringList switches = SplitCommandLine(options);
+    QCOMPARE(ChoicesNeedProbe(switches, profileExt), needed);
+    if (!needed) {
+        const ConversionChoices choices = ChooseWithoutProbe(switches);
+        QCOMPARE(choices.arguments, switches);
+        QCOMPARE(choices.decisions.size(), 1);
     }
 }
 

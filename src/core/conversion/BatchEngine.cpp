@@ -194,7 +194,8 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_probeNext = 0;
     if (m_plan.choosesByInput) {
         m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
-        m_prober->setMaxRunning(1);
+        // As many probes at once as runs, so that no run waits for another's.
+        m_prober->setMaxRunning(std::max(1, m_plan.simultaneous));
         connect(m_prober.get(), &ProbeService::probed, this,
                 [this](const QString&, const ProbeFindings& findings) { factsFound(findings.facts); });
     }
@@ -441,7 +442,8 @@ void BatchEngine::runTask(Slot& slot)
     slot.taskIndex = index;
     // An encoder that cannot be launched fails the task at once, as always,
     // without a probe first.
-    if (m_plan.choosesByInput && IsLaunchableEncoder(m_plan.encoderPath)) {
+    if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt) &&
+        IsLaunchableEncoder(m_plan.encoderPath)) {
         probeAhead();
         if (!m_facts.contains(index)) {
             slot.waitsForFacts = true;
@@ -527,8 +529,10 @@ void BatchEngine::launchTask(Slot& slot)
     QString options = m_plan.options;
     QStringList decisions;
     if (m_plan.choosesByInput) {
-        const ConversionChoices choices =
-            ChooseConversion(m_facts.take(index), SplitCommandLine(options), m_plan.profileExt);
+        const QStringList switches = SplitCommandLine(options);
+        const ConversionChoices choices = ChoicesNeedProbe(switches, m_plan.profileExt)
+                                              ? ChooseConversion(m_facts.take(index), switches, m_plan.profileExt)
+                                              : ChooseWithoutProbe(switches);
         options = JoinCommandLine(choices.arguments);
         decisions = choices.decisions;
     }

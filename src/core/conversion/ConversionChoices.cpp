@@ -414,3 +414,21 @@ ConversionChoices ChooseConversion(const ProbeFacts& facts, const QStringList& o
     }
     return choices;
 }
+
+bool ChoicesNeedProbe(const QStringList& options, const QString& profileExt)
+{
+    const Container container = ContainerOf(profileExt);
+    const bool noVideo = Has(options, QStringLiteral("-vn")) || !container.video;
+    return !(noVideo && !container.manyAudio);
+}
+
+ConversionChoices ChooseWithoutProbe(const QStringList& options)
+{
+    ConversionChoices choices;
+    choices.arguments = options;
+    choices.decisions << (Has(options, QStringLiteral("-an"))
+                              ? QStringLiteral("Left out: every sound track, as the profile says")
+                              : QStringLiteral("Kept: the sound track ffmpeg picks (the default one, else the one "
+                                               "with the most channels); no picture"));
+    return choices;
+}

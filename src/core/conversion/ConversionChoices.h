@@ -36,3 +36,16 @@ struct ConversionChoices {
 // Filters join the profile's own chain. Facts without any stream (the probe
 // failed or said nothing) leave the switches as they are.
 ConversionChoices ChooseConversion(const ProbeFacts& facts, const QStringList& options, const QString& profileExt);
+
+// Whether the choices for an output of `profileExt` made with `options`
+// depend on what the input holds. An output without a picture that holds one
+// sound track does not: ffmpeg's own pick is the track it would get (the
+// default one, else the one with the most channels), and the file's
+// metadata goes with it. Its input is then not probed before it converts: a
+// probe is a start of ffmpeg, which costs as much as converting a short
+// clip to MP3.
+bool ChoicesNeedProbe(const QStringList& options, const QString& profileExt);
+
+// The choices for an output that needs no probe: the profile's switches as
+// they are, and the line that tells which sound track is kept.
+ConversionChoices ChooseWithoutProbe(const QStringList& options);
