@@ -192,7 +192,8 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_probing.clear();
     m_facts.clear();
     m_probeNext = 0;
-    if (m_plan.choosesByInput) {
+    // Inputs are probed only where the choices depend on what they hold.
+    if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt)) {
         m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
         // As many probes at once as runs, so that no run waits for another's.
         m_prober->setMaxRunning(std::max(1, m_plan.simultaneous));
@@ -442,8 +443,7 @@ void BatchEngine::runTask(Slot& slot)
     slot.taskIndex = index;
     // An encoder that cannot be launched fails the task at once, as always,
     // without a probe first.
-    if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt) &&
-        IsLaunchableEncoder(m_plan.encoderPath)) {
+    if (m_prober && IsLaunchableEncoder(m_plan.encoderPath)) {
         probeAhead();
         if (!m_facts.contains(index)) {
             slot.waitsForFacts = true;
@@ -530,9 +530,8 @@ void BatchEngine::launchTask(Slot& slot)
     QStringList decisions;
     if (m_plan.choosesByInput) {
         const QStringList switches = SplitCommandLine(options);
-        const ConversionChoices choices = ChoicesNeedProbe(switches, m_plan.profileExt)
-                                              ? ChooseConversion(m_facts.take(index), switches, m_plan.profileExt)
-                                              : ChooseWithoutProbe(switches);
+        const ConversionChoices choices = m_prober ? ChooseConversion(m_facts.take(index), switches, m_plan.profileExt)
+                                                   : ChooseWithoutProbe(switches);
         options = JoinCommandLine(choices.arguments);
         decisions = choices.decisions;
     }
