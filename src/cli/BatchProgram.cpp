@@ -10,6 +10,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/PathRules.h"
 #include "core/product/ProgramInfo.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
 #include "core/profiles/ProfileErrorText.h"
@@ -234,23 +235,23 @@ bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
         // Never released, as Preferences.ini is not: the profile stays as
         // it is on disk.
         const TNewInifile profile(ProfilePathIn(m_profileFolder, m_userProfileFolder, setup->name));
-        setup->rows = ProfileParameterRows(profile);
+        // The profile as the window's grids would show it, with the rows
+        // that were set holding their new values, as an edit in the grids
+        // would give them.
+        EditedProfile edited;
+        edited.load(profile);
         for (const QString& setting : std::as_const(m_arguments.settings)) {
-            const QString problem = ApplySetting(setup->rows, setting);
+            const QString problem = ApplySetting(edited, setting);
             if (!problem.isEmpty()) {
                 refuse(QStringLiteral("--set \"%1\": %2").arg(setting, problem));
                 return false;
             }
         }
-        QList<ShownRow> shown;
-        for (const ParameterRow& row : std::as_const(setup->rows))
-            shown << row.shown;
-        // The switches come from the profile as the window's grids would
-        // show it, with the rows that were set showing their new values.
+        setup->rows = edited.rows();
         // Each value reaches the encoder as one argument: a value of the
         // profile that would come to several could slip in switches that
         // nobody chose.
-        setup->contributions = ParameterContributions(profile, LookupIn(shown));
+        setup->contributions = ParameterContributions(profile, edited);
         QStringList arguments;
         for (const ParameterContribution& contribution : std::as_const(setup->contributions)) {
             if (!contribution.severalWords.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/conversion/BatchNotice.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
@@ -16,7 +17,6 @@
 #include "gui/platform/Desktop.h"
 #include "gui/platform/DesktopNotifier.h"
 #include "gui/widgets/PictureButton.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "gui/window/RunningTasksView.h"
 
 #include <QAction>
@@ -175,16 +175,11 @@ bool BatchDriver::BuildOptions(QString* options)
 {
     const QString path =
         ProfilePathIn(m_parts.ProfileFolder, m_parts.UserProfileFolder, m_parts.cmbProfile->currentText());
-    const ParameterGrids grids = m_parts.grids;
-    const GridValueLookup shownValue = [grids](int grid, const QString& name) {
-        const ValueListEditor* editor = grids.grid(grid);
-        return editor ? editor->Values(name) : QString();
-    };
     // A profile that cannot be turned into switches must not be replaced by
     // the encoder's defaults without a word: the user is told what to mend
     // and no file is converted.
     try {
-        BuildOptionString(path, shownValue, *options);
+        BuildOptionString(path, *m_parts.editedProfile, *options);
         return true;
     } catch (const ProfileError& error) {
         Desktop::current().message(m_parts.window, Desktop::Icon::Warning, QStringLiteral("Profile"),

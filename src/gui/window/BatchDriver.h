@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/conversion/BatchEngine.h"
-#include "gui/widgets/ParameterGrids.h"
 
 #include <QObject>
 #include <QString>
 
 class DesktopNotifier;
+class EditedProfile;
 class Preferences;
 class PictureButton;
 class QAction;
@@ -33,7 +33,8 @@ struct BatchDriverParts {
     QString UserProfileFolder;
     // The window's, which follows the profile loaded.
     const QString* ProfileExt = nullptr;
-    ParameterGrids grids;
+    // The profile's rows with the values the grids show.
+    const EditedProfile* editedProfile = nullptr;
     QComboBox* cmbProfile = nullptr;
     QLineEdit* edtOutputdir = nullptr;
     QTreeView* ltvTask = nullptr;

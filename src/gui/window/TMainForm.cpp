@@ -3,6 +3,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/PathRules.h"
 #include "core/product/ProgramInfo.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
 #include "core/storage/Preferences.h"
@@ -157,7 +158,7 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
                               ProfileFolder,
                               UserProfileFolder,
                               &ProfileExt,
-                              grids(),
+                              m_editedProfile,
                               cmbProfile,
                               edtOutputdir,
                               ltvTask,
@@ -486,7 +487,9 @@ void TMainForm::buildProfilePanel()
          {QStringLiteral("New Filename"), QStringLiteral("Start Time"), QStringLiteral("End Time")})
         vleOutput->InsertRow(key, QString());
     vleOutput->FitHeightToRows();
-    FillInitialRows(grids());
+    m_editedProfile = new EditedProfile(this);
+    BindParameterGrids(grids(), m_editedProfile);
+    m_editedProfile->setRows(InitialParameterRows());
 
     // The preview makes the sound output at its first file.
     FilterGraph = new QMediaPlayer(this);
@@ -820,7 +823,7 @@ void TMainForm::cmbProfileChange()
     if (!IsProfileThere(path))
         return;
     try {
-        LoadProfileGrids(grids(), path, &ProfileExt);
+        m_editedProfile->load(path, &ProfileExt);
     } catch (const ProfileError& error) {
         ReportProfileError(this, error);
     } catch (const IniFileError& error) {

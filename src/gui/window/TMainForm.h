@@ -38,6 +38,7 @@ class QueueKeeper;
 class RemovalUndo;
 class Preferences;
 class TaskAddQueue;
+class EditedProfile;
 class TaskEditing;
 
 // The main window: it builds and names the widgets and wires each command
@@ -86,6 +87,8 @@ public:
     void setProfileExt(const QString& extension) { ProfileExt = extension; }
 
     ParameterGrids grids() const { return {vleVideo, vleAudio, vleAdvanced}; }
+    // The profile loaded, with the values the grids show and edit.
+    EditedProfile& editedProfile() const { return *m_editedProfile; }
     // SetGridValue: 0 vleOutput, 1 vleVideo, 2 vleAudio, 3 vleAdvanced; other numbers do nothing.
     void SetGridValue(int grid, const QString& key, const QString& value);
     // Enables or disables Move Up, Move Down, Remove, Clear and Start together.
@@ -281,6 +284,7 @@ private:
     QAction* tbtnUndo = nullptr; // Ctrl+Z: brings back what the last Remove or Clear took
 
     HelpViewer* m_helpViewer = nullptr;
+    EditedProfile* m_editedProfile = nullptr;
     bool m_shown = false;
     // The folder and the profile are saved a moment after they change, once
     // the stored ones are in the window.
