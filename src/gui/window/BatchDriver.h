@@ -91,6 +91,9 @@ public:
     // True from Start until the window is back in its idle state, which for
     // a stopped batch is only once its encoder has ended.
     bool IsBusy() const { return m_busy; }
+    // The engine, whose busyChanged says when a batch begins and when its
+    // last encoder has ended.
+    BatchEngine& engine() { return m_engine; }
 
     void Start(); // tbtnStartClick
     void Stop();  // tbtnStopClick

@@ -191,6 +191,13 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
                               timerTime,
                               &ProbedInputs});
     connectBatchCommands();
+    // While a batch runs no file is probed or added, and the keys of Move Up
+    // and Move Down must not reach around the Move buttons the batch shuts.
+    connect(&Driver->engine(), &BatchEngine::busyChanged, &AddQueue->intake(), &Intake::setPaused);
+    connect(&Driver->engine(), &BatchEngine::busyChanged, this, [this](bool busy) {
+        for (QAction* command : {tbtnUp, tbtnDown})
+            command->setEnabled(!busy && !Tasks->isEmpty());
+    });
     // After FormCreate, which finds the encoder that checks each file before
     // the preview plays it.
     Preview =
@@ -658,7 +665,6 @@ void TMainForm::buildCommands()
     connect(vleVideo, &ValueListEditor::StringsChange, this, &TMainForm::vleVideoStringsChange);
     panBottomRight->installEventFilter(this);
     Image3->installEventFilter(this);
-    ltvTask->installEventFilter(this);
 }
 
 // Every list command has one handler, shared by its hidden tool button, its
@@ -879,12 +885,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         imgStop->ResetHover();
         imgPause->ResetHover();
         imgResume->ResetHover();
-    }
-    // A batch shuts the list and its Move buttons; the keys of Move Up and
-    // Move Down must not reach around them.
-    if (watched == ltvTask && Tasks && event->type() == QEvent::EnabledChange) {
-        for (QAction* command : {tbtnUp, tbtnDown})
-            command->setEnabled(ltvTask->isEnabled() && !Tasks->isEmpty());
     }
     return QWidget::eventFilter(watched, event);
 }
