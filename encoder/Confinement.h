@@ -26,6 +26,11 @@ struct ConfinementRequest {
     // outputs back to move their index to the front). -1 for none: a probe
     // writes nothing.
     int outputDescriptor = -1;
+    // Every file this user may read, read only: the probe worker is handed
+    // one path after another for as long as it runs, so it cannot be given
+    // its inputs one by one. It still writes nothing and runs nothing
+    // outside the system's folders.
+    bool readAnyFile = false;
 };
 
 struct ConfinementOutcome {
