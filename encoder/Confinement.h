@@ -62,6 +62,10 @@ struct Grant {
 // themselves). Paths that do not exist on a machine are passed over.
 std::vector<Grant> SystemGrants();
 
+// What the probe worker may touch: every file the user may read, read
+// only, besides the system's parts; nothing to write.
+ConfinementRequest ProbeWorkerRequest();
+
 // Confines the calling process as `request` says, then installs the socket
 // filter. Meant for the child between fork and exec: it returns what was
 // done, and the caller runs ffmpeg unless the outcome is Failed.

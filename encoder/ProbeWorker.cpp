@@ -416,8 +416,7 @@ std::string WorkingFolderNow()
 
 std::string Greeting(const ConfinementOutcome& outcome)
 {
-    Words words("hello");
-    words.add("version", (long long)ProbeWorkerVersion);
+    Words words(ProbeWorkerGreeting);
     words.add("confinement", outcome.kind == ConfinementOutcome::Kind::Confined ? "landlock" : "none");
     words.addPositive("abi", outcome.landlockAbi);
     words.add("sockets", outcome.socketsRefused ? "refused" : "open");
@@ -435,9 +434,7 @@ int ServeProbes(int input, int output)
     av_log_set_callback(OnLibraryLog);
     const std::string workingFolder = WorkingFolderNow();
 
-    ConfinementRequest request;
-    request.readAnyFile = true;
-    const ConfinementOutcome outcome = ConfineThisProcess(request);
+    const ConfinementOutcome outcome = ConfineThisProcess(ProbeWorkerRequest());
     // Without its fence the worker does not probe: the program then probes
     // through ffmpeg, which is fenced in (or says why not) run by run.
     if (outcome.kind == ConfinementOutcome::Kind::Failed)

@@ -13,7 +13,7 @@
 // output, in lines of words, each word either a bare keyword or KEY=VALUE
 // with the value percent-escaped (EscapeWord):
 //
-//   hello version=1 confinement=landlock abi=7 sockets=refused   once, first
+//   wmaspi-probe-worker 1 confinement=landlock abi=7 sockets=refused   first
 //   text LINE        the file's description as `ffmpeg -i` prints it and the
 //                    adapter rewrites it, one line each (the line escaped)
 //   format KEY=VALUE…  the file as a whole
@@ -31,7 +31,10 @@
 namespace wmaspi {
 
 constexpr const char* ProbeWorkerOption = "--probe-worker";
-constexpr int ProbeWorkerVersion = 1;
+// The first words of the greeting. The program looks for them in the
+// adapter's file before it asks for a worker, so that an adapter without
+// one (an older one, a stand-in) is never started in a mode it does not know.
+constexpr char ProbeWorkerGreeting[] = "wmaspi-probe-worker 1";
 
 // Percent-escapes a word's value: the blank, the control bytes, "%", "="
 // and DEL become "%XX", everything else (UTF-8 included) stays.
