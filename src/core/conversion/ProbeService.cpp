@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -36,6 +37,9 @@ int DefaultMaxRunning()
 // Files in the worker's hands at once: enough to keep it busy while its
 // answers are read, few enough that a crash sends little again.
 constexpr std::size_t WorkerBacklog = 16;
+
+// How long one turn of the event loop may spend handing out findings.
+constexpr qint64 DeliveryTurnNs = 4'000'000;
 
 // Whether the adapter has a probe worker: its file holds the worker's
 // greeting. Looked at once for each version of the file.
@@ -154,7 +158,16 @@ void ProbeService::step()
     if (m_paused)
         return;
     startWaiting();
+    QElapsedTimer turn;
+    turn.start();
     while (!m_begun.empty() && m_begun.front()->ended) {
+        // The worker answers faster than a window adds rows: what is left
+        // after a short while waits for the next turn, so the event loop
+        // answers in between.
+        if (turn.nsecsElapsed() >= DeliveryTurnNs) {
+            m_turn.start();
+            return;
+        }
         const std::unique_ptr<Probe> probe = std::move(m_begun.front());
         m_begun.pop_front();
         m_owesDrained = true;
