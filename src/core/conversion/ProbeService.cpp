@@ -212,7 +212,14 @@ bool ProbeService::workerUsable()
 {
     if (!m_workerEnabled || m_workerState == WorkerState::Unavailable)
         return false;
-    return m_workerState != WorkerState::Off || (IsLaunchableEncoder(m_encoderPath) && HasProbeWorker(m_encoderPath));
+    // An adapter taken away (or made unrunnable) meanwhile is no longer run,
+    // as a worker or otherwise.
+    if (!IsLaunchableEncoder(m_encoderPath)) {
+        if (m_sent.empty())
+            letWorkerGo(false);
+        return false;
+    }
+    return m_workerState != WorkerState::Off || HasProbeWorker(m_encoderPath);
 }
 
 void ProbeService::sendToWorker(Probe& probe)
