@@ -439,7 +439,17 @@ int ServeProbes(int input, int output)
     // through ffmpeg, which is fenced in (or says why not) run by run.
     if (outcome.kind == ConfinementOutcome::Kind::Failed)
         return 1;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FW_PROBE_WORKER_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(FW_PROBE_WORKER_SANITIZED)
+    // A sanitizer build's shadow memory, reserved at start, would count
+    // against the bound and leave nothing for the probes.
+#else
     BoundData(MemoryBoundMiB());
+#endif
     if (!WriteAll(output, Greeting(outcome)))
         return 1;
 

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <utility>
+
 struct ProbeService::Probe {
     QString path;
     // Set while the encoder runs; the service owns it.
@@ -102,7 +104,16 @@ ProbeService::ProbeService(const QString& encoderPath, QObject* parent)
 
 ProbeService::~ProbeService()
 {
-    letWorkerGo(true);
+    // The worker, idle for a few seconds after each file, is nearly always
+    // there when the service goes, often just before the program ends: it
+    // is killed and reaped here (a matter of a millisecond) rather than
+    // left to an application that may be gone before it.
+    if (QProcess* worker = std::exchange(m_worker, nullptr)) {
+        disconnect(worker, nullptr, this, nullptr);
+        worker->kill();
+        worker->waitForFinished(1000);
+        delete worker;
+    }
     for (const std::unique_ptr<Probe>& probe : m_begun)
         discard(*probe);
 }
