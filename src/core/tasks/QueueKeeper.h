@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -14,11 +13,8 @@ class TaskQueue;
 // Keeps the queue file in step with the task queue: every change of the
 // tasks (a task added, edited, moved, removed, a status changed) is written
 // out, at most once a second, so that a batch of thousands of files, whose
-// statuses change all the time, costs one small write a second. Those
-// writes are made on a thread of their own from a copy of the queue taken
-// when the second is over, so that a list of thousands of tasks never holds
-// up the window; one write waits for the one before. saveNow() writes at
-// once, for the moment the program closes.
+// statuses change all the time, costs one small write a second. saveNow()
+// writes at once, for the moment the program closes.
 class QueueKeeper final : public QObject
 {
     Q_OBJECT
@@ -48,15 +44,10 @@ public:
 
 private:
     void scheduleSave();
-    void saveInBackground();
-    void savedInBackground(const QString& failure);
 
     TaskQueue& m_tasks;
     QString m_queueFile;
     std::function<QList<WaitingFile>()> m_waiting;
     QTimer m_saveTimer;
     bool m_dirty = false;
-    bool m_writing = false;
-    // Last, so that it is gone (its write done) before anything it uses.
-    QThreadPool m_writer;
 };
