@@ -445,8 +445,8 @@ int ServeProbes(int input, int output)
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(FW_PROBE_WORKER_SANITIZED)
-    // A sanitizer build's shadow memory, reserved at start, would count
-    // against the bound and leave nothing for the probes.
+        // A sanitizer build's shadow memory, reserved at start, would count
+        // against the bound and leave nothing for the probes.
 #else
     BoundData(MemoryBoundMiB());
 #endif
