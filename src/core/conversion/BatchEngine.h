@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/conversion/ConversionPlan.h"
 #include "core/conversion/EncoderProcess.h"
 #include "core/conversion/ProbeParse.h"
 #include "core/platform/FileIdentity.h"
@@ -58,6 +59,12 @@ struct BatchPlan {
     // What earlier probes found, by input path: those inputs are not probed
     // again.
     QHash<QString, ProbeFacts> knownFacts;
+    // With copyWhenFits, each task is planned (PlanTask) from its probe: a
+    // file that already fits is copied, or has only its sound converted.
+    // The output of a copy is probed and checked; a copy that the encoder
+    // refuses, or whose output falls short, is converted instead, and its
+    // log says why. The plan opens the task's decisions.
+    PlanPreferences planPreferences;
 };
 
 // What a probe found in a file, with the file's size and time of change
@@ -194,6 +201,10 @@ public:
     QList<RunningTask> running() const;
 
 signals:
+    // With copyWhenFits: what the batch does with the task and why, just
+    // before taskStarted; again, as a conversion, when a copy came to
+    // nothing and the task is converted instead.
+    void taskPlanned(int index, PlanAction action, const QString& reason);
     // `decisions` says, one line each, what the conversion decided for this
     // input (ChooseConversion); empty unless the plan chooses by input.
     void taskStarted(int index, const QString& fileName, const QString& outputPath, const QStringList& decisions);
@@ -250,6 +261,16 @@ private:
             bool crashed;
         };
         std::optional<PendingEnd> endDuringPause;
+        // The plan being carried out, and what falling back to a conversion
+        // or checking a copy needs.
+        PlanAction action = PlanAction::Convert;
+        bool keyframeCut = false;
+        ProbeFacts facts;
+        QString output;
+        int expectedTracks = 0;
+        // The copy's output has been looked at; what is wrong with it.
+        bool checked = false;
+        QString checkProblem;
     };
 
     Slot& addSlot();
@@ -276,6 +297,11 @@ private:
     QString refusalAtStart(const ltvItemData& task, QString& folder) const;
     void updateProgress(Slot& slot, const QByteArray& chunk);
     void encoderFinished(Slot& slot, quint64 run, int exitCode, bool crashed);
+    // Probes the output of a copy that ended well.
+    void checkCopy(Slot& slot);
+    void copyChecked(const ProbeFindings& findings);
+    // Converts the slot's task after its copy came to nothing, saying why.
+    void fallBackToConvert(Slot& slot, const QString& why);
     // Ends a pause's bookkeeping: the clock goes on and the state is `next`.
     void leavePause(BatchState next);
     qint64 pausedMs() const;
@@ -330,6 +356,10 @@ private:
     // for (in queue order, as the findings come), the next task to queue
     // one for, and what was found for the tasks not yet started.
     std::unique_ptr<ProbeService> m_prober;
+    // The outputs of copies being checked, with the slots and runs they
+    // belong to, in the order the checks were queued.
+    std::unique_ptr<ProbeService> m_checker;
+    std::deque<std::pair<Slot*, quint64>> m_checking;
     std::deque<int> m_probing;
     qsizetype m_probeNext = 0;
     QHash<int, ProbeFacts> m_facts;
