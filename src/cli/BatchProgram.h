@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -59,6 +60,8 @@ private:
         QString profileExt;
         QString outputFolder;
         bool overwrite = true;
+        bool copyWhenFits = false;
+        bool exactClipCuts = true;
     };
 
     // A profile read as the batch would use it: its rows with the --set
@@ -90,6 +93,9 @@ private:
     void checkMedia(const QStringList& files, const QStringList& unchecked);
 
     void beginConversion(const QStringList& files);
+    // --plan: probes the files and tells what would be done with each.
+    void planFiles(const QStringList& files);
+    void planFile(int index, const QString& path, const ProbeFindings& findings);
     void startReport();
     void startBatch();
     void runBatch();
@@ -119,6 +125,10 @@ private:
     // The subfolder of each file found under a named folder (--keep-tree).
     QHash<QString, QString> m_subfolders;
     std::unique_ptr<ProbeService> m_mediaCheck;
+    std::unique_ptr<ProbeService> m_planProbe;
+    int m_planned = 0;
+    // The outputs the plan has given out so far: no later file takes one.
+    QSet<QString> m_plannedOutputs;
     QStringList m_notMedia;
     std::unique_ptr<WatchFolder> m_watch;
     // Files taken by the watch while a batch ran, for the next one.
