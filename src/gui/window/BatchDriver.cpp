@@ -16,6 +16,7 @@
 #include "gui/platform/Desktop.h"
 #include "gui/platform/DesktopNotifier.h"
 #include "gui/widgets/PictureButton.h"
+#include "gui/widgets/TaskListBinding.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/RunningTasksView.h"
 
@@ -51,6 +52,11 @@ BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window),
     new RunningTasksView(m_engine, *m_parts.Tasks, m_parts.ltvTask, m_parts.labConvertingFile, this);
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
+    // The plan of each task goes to the list's plan column and status tip.
+    connect(&m_engine, &BatchEngine::taskPlanned, this, [this](int row, PlanAction, const QString& reason) {
+        if (auto* binding = qobject_cast<TaskListBinding*>(m_parts.ltvTask->model()))
+            binding->setPlan(m_parts.Tasks->at(row).FileName, reason);
+    });
     connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
         if (status == TaskStatus::Complete)
             ++m_convertedCount;
