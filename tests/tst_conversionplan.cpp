@@ -179,6 +179,10 @@ void TestConversionPlan::plan_data()
         << fits << H264 + " -ss 3"
         << ".mp4" << -1.0 << -1.0 << Copying() << false << PlanAction::Convert
         << "Convert: the profile sets -ss, which only a conversion does";
+    QTest::addRow("a sound-only output, never probed")
+        << QByteArray() << " -vn -c:a libmp3lame"
+        << ".mp3" << -1.0 << -1.0 << Copying() << false << PlanAction::Convert
+        << "Convert: MP3 files are made by converting";
     QTest::addRow("nothing known of the input") << QByteArray() << H264 << ".mp4" << -1.0 << -1.0 << Copying() << false
                                                 << PlanAction::Convert << "Convert: what the input holds is not known";
 }

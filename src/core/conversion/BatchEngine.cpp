@@ -199,10 +199,10 @@ bool BatchEngine::start(const BatchPlan& plan)
         m_checker.release()->deleteLater();
     }
     m_checking.clear();
-    // Inputs are probed only where the choices or the plan depend on what
-    // they hold.
-    if (m_plan.choosesByInput && (m_plan.planPreferences.copyWhenFits ||
-                                  ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt))) {
+    // Inputs are probed only where the choices depend on what they hold;
+    // where they do not, the plan does not either (nothing is copied into
+    // an output of one sound track).
+    if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt)) {
         m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
         // As many probes at once as runs, so that no run waits for another's.
         m_prober->setMaxRunning(std::max(1, m_plan.simultaneous));
@@ -566,6 +566,16 @@ void BatchEngine::launchTask(Slot& slot)
             const ConversionChoices choices = ChooseWithoutProbe(switches);
             options = JoinCommandLine(choices.arguments);
             decisions = choices.decisions;
+            // Such an output (one sound track, no picture) is always
+            // converted: nothing is probed to tell so.
+            if (m_plan.planPreferences.copyWhenFits) {
+                const TaskPlan plan =
+                    PlanTask(ProbeFacts(), task, switches, m_plan.profileExt, m_plan.planPreferences, false);
+                decisions.prepend(QStringLiteral("Plan: ") + plan.reason);
+                emit taskPlanned(index, plan.action, plan.reason);
+                if (!slot.inFlight)
+                    return;
+            }
         }
     }
     // A copy that starts inside the file seeks its input: ffmpeg then starts

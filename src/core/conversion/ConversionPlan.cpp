@@ -391,12 +391,12 @@ TaskPlan PlanTask(const ProbeFacts& facts, const ltvItemData& task, const QStrin
     if (!preferences.copyWhenFits)
         return Convert(QStringLiteral("\"Copy streams that already fit\" is off"));
     const ProbeStream* video = MainPicture(facts);
-    if (facts.streams.isEmpty())
-        return Convert(QStringLiteral("what the input holds is not known"));
     const ProfileWants wants = WantsOf(options);
     const CopyRules rules = CopyRulesOf(profileExt);
     if (!rules.holdsVideo)
         return Convert(QStringLiteral("%1 files are made by converting").arg(rules.name));
+    if (facts.streams.isEmpty())
+        return Convert(QStringLiteral("what the input holds is not known"));
     if (wants.noVideo || wants.noAudio || wants.noSubtitles)
         return Convert(QStringLiteral("the profile leaves out the %1")
                            .arg(wants.noVideo   ? QStringLiteral("picture")

@@ -3,6 +3,8 @@
 #include "core/tasks/TaskQueue.h"
 
 #include "core/conversion/BatchNotice.h"
+#include "core/conversion/ConversionPlan.h"
+#include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -223,6 +225,20 @@ BatchPlan BatchDriver::MakePlan(const QString& options)
         MakeBatchPlan(m_parts.Tasks->tasks(), m_parts.EncoderPath, {options, *m_parts.ProfileExt}, preferences);
     if (m_parts.ProbedInputs)
         plan.knownFacts = FactsStillTrue(plan.tasks, *m_parts.ProbedInputs);
+    // What is known now of each task's plan shows at once; the engine says
+    // the rest as it starts each task.
+    auto* binding = qobject_cast<TaskListBinding*>(m_parts.ltvTask->model());
+    if (binding && preferences.copyWhenFits) {
+        const QStringList switches = SplitCommandLine(options);
+        for (int row = 0; row < plan.tasks.size(); ++row) {
+            const ltvItemData& task = plan.tasks.at(row);
+            const bool skipped = plan.passOver.contains(row);
+            if (skipped || plan.knownFacts.contains(task.FileName))
+                binding->setPlan(task.FileName, PlanTask(plan.knownFacts.value(task.FileName), task, switches,
+                                                         plan.profileExt, plan.planPreferences, skipped)
+                                                    .reason);
+        }
+    }
     return plan;
 }
 
