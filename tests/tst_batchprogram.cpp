@@ -1348,7 +1348,6 @@ void TestBatchProgram::framesTooLargeAreRefused()
     QCOMPARE(FilesIn(batch.outputFolder()), QStringList{QStringLiteral("good one.avi")});
 }
 
-
 // --plan probes each file and says what a batch would do with it and why,
 // and converts nothing: an H.264 + AAC MP4 would be copied, an MPEG-4 AVI
 // converted, with the sizes where they can be told.
