@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int perKind = std::max(1, argc > 1 ? std::atoi(argv[1]) : 2);
     const int seconds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 20);
-    const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 2);
+    const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
     // Both sides convert as many files at once as framewright-batch picks
     // for the profile: a copy waits on starting processes more than on the
     // cores, an encoder uses every core by itself.
@@ -170,7 +170,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < rounds; ++i)
         ratioRounds << double(convertMs.at(i)) / double(std::max<qint64>(1, copyMs.at(i)));
     std::sort(ratioRounds.begin(), ratioRounds.end());
-    const double ratio = ratioRounds.at(ratioRounds.size() / 2);
+    const qsizetype middle = ratioRounds.size() / 2;
+    const double ratio = ratioRounds.size() % 2 == 1 ? ratioRounds.at(middle)
+                                                     : (ratioRounds.at(middle - 1) + ratioRounds.at(middle)) / 2;
 
     // The whole folder once, with the preference: what each file became.
     QByteArray report;
@@ -209,7 +211,8 @@ int main(int argc, char** argv)
                 .arg(perKind)
                 .arg(seconds)
                 .arg(Profile)
-                .arg(rounds));
+                .arg(rounds)
+                .arg(Jobs));
     Line(QStringLiteral("framewright-batch --copy-when-fits"),
          SecondsText(*std::min_element(copyMs.begin(), copyMs.end())), {}, true, Texts(InSeconds(copyMs), 3));
     Line(QStringLiteral("framewright-batch, converting"),
