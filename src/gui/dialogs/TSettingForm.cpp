@@ -163,15 +163,15 @@ void TSettingForm::buildGeneralTab()
     cmbSimultaneous->setCurrentIndex(1);
     chkSkipConverted = new QCheckBox(QStringLiteral("Skip files already converted"), tabGeneral);
     chkSkipConverted->setObjectName(QStringLiteral("chkSkipConverted"));
-    chkSkipConverted->setGeometry(12, 328, 172, 22);
+    chkSkipConverted->setGeometry(12, 328, 178, 22);
     // Beside the other choices of how a batch treats its files; exact cuts
     // only matter to a copy.
     chkCopyWhenFits = new QCheckBox(QStringLiteral("Copy streams that already fit"), tabGeneral);
     chkCopyWhenFits->setObjectName(QStringLiteral("chkCopyWhenFits"));
-    chkCopyWhenFits->setGeometry(186, 328, 186, 22);
+    chkCopyWhenFits->setGeometry(192, 328, 187, 22);
     chkExactCuts = new QCheckBox(QStringLiteral("Exact clip cuts"), tabGeneral);
     chkExactCuts->setObjectName(QStringLiteral("chkExactCuts"));
-    chkExactCuts->setGeometry(272, 298, 100, 22);
+    chkExactCuts->setGeometry(272, 298, 105, 22);
     chkExactCuts->setChecked(true);
     chkExactCuts->setEnabled(false);
     connect(chkCopyWhenFits, &QCheckBox::toggled, chkExactCuts, &QWidget::setEnabled);
