@@ -20,6 +20,7 @@ private slots:
     void estimate();
     void copiedOutput_data();
     void copiedOutput();
+    void copiedOutputFacts();
 };
 
 namespace {
@@ -278,6 +279,30 @@ void TestConversionPlan::copiedOutput()
     QFETCH(double, slack);
     QFETCH(QString, problem);
     QCOMPARE(CopiedOutputProblem(regular, ParseProbeFacts(probe, QStringLiteral("/in/a")), 20.0, slack, 2), problem);
+}
+
+// What a copy's run says of the file it wrote, as the adapter passes it on:
+// the output's tracks (not the input's, nor the mapping) and the last time.
+void TestConversionPlan::copiedOutputFacts()
+{
+    const QByteArray head = Head + Video + Sound +
+                            "Output #0, mp4, to '/out/a.mp4':\n  Metadata:\n    encoder         : Lavf59.27.100\n" +
+                            Video + "    Metadata:\n      handler_name    : VideoHandler\n" + Sound +
+                            "Stream mapping:\n  Stream #0:0 -> #0:0 (copy)\n  Stream #0:1 -> #0:1 (copy)\n"
+                            "Press [q] to stop, [?] for help\n"
+                            "frame=    0 fps=0.0 q=-1.0 size=       0kB time=0.00 bitrate=N/A speed=N/A    \r";
+    const QByteArray tail =
+        "frame=  300 fps=0.0 q=-1.0 size=    5000kB time=12.00 bitrate=N/A    \r"
+        "frame=  500 fps=0.0 q=-1.0 Lsize=   16095kB time=20.01 bitrate=6587.4kbits/s speed=1.59e+03x"
+        "    \nvideo:15846kB audio:235kB subtitle:0kB other streams:0kB global headers:0kB\n";
+    const ProbeFacts facts = CopiedOutputFacts(head, tail);
+    QCOMPARE(facts.streams.size(), 2);
+    QCOMPARE(facts.streams.at(1).codec, QStringLiteral("aac"));
+    QCOMPARE(facts.durationSeconds, 20.01);
+    QCOMPARE(CopiedOutputProblem(true, facts, 20.0, 0, 2), QString());
+    // A run that never described its output wrote nothing to count on.
+    QCOMPARE(CopiedOutputProblem(true, CopiedOutputFacts(Head + Video + Sound, tail), 20.0, 0, 2),
+             QStringLiteral("the copy holds 0 of the 2 tracks"));
 }
 
 QTEST_GUILESS_MAIN(TestConversionPlan)

@@ -193,12 +193,6 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_probing.clear();
     m_facts.clear();
     m_probeNext = 0;
-    if (m_checker) {
-        m_checker->disconnect(this);
-        m_checker->clear();
-        m_checker.release()->deleteLater();
-    }
-    m_checking.clear();
     // Inputs are probed only where the choices depend on what they hold;
     // where they do not, the plan does not either (nothing is copied into
     // an output of one sound track).
@@ -519,8 +513,8 @@ void BatchEngine::launchTask(Slot& slot)
     slot.action = PlanAction::Convert;
     slot.keyframeCut = false;
     slot.facts = ProbeFacts();
-    slot.checked = false;
-    slot.checkProblem.clear();
+    slot.reportHead.clear();
+    slot.reportTail.clear();
     slot.inFlight = true;
     // Numbered before anything is reported, so that the runs keep the order
     // in which their tasks started.
@@ -655,6 +649,14 @@ void BatchEngine::readChunk(Slot& slot, const QByteArray& chunk)
     emit encoderOutput(slot.taskIndex, chunk);
     if (m_state == BatchState::Idle || !slot.inFlight)
         return;
+    if (slot.action != PlanAction::Convert) {
+        // The description of the output comes within the first kilobytes,
+        // its length in the last progress line.
+        constexpr qsizetype HeadLimit = 64 * 1024;
+        constexpr qsizetype TailLimit = 4 * 1024;
+        slot.reportHead += chunk.left(HeadLimit - slot.reportHead.size());
+        slot.reportTail = (slot.reportTail + chunk).right(TailLimit);
+    }
     // The probe that added the task may not have seen the frames' size (a
     // batch without one, a description it could not read): the run's own
     // description of its input is checked too.
@@ -745,12 +747,9 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
                                         : QStringLiteral("the encoder refused the copy (exit code %1)").arg(exitCode));
             return;
         }
-        if (!slot.checked) {
-            checkCopy(slot);
-            return;
-        }
-        if (!slot.checkProblem.isEmpty()) {
-            fallBackToConvert(slot, std::exchange(slot.checkProblem, QString()));
+        const QString problem = copyProblem(slot);
+        if (!problem.isEmpty()) {
+            fallBackToConvert(slot, problem);
             return;
         }
     }
@@ -788,36 +787,17 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
         runTask(slot);
 }
 
-void BatchEngine::checkCopy(Slot& slot)
+QString BatchEngine::copyProblem(const Slot& slot) const
 {
-    if (!m_checker) {
-        m_checker = std::make_unique<ProbeService>(m_plan.encoderPath);
-        connect(m_checker.get(), &ProbeService::probed, this,
-                [this](const QString&, const ProbeFindings& findings) { copyChecked(findings); });
-    }
-    m_checking.emplace_back(&slot, slot.run);
-    m_checker->enqueue(slot.output);
-}
-
-void BatchEngine::copyChecked(const ProbeFindings& findings)
-{
-    if (m_checking.empty())
-        return;
-    const auto [slot, run] = m_checking.front();
-    m_checking.pop_front();
-    if (run != slot->run || m_state == BatchState::Idle || !slot->inFlight)
-        return;
-    const ltvItemData& task = m_plan.tasks.at(slot->taskIndex);
-    const QFileInfo output(slot->output);
+    const ltvItemData& task = m_plan.tasks.at(slot.taskIndex);
+    const QFileInfo output(slot.output);
     const bool clipped = task.ClipLengthSec > 0 && task.ClipLengthSec != task.DurationSec;
-    const double expected = clipped ? task.ClipLengthSec : slot->facts.durationSeconds;
+    const double expected = clipped ? task.ClipLengthSec : slot.facts.durationSeconds;
     // A cut at a keyframe may start up to the clip's start earlier.
-    const double slack = slot->keyframeCut ? std::max(0.0, task.ClipStartSec - task.SourceStartSec) : 0;
-    slot->checked = true;
-    slot->checkProblem = CopiedOutputProblem(output.isFile() && !output.isSymLink(), findings.facts, expected, slack,
-                                             slot->expectedTracks);
-    // Ended as the run would have: a stop or a pause in between still counts.
-    encoderFinished(*slot, run, 0, false);
+    const double slack = slot.keyframeCut ? std::max(0.0, task.ClipStartSec - task.SourceStartSec) : 0;
+    return CopiedOutputProblem(output.isFile() && !output.isSymLink(),
+                               CopiedOutputFacts(slot.reportHead, slot.reportTail), expected, slack,
+                               slot.expectedTracks);
 }
 
 void BatchEngine::fallBackToConvert(Slot& slot, const QString& why)

@@ -61,7 +61,7 @@ struct BatchPlan {
     QHash<QString, ProbeFacts> knownFacts;
     // With copyWhenFits, each task is planned (PlanTask) from its probe: a
     // file that already fits is copied, or has only its sound converted.
-    // The output of a copy is probed and checked; a copy that the encoder
+    // The output of a copy is checked as it lands; a copy that the encoder
     // refuses, or whose output falls short, is converted instead, and its
     // log says why. The plan opens the task's decisions.
     PlanPreferences planPreferences;
@@ -268,9 +268,10 @@ private:
         ProbeFacts facts;
         QString output;
         int expectedTracks = 0;
-        // The copy's output has been looked at; what is wrong with it.
-        bool checked = false;
-        QString checkProblem;
+        // What the run of a copy said of the file it wrote: the start of its
+        // output and the end, kept for the check of the copy.
+        QByteArray reportHead;
+        QByteArray reportTail;
     };
 
     Slot& addSlot();
@@ -297,9 +298,9 @@ private:
     QString refusalAtStart(const ltvItemData& task, QString& folder) const;
     void updateProgress(Slot& slot, const QByteArray& chunk);
     void encoderFinished(Slot& slot, quint64 run, int exitCode, bool crashed);
-    // Probes the output of a copy that ended well.
-    void checkCopy(Slot& slot);
-    void copyChecked(const ProbeFindings& findings);
+    // Why the output of the slot's copy, which ended well, is not what it
+    // should be; empty when it is.
+    QString copyProblem(const Slot& slot) const;
     // Converts the slot's task after its copy came to nothing, saying why.
     void fallBackToConvert(Slot& slot, const QString& why);
     // Ends a pause's bookkeeping: the clock goes on and the state is `next`.
@@ -356,10 +357,6 @@ private:
     // for (in queue order, as the findings come), the next task to queue
     // one for, and what was found for the tasks not yet started.
     std::unique_ptr<ProbeService> m_prober;
-    // The outputs of copies being checked, with the slots and runs they
-    // belong to, in the order the checks were queued.
-    std::unique_ptr<ProbeService> m_checker;
-    std::deque<std::pair<Slot*, quint64>> m_checking;
     std::deque<int> m_probing;
     qsizetype m_probeNext = 0;
     QHash<int, ProbeFacts> m_facts;

@@ -1,6 +1,7 @@
 #include "core/conversion/ConversionPlan.h"
 
 #include "core/conversion/ConversionChoices.h"
+#include "core/conversion/ProgressParse.h"
 #include "core/tasks/TimeText.h"
 
 #include <QHash>
@@ -550,6 +551,17 @@ std::optional<qint64> EstimatedBytes(const TaskPlan& plan, const ProbeFacts& fac
     if (kilobits <= 0)
         return std::nullopt;
     return qint64(std::llround(kilobits * 1000 / 8 * seconds));
+}
+
+ProbeFacts CopiedOutputFacts(const QByteArray& head, const QByteArray& tail)
+{
+    const qsizetype output = head.indexOf("Output #0");
+    ProbeFacts facts = output < 0 ? ProbeFacts() : ParseProbeFacts(head.mid(output), QStringLiteral("Output #0"));
+    const qsizetype time = tail.lastIndexOf("time=");
+    double seconds = 0;
+    if (time >= 0 && ParseProgressTime(tail.mid(time) + ' ', &seconds))
+        facts.durationSeconds = seconds;
+    return facts;
 }
 
 QString CopiedOutputProblem(bool regularFile, const ProbeFacts& output, double expectedSeconds, double slackSeconds,

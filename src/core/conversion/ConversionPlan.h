@@ -92,6 +92,11 @@ int ExpectedTrackCount(const QStringList& switches, const ProbeFacts& facts);
 std::optional<qint64> EstimatedBytes(const TaskPlan& plan, const ProbeFacts& facts, const ltvItemData& task,
                                      const QStringList& options, const QString& profileExt, qint64 inputBytes);
 
+// What the run of a copy says of the file it wrote: the tracks of its
+// "Output #0" (in `head`, the start of the run's output) and, as its length,
+// the last progress time (in `tail`, the end of it).
+ProbeFacts CopiedOutputFacts(const QByteArray& head, const QByteArray& tail);
+
 // Why the output of a copy is not what it should be (not a regular file, a
 // length more than 0.1 s from `expectedSeconds` (more only by `slackSeconds`
 // for a cut at a keyframe), fewer tracks than `expectedTracks`); empty when
