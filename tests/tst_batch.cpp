@@ -114,6 +114,7 @@ private slots:
     void runningRowDrawsItsBar();
     void skipConvertedTasks_data();
     void skipConvertedTasks();
+    void planIsShown();
 };
 
 void TestBatch::startRefusedWithoutFolderOrTasks()
@@ -867,6 +868,40 @@ void TestBatch::skipConvertedTasks()
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
     QCOMPARE(w.ui.pgbTotal->value(), total);
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
+}
+
+// With "Copy streams that already fit", a file that fits is copied and one
+// that does not is converted; each row's plan shows in its status tip and
+// in the Plan column, and opens its log.
+void TestBatch::planIsShown()
+{
+    WindowFixture w;
+    w.dir.copyShippedProfiles();
+    w.openForBatch();
+    QVERIFY(w.dir.installAdapter());
+    QVERIFY(w.chooseProfile(QStringLiteral("MP4 Video (H.264 + AAC)")));
+    const QString media = w.dir.path() + QStringLiteral("media/");
+    QDir().mkpath(media);
+    QVERIFY(TestMedia::MakeClip(media + QStringLiteral("fits.mp4"), 1, TestMedia::Kind::H264Mp4Bt709));
+    QVERIFY(TestMedia::MakeClip(media + QStringLiteral("old.avi"), 1));
+    QVERIFY(w.addFiles({media + QStringLiteral("fits.mp4"), media + QStringLiteral("old.avi")}));
+    QVERIFY(!w.form->settingForm()->chkCopyWhenFits->isChecked());
+    w.form->settingForm()->chkCopyWhenFits->setChecked(true);
+
+    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("Complete"), ConversionTimeoutMs);
+    QTRY_VERIFY(w.isIdle());
+    QCOMPARE(w.status(0), QStringLiteral("Complete"));
+
+    const QAbstractItemModel* list = w.ui.ltvTask->model();
+    const QString copy = QStringLiteral("Copy: H.264 320x240 and AAC already fit the profile");
+    QCOMPARE(list->index(0, 4).data().toString(), copy);
+    QCOMPARE(list->index(0, TaskQueue::StatusColumn).data(Qt::ToolTipRole).toString(), copy);
+    QCOMPARE(list->index(1, 4).data().toString(),
+             QStringLiteral("Convert: the profile asks for H.264, the video is MPEG-4"));
+    QVERIFY(w.form->tasks().log(0).contains("Plan: " + copy.toUtf8()));
+    QVERIFY(w.form->tasks().log(0).contains("-c copy"));
+    QVERIFY(!w.form->tasks().log(1).contains("-c copy"));
 }
 
 QTEST_MAIN(TestBatch)

@@ -274,6 +274,7 @@ private slots:
     void foldersSwappedMidBatch_data();
     void foldersSwappedMidBatch();
     void framesTooLargeAreRefused();
+    void planConvertsNothing();
 
 private:
     QString media(const QString& name) const { return m_media.path() + u'/' + name; }
@@ -1345,6 +1346,60 @@ void TestBatchProgram::framesTooLargeAreRefused()
              qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.contains(QStringLiteral("[2/2] good one.avi Complete")), qPrintable(lines.join(u'\n')));
     QCOMPARE(FilesIn(batch.outputFolder()), QStringList{QStringLiteral("good one.avi")});
+}
+
+// --plan probes each file and says what a batch would do with it and why,
+// and converts nothing: an H.264 + AAC MP4 would be copied, an MPEG-4 AVI
+// converted, with the sizes where they can be told.
+void TestBatchProgram::planConvertsNothing()
+{
+    BatchDir batch;
+    batch.dir.copyShippedProfiles();
+    const QString fits = batch.dir.path() + QStringLiteral("in/fits.mp4");
+    QVERIFY(QDir().mkpath(batch.dir.path() + QStringLiteral("in")));
+    QVERIFY(TestMedia::MakeClip(fits, 2, TestMedia::Kind::H264Mp4Bt709));
+    QVERIFY(QFile::copy(media(QStringLiteral("batch/good one.avi")), batch.dir.path() + QStringLiteral("in/old.avi")));
+
+    const Run run =
+        batch.run({QStringLiteral("--plan"), QStringLiteral("--json"), QStringLiteral("--copy-when-fits"),
+                   QStringLiteral("--profile"), QStringLiteral("MP4 Video (H.264 + AAC)"), QStringLiteral("--set"),
+                   QStringLiteral("Audio Bitrate=Auto"), batch.dir.path() + QStringLiteral("in")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList());
+    QVERIFY(batch.conversions().isEmpty());
+
+    QHash<QString, QJsonObject> plans;
+    for (const QJsonObject& event : JsonEvents(run)) {
+        QCOMPARE(event.value(QStringLiteral("event")).toString(), QStringLiteral("plan"));
+        plans.insert(QFileInfo(event.value(QStringLiteral("input")).toString()).fileName(), event);
+    }
+    QCOMPARE(plans.size(), 2);
+    const QJsonObject copy = plans.value(QStringLiteral("fits.mp4"));
+    QCOMPARE(copy.value(QStringLiteral("action")).toString(), QStringLiteral("copy"));
+    QCOMPARE(copy.value(QStringLiteral("reason")).toString(),
+             QStringLiteral("Copy: H.264 320x240 and AAC already fit the profile"));
+    QCOMPARE(copy.value(QStringLiteral("output")).toString(), batch.outputFolder() + QStringLiteral("fits.mp4"));
+    QCOMPARE(copy.value(QStringLiteral("estimatedBytes")).toInteger(), QFileInfo(fits).size());
+    const QJsonArray streams =
+        copy.value(QStringLiteral("facts")).toObject().value(QStringLiteral("streams")).toArray();
+    QCOMPARE(streams.size(), 2);
+    QCOMPARE(streams.at(0).toObject().value(QStringLiteral("width")).toInt(), 320);
+    QCOMPARE(streams.at(1).toObject().value(QStringLiteral("codec")).toString(), QStringLiteral("aac"));
+
+    const QJsonObject convert = plans.value(QStringLiteral("old.avi"));
+    QCOMPARE(convert.value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
+    QCOMPARE(convert.value(QStringLiteral("reason")).toString(),
+             QStringLiteral("Convert: the profile asks for H.264, the video is MPEG-4"));
+    // The profile leaves both bit rates to the encoders.
+    QVERIFY(!convert.contains(QStringLiteral("estimatedBytes")));
+
+    // Without the preference, every file converts, as a batch would.
+    const Run plain = batch.run(
+        {QStringLiteral("--plan"), QStringLiteral("--profile"), QStringLiteral("MP4 Video (H.264 + AAC)"), fits});
+    QCOMPARE(plain.exitCode, 0);
+    QVERIFY2(plain.out.contains("Convert: \"Copy streams that already fit\" is off"), plain.out.constData());
+    QVERIFY(batch.conversions().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBatchProgram)

@@ -89,7 +89,9 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
         QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
 
     const QTreeView* list = ui.ltvTask;
-    QCOMPARE(list->model()->columnCount(), 4);
+    // Four columns shown; the fifth, the plan, is hidden until asked for.
+    QCOMPARE(list->model()->columnCount(), 5);
+    QVERIFY(list->isColumnHidden(4));
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Input File"));
     QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
     QCOMPARE(ui.vleOutput->property("objectName").toString(), QStringLiteral("vleOutput"));

@@ -16,6 +16,8 @@ private slots:
     void probeRealOutput();
     void probeFacts_data();
     void probeFacts();
+    void probeMeasures_data();
+    void probeMeasures();
     void progressTime_data();
     void progressTime();
     void clampPercent_data();
@@ -285,6 +287,55 @@ void TestParsers::probeFacts()
     const QString path =
         QString::fromUtf8(output.mid(output.indexOf("from '") + 6)).section(QStringLiteral("':"), 0, 0);
     QCOMPARE(Described(ParseProbeFacts(output, path)), expected);
+}
+
+// The sizes, rates and turns the plan of a file goes by.
+void TestParsers::probeMeasures_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("MP4 with a turned picture")
+        << QByteArray("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/a.mp4':\n"
+                      "  Duration: 00:01:02.50, start: 0.000000, bitrate: 4105 kb/s\n"
+                      "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, "
+                      "progressive), 1920x1080 [SAR 1:1 DAR 16:9], 3970 kb/s, 29.97 fps, 29.97 tbr, 30k tbn "
+                      "(default)\n"
+                      "    Metadata:\n      handler_name    : VideoHandler\n"
+                      "    Side data:\n      displaymatrix: rotation of -90.00 degrees\n"
+                      "  Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, 5.1(side), fltp, "
+                      "128 kb/s (default)\n")
+        << "62.5s 4105kb | 1920x1080 16:9 -90deg 3970kb | 48000Hz 5.1(side)=6 128kb";
+    QTest::addRow("Matroska names no rate per track; an unknown length")
+        << QByteArray("Input #0, matroska,webm, from '/in/a.mkv':\n"
+                      "  Duration: N/A, start: 0.000000, bitrate: N/A\n"
+                      "  Stream #0:0: Video: mpeg4 (Simple Profile), yuv420p, 321x241, 25 fps, 25 tbr, 1k tbn\n"
+                      "    Metadata:\n      rotate          : 180\n"
+                      "  Stream #0:1: Audio: pcm_s16le, 44100 Hz, 3 channels, s16, 2116 kb/s\n")
+        << "0s 0kb | 321x241  180deg 0kb | 44100Hz 3 channels=3 2116kb";
+}
+
+void TestParsers::probeMeasures()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, expected);
+    const ProbeFacts facts =
+        ParseProbeFacts(output, QStringLiteral("/in/a") + (output.contains("matroska") ? ".mkv" : ".mp4"));
+    QStringList parts{QStringLiteral("%1s %2kb").arg(facts.durationSeconds).arg(facts.bitRate)};
+    for (const ProbeStream& s : facts.streams) {
+        parts << (s.kind == ProbeStream::Kind::Video ? QStringLiteral("%1x%2 %3 %4deg %5kb")
+                                                           .arg(s.width)
+                                                           .arg(s.height)
+                                                           .arg(s.displayAspect)
+                                                           .arg(s.rotation)
+                                                           .arg(s.bitRate)
+                                                     : QStringLiteral("%1Hz %2=%3 %4kb")
+                                                           .arg(s.sampleRate)
+                                                           .arg(s.channelLayout)
+                                                           .arg(s.channels)
+                                                           .arg(s.bitRate));
+    }
+    QCOMPARE(parts.join(QStringLiteral(" | ")), expected);
 }
 
 void TestParsers::progressTime_data()

@@ -5,10 +5,13 @@
 
 #include "WindowParts.h"
 #include "core/conversion/SimultaneousRuns.h"
+#include "core/storage/Preferences.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/window/TMainForm.h"
 
+#include "core/storage/Preferences.h"
 #include <QAction>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,6 +36,7 @@ private slots:
     void browseAndOpen();
     void severalAtOnceAndSkipping();
     void choicesSurviveACrash();
+    void copyingWhatFits();
 
 private:
     static QByteArray mainSection(const QString& outputPath, int profile)
@@ -332,6 +336,55 @@ void TestPreferences::choicesSurviveACrash()
     QCOMPARE(ui.cmbProfile->currentText(), QStringLiteral("C"));
     QCOMPARE(ui.edtOutputdir->text(), folder);
     QVERIFY(desktop.messages.isEmpty());
+}
+
+// "Copy streams that already fit" is off and "Exact clip cuts" on at first,
+// the latter to be chosen only with the former; both read back from the file
+// and stored when changed; each caption whole, over nothing else.
+void TestPreferences::copyingWhatFits()
+{
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    {
+        TMainForm form(dir.programFile());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TSettingForm* dialog = form.settingForm();
+        auto* copy = dialog->findChild<QCheckBox*>(QStringLiteral("chkCopyWhenFits"));
+        auto* exact = dialog->findChild<QCheckBox*>(QStringLiteral("chkExactCuts"));
+        QVERIFY(copy && exact);
+        QCOMPARE(copy->text(), QStringLiteral("Copy streams that already fit"));
+        QCOMPARE(exact->text(), QStringLiteral("Exact clip cuts"));
+        QVERIFY(!copy->isChecked());
+        QVERIFY(exact->isChecked());
+        QVERIFY(!exact->isEnabled());
+        form.tbtnSettingClick();
+        QTRY_VERIFY(dialog->isVisible());
+        const QWidget* page = dialog->tabGeneral;
+        const QList<QWidget*> neighbours = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QCheckBox* box : {copy, exact, dialog->chkSkipConverted}) {
+            QVERIFY2(page->rect().contains(box->geometry()), qPrintable(box->text()));
+            QVERIFY2(box->geometry().width() >= box->sizeHint().width(), qPrintable(box->text()));
+            for (const QWidget* other : neighbours) {
+                if (other != box && other->isVisibleTo(page))
+                    QVERIFY2(!other->geometry().intersects(box->geometry()),
+                             qPrintable(box->text() + QStringLiteral(" / ") + other->objectName()));
+            }
+        }
+        copy->setChecked(true);
+        QVERIFY(exact->isEnabled());
+        exact->setChecked(false);
+        QVERIFY(form.preferences().values().copyWhenFits);
+        QVERIFY(!form.preferences().values().exactClipCuts);
+        form.close();
+    }
+    const QByteArray saved = dir.read(QStringLiteral("Preferences.ini"));
+    QVERIFY2(saved.contains("Copy When Fits=1\r\n") && saved.contains("Exact Clip Cuts=0\r\n"), saved.constData());
+    TMainForm again(dir.programFile());
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QVERIFY(again.settingForm()->findChild<QCheckBox*>(QStringLiteral("chkCopyWhenFits"))->isChecked());
+    QVERIFY(!again.settingForm()->findChild<QCheckBox*>(QStringLiteral("chkExactCuts"))->isChecked());
 }
 
 QTEST_MAIN(TestPreferences)

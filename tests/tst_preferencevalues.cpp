@@ -36,18 +36,26 @@ PreferenceValues withRuns(PreferenceValues values, int simultaneous, bool skipCo
     return values;
 }
 
+PreferenceValues copying(PreferenceValues values, bool exactCuts)
+{
+    values.copyWhenFits = true;
+    values.exactClipCuts = exactCuts;
+    return values;
+}
+
 QString describe(const PreferenceValues& v)
 {
     return QStringLiteral("path \"%1\" profile %2 syn %3 open %4 exit %5 off %6 overwrite %7 at once %8 skip %9")
-        .arg(v.outputPath)
-        .arg(v.profile)
-        .arg(v.synMode)
-        .arg(v.autoOpenDir)
-        .arg(v.autoExit)
-        .arg(v.autoTurnOff)
-        .arg(v.overwrite)
-        .arg(v.simultaneous)
-        .arg(v.skipConverted);
+               .arg(v.outputPath)
+               .arg(v.profile)
+               .arg(v.synMode)
+               .arg(v.autoOpenDir)
+               .arg(v.autoExit)
+               .arg(v.autoTurnOff)
+               .arg(v.overwrite)
+               .arg(v.simultaneous)
+               .arg(v.skipConverted) +
+           QStringLiteral(" copy %1 exact %2").arg(v.copyWhenFits).arg(v.exactClipCuts);
 }
 
 } // namespace
@@ -111,6 +119,8 @@ void TestPreferenceValues::read_data()
     QTest::addRow("at once: no number") << QByteArray(
                                                "[Main]\r\nSimultaneous Conversions=two\r\nSkip Converted=yes\r\n")
                                         << Main << 3 << plain;
+    QTest::addRow("copying what fits, inexact cuts")
+        << QByteArray("[Main]\r\nCopy When Fits=1\r\nExact Clip Cuts=0\r\n") << Main << 3 << copying(plain, false);
 }
 
 void TestPreferenceValues::read()
@@ -164,6 +174,15 @@ void TestPreferenceValues::write_data()
         << QByteArray("[Main]\r\nSimultaneous Conversions=4\r\nSkip Converted=1\r\n") << false << defaults
         << QByteArray("[Main]\r\nOverwrite=1\r\nAuto Turn Off=0\r\nAuto Exit=0\r\nAuto Open Dir=1\r\nSyn Mode=0\r\n"
                       "Output Path=/p/\r\nSimultaneous Conversions=1\r\nSkip Converted=0\r\n");
+    // Copying and inexact cuts likewise: a file of someone who never chose
+    // them stays as it was.
+    QTest::addRow("first run, copying with inexact cuts")
+        << QByteArray() << false << copying(defaults, false)
+        << QByteArray("[Main]\r\nExact Clip Cuts=0\r\nCopy When Fits=1\r\n") + firstRun.mid(8);
+    QTest::addRow("copying set back")
+        << QByteArray("[Main]\r\nCopy When Fits=1\r\nExact Clip Cuts=0\r\n") << false << defaults
+        << QByteArray("[Main]\r\nOverwrite=1\r\nAuto Turn Off=0\r\nAuto Exit=0\r\nAuto Open Dir=1\r\nSyn Mode=0\r\n"
+                      "Output Path=/p/\r\nCopy When Fits=0\r\nExact Clip Cuts=1\r\n");
 }
 
 void TestPreferenceValues::write()

@@ -5,6 +5,8 @@
 #include "core/tasks/TaskQueue.h"
 #include "gui/widgets/TaskListBinding.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <QtTest>
 
@@ -77,6 +79,7 @@ private slots:
     void followsTheQueue();
     void selectionFollowsTheTask();
     void failedStatusStandsOut();
+    void planColumn();
 };
 
 void TestTaskListBinding::followsTheQueue()
@@ -139,6 +142,46 @@ void TestTaskListBinding::failedStatusStandsOut()
     QCOMPARE(failed.data(Qt::ToolTipRole).toString(), QStringLiteral("No such codec"));
     QVERIFY(!shown.list.model()->index(0, TaskQueue::StatusColumn).data(Qt::ToolTipRole).isValid());
     QVERIFY(!shown.list.model()->index(1, 0).data(Qt::ForegroundRole).isValid());
+}
+
+// The plan of each task, hidden until asked for, in its own column and in
+// the tip of its status; it stays with its task wherever that moves.
+void TestTaskListBinding::planColumn()
+{
+    ShownQueue shown({"a", "b"});
+    auto* binding = qobject_cast<TaskListBinding*>(shown.list.model());
+    QAbstractItemModelTester tester(binding, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(binding->columnCount(), TaskListBinding::PlanColumn + 1);
+    QVERIFY(shown.list.isColumnHidden(TaskListBinding::PlanColumn));
+    QCOMPARE(binding->headerData(TaskListBinding::PlanColumn, Qt::Horizontal).toString(), QStringLiteral("Plan"));
+
+    QSignalSpy changed(binding, &QAbstractItemModel::dataChanged);
+    const QString copy = QStringLiteral("Copy: H.264 1280x720 and AAC already fit the profile");
+    binding->setPlan(QStringLiteral("b"), copy);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    const auto plan = [binding](int row) { return binding->index(row, TaskListBinding::PlanColumn).data().toString(); };
+    const auto tip = [binding](int row) {
+        return binding->index(row, TaskQueue::StatusColumn).data(Qt::ToolTipRole).toString();
+    };
+    QCOMPARE(plan(1), copy);
+    QCOMPARE(tip(1), copy);
+    QCOMPARE(plan(0), QString());
+    QVERIFY(!binding->index(0, TaskQueue::StatusColumn).data(Qt::ToolTipRole).isValid());
+
+    shown.queue.swap(0, 1);
+    QCOMPARE(plan(0), copy);
+    QCOMPARE(plan(1), QString());
+    QVERIFY(shown.shows());
+    // A failure's reason comes before the plan.
+    shown.queue.appendLog(0, "Opening the input\nNo such codec\n");
+    shown.queue.setStatus(0, TaskStatus::Failed);
+    QCOMPARE(tip(0), QStringLiteral("No such codec"));
+    QCOMPARE(plan(0), copy);
+    binding->setPlan(QStringLiteral("b"), QString());
+    QCOMPARE(plan(0), QString());
+    shown.queue.removeAt(0);
+    QCOMPARE(binding->rowCount(), 1);
 }
 
 QTEST_MAIN(TestTaskListBinding)

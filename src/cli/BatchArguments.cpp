@@ -27,6 +27,8 @@ const QString kFollowLinks = QStringLiteral("follow-links");
 
 // A day: anything longer is a mistake, not a settle time.
 constexpr int MaxSettleSeconds = 24 * 60 * 60;
+const QString kCopyWhenFits = QStringLiteral("copy-when-fits");
+const QString kPlan = QStringLiteral("plan");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 
@@ -68,6 +70,8 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         {kWatch, QString(), QStringLiteral("DIR")},
         {kSettle, QString(), QStringLiteral("SECONDS")},
         {kFollowLinks, QString()},
+        {kCopyWhenFits, QString()},
+        {kPlan, QString()},
         {kHelp, QString()},
         {kVersion, QString()},
     });
@@ -87,6 +91,8 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
     result.settings = parser.values(kSet);
     result.recursive = parser.isSet(kRecursive);
     result.keepTree = parser.isSet(kKeepTree);
+    result.copyWhenFits = parser.isSet(kCopyWhenFits);
+    result.plan = parser.isSet(kPlan);
     if (!TakeValue(parser, kWatch, &result.watchFolder, error))
         return false;
     if (parser.isSet(kSettle)) {
@@ -159,6 +165,11 @@ bool ParseBatchArguments(const QStringList& arguments, BatchArguments* parsed, Q
         *error = QStringLiteral("--watch converts; it cannot be given with --list-profiles or --show-profile.");
         return false;
     }
+    if (result.plan && (watches || asksForInformation || shows)) {
+        *error = QStringLiteral("--plan tells what would be done with the PATHs given; it goes with no --watch, "
+                                "--list-profiles or --show-profile.");
+        return false;
+    }
     if (watches && !result.paths.isEmpty()) {
         *error = QStringLiteral("--watch takes its files from its folder; give no PATH with it.");
         return false;
@@ -198,6 +209,13 @@ QString BatchUsage()
                           "                       from the cores and the profile's codecs\n"
                           "  --skip-existing      pass over a file whose output is already there,\n"
                           "                       finished; a re-run then converts only what is left\n"
+                          "  --copy-when-fits     copy a file whose streams already are what the profile\n"
+                          "                       makes into its container rather than encode it again;\n"
+                          "                       convert only the sound when only the picture fits\n"
+                          "                       (default: the window's setting)\n"
+                          "  --plan               tell for each file whether it would be copied, have\n"
+                          "                       only its sound converted, be converted or skipped, and\n"
+                          "                       why; convert nothing\n"
                           "  --recursive          read folders with all their sub-folders\n"
                           "  --keep-tree          put each output into the sub-folder of the output folder\n"
                           "                       that matches its input's place under the folder named\n"

@@ -31,6 +31,11 @@ struct BatchArguments {
     int settleSeconds = 5;
     // The watch takes links that lead out of its folder too.
     bool followLinks = false;
+    // Files whose streams already fit the profile are copied, not encoded
+    // again (or as the window's preference says, when not given).
+    bool copyWhenFits = false;
+    // Tell what would be done with each file and why, and convert nothing.
+    bool plan = false;
     bool json = false;
     bool listProfiles = false;
     QString showProfile;

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/ProfileSettings.h"
+#include "core/conversion/ConversionPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/conversion/EncoderProcess.h"
@@ -177,6 +178,10 @@ std::optional<int> BatchProgram::start()
     QStringList unchecked;
     if (!gatherInputs(&files, &unchecked) || !checkSubfolders())
         return UsageError;
+    if (m_arguments.plan) {
+        planFiles(files);
+        return std::nullopt;
+    }
     takeIn(files, unchecked);
     return std::nullopt;
 }
@@ -311,6 +316,8 @@ bool BatchProgram::settle(const TNewInifile& preferences, Choice* choice) const
     }
     choice->outputFolder = folder;
     choice->overwrite = m_arguments.overwrite.value_or(stored.overwrite());
+    choice->copyWhenFits = m_arguments.copyWhenFits || stored.values().copyWhenFits;
+    choice->exactClipCuts = stored.values().exactClipCuts;
     return true;
 }
 
@@ -415,6 +422,41 @@ void BatchProgram::beginConversion()
     QTimer::singleShot(0, this, &BatchProgram::startBatch);
 }
 
+void BatchProgram::planFiles(const QStringList& files)
+{
+    startReport();
+    m_fileCount = int(files.size());
+    m_planProbe = std::make_unique<ProbeService>(m_encoderPath);
+    connect(m_planProbe.get(), &ProbeService::probed, this,
+            [this](const QString& path, const ProbeFindings& findings) { planFile(m_planned++, path, findings); });
+    connect(m_planProbe.get(), &ProbeService::drained, this, [this] { emit finished(0); });
+    m_planProbe->enqueue(files);
+}
+
+void BatchProgram::planFile(int index, const QString& path, const ProbeFindings& findings)
+{
+    ltvItemData task = TaskFromProbe(path, findings, m_choice.profileExt);
+    task.Subfolder = m_subfolders.value(path);
+    const QString finished =
+        m_arguments.skipExisting ? FinishedOutputOf(m_choice.outputFolder, task, m_choice.profileExt) : QString();
+    const QStringList switches = SplitCommandLine(m_choice.options);
+    const TaskPlan plan =
+        PlanTask(findings.facts, task, switches, m_choice.profileExt,
+                 {m_choice.copyWhenFits, m_choice.exactClipCuts, m_arguments.skipExisting}, !finished.isEmpty());
+    // Named as the batch would name it, with the outputs planned before it
+    // taken.
+    const QString output =
+        !finished.isEmpty()
+            ? finished
+            : BuildOutputPath(TaskOutputFolder(m_choice.outputFolder, task), task, m_choice.profileExt, index,
+                              m_choice.overwrite, KindOfFileAt,
+                              [this](const QString& name) { return m_plannedOutputs.contains(QDir::cleanPath(name)); });
+    m_plannedOutputs.insert(QDir::cleanPath(output));
+    const qint64 bytes = QFileInfo(path).exists() ? QFileInfo(path).size() : -1;
+    m_report->planned(index, path, output, plan, findings.facts, bytes,
+                      EstimatedBytes(plan, findings.facts, task, switches, m_choice.profileExt, bytes));
+}
+
 void BatchProgram::startBatch()
 {
     if (m_batchStarted || m_stopStatus != 0)
@@ -429,6 +471,8 @@ void BatchProgram::runBatch()
     preferences.outputPath = m_choice.outputFolder;
     preferences.overwrite = m_choice.overwrite;
     preferences.simultaneous = m_arguments.jobs;
+    preferences.copyWhenFits = m_choice.copyWhenFits;
+    preferences.exactClipCuts = m_choice.exactClipCuts;
     BatchPlan plan =
         MakeBatchPlan(m_tasks.tasks(), m_encoderPath, {m_choice.options, m_choice.profileExt}, preferences);
     // The tasks were never probed: each run tells its own length.

@@ -8,12 +8,14 @@
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/Intake.h"
 #include "core/conversion/ProbeParse.h"
+#include "core/conversion/ProbeService.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/tasks/TaskQueue.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -59,6 +61,8 @@ private:
         QString profileExt;
         QString outputFolder;
         bool overwrite = true;
+        bool copyWhenFits = false;
+        bool exactClipCuts = true;
     };
 
     // A profile read as the batch would use it: its rows with the --set
@@ -91,6 +95,9 @@ private:
     void takeIn(const QStringList& files, const QStringList& unchecked);
 
     void beginConversion();
+    // --plan: probes the files and tells what would be done with each.
+    void planFiles(const QStringList& files);
+    void planFile(int index, const QString& path, const ProbeFindings& findings);
     void startReport();
     void startBatch();
     void runBatch();
@@ -120,6 +127,10 @@ private:
     // The subfolder of each file found under a named folder (--keep-tree).
     QHash<QString, QString> m_subfolders;
     std::unique_ptr<Intake> m_intake;
+    std::unique_ptr<ProbeService> m_planProbe;
+    int m_planned = 0;
+    // The outputs the plan has given out so far: no later file takes one.
+    QSet<QString> m_plannedOutputs;
     QStringList m_notMedia;
     std::unique_ptr<WatchFolder> m_watch;
     // Files taken by the watch while a batch ran, for the next one.

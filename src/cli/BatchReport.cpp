@@ -110,6 +110,83 @@ void BatchReport::taskSkipped(int index, const QString& input, const QString& ou
         redraw();
 }
 
+namespace {
+
+QString KindName(ProbeStream::Kind kind)
+{
+    switch (kind) {
+    case ProbeStream::Kind::Video:
+        return QStringLiteral("video");
+    case ProbeStream::Kind::Audio:
+        return QStringLiteral("audio");
+    case ProbeStream::Kind::Subtitle:
+        return QStringLiteral("subtitle");
+    case ProbeStream::Kind::Other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
+// What the probe found, for a program to read: the file's own facts and a
+// line per track, each with what it says and nothing it does not.
+QJsonObject FactsObject(const ProbeFacts& facts, qint64 inputBytes)
+{
+    QJsonObject object;
+    if (inputBytes >= 0)
+        object.insert(QStringLiteral("sizeBytes"), inputBytes);
+    if (facts.durationSeconds > 0)
+        object.insert(QStringLiteral("durationSeconds"), facts.durationSeconds);
+    if (facts.bitRate > 0)
+        object.insert(QStringLiteral("bitRateKbps"), facts.bitRate);
+    QJsonArray streams;
+    for (const ProbeStream& s : facts.streams) {
+        QJsonObject stream{{QStringLiteral("index"), s.index},
+                           {QStringLiteral("kind"), KindName(s.kind)},
+                           {QStringLiteral("codec"), s.codec}};
+        const auto add = [&stream](const char* key, const QJsonValue& value, bool known) {
+            if (known)
+                stream.insert(QLatin1String(key), value);
+        };
+        add("width", s.width, s.width > 0);
+        add("height", s.height, s.height > 0);
+        add("displayAspect", s.displayAspect, !s.displayAspect.isEmpty());
+        add("pixelFormat", s.pixelFormat, !s.pixelFormat.isEmpty());
+        add("fps", s.fps, s.fps > 0);
+        add("fieldOrder", s.fieldOrder, !s.fieldOrder.isEmpty());
+        add("rotation", s.rotation, s.rotation != 0);
+        add("sampleRate", s.sampleRate, s.sampleRate > 0);
+        add("channels", s.channels, s.channels > 0);
+        add("bitRateKbps", s.bitRate, s.bitRate > 0);
+        add("language", s.language, !s.language.isEmpty());
+        add("title", s.title, !s.title.isEmpty());
+        add("default", true, s.isDefault);
+        streams.append(stream);
+    }
+    object.insert(QStringLiteral("streams"), streams);
+    return object;
+}
+
+} // namespace
+
+void BatchReport::planned(int index, const QString& input, const QString& output, const TaskPlan& plan,
+                          const ProbeFacts& facts, qint64 inputBytes, std::optional<qint64> estimatedBytes)
+{
+    if (m_form == Form::Json) {
+        QJsonObject fields{
+            {QStringLiteral("index"), index},        {QStringLiteral("input"), input},
+            {QStringLiteral("output"), output},      {QStringLiteral("action"), PlanActionName(plan.action)},
+            {QStringLiteral("reason"), plan.reason}, {QStringLiteral("facts"), FactsObject(facts, inputBytes)}};
+        InsertKnown(fields, QStringLiteral("estimatedBytes"), estimatedBytes);
+        writeJson(QStringLiteral("plan"), fields);
+        return;
+    }
+    QString line = QStringLiteral("%1 %2 -> %3: %4")
+                       .arg(taskLabel(index), FileNamePart(input), QDir::toNativeSeparators(output), plan.reason);
+    if (estimatedBytes)
+        line += QStringLiteral(" (about %1 MB)").arg(QString::number(double(*estimatedBytes) / 1e6, 'f', 1));
+    writeLine(line);
+}
+
 void BatchReport::progress(int index, int percent, int totalPercent, const ClockReading& clock)
 {
     const auto running = m_running.find(index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/ConversionPlan.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -74,6 +75,11 @@ public:
     void tick(const ClockReading& clock);
     void taskFinished(const TaskReport& task);
     void batchFinished(const BatchCounts& counts);
+    // --plan: what the batch would do with one file, and why, with what its
+    // probe found (`inputBytes` its size, negative when not known) and the
+    // output's size where it can be told. In JSON a "plan" event.
+    void planned(int index, const QString& input, const QString& output, const TaskPlan& plan, const ProbeFacts& facts,
+                 qint64 inputBytes, std::optional<qint64> estimatedBytes);
     // A watched folder: a file has settled and is to be converted, or has
     // settled and its output is there already.
     void fileTaken(const QString& input);

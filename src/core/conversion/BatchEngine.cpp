@@ -87,6 +87,7 @@ BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderP
     plan.overwrite = preferences.overwrite;
     plan.simultaneous = SimultaneousRuns(preferences.simultaneous, SplitCommandLine(profile.options));
     plan.choosesByInput = true;
+    plan.planPreferences = {preferences.copyWhenFits, preferences.exactClipCuts, preferences.skipConverted};
     // Tasks converted before (by an earlier batch, or before a restart)
     // keep their rows, their status and their files.
     if (preferences.skipConverted) {
@@ -211,7 +212,9 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_probing.clear();
     m_facts.clear();
     m_probeNext = 0;
-    // Inputs are probed only where the choices depend on what they hold.
+    // Inputs are probed only where the choices depend on what they hold;
+    // where they do not, the plan does not either (nothing is copied into
+    // an output of one sound track).
     if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt)) {
         m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
         // As many probes at once as runs, so that no run waits for another's.
@@ -526,6 +529,11 @@ void BatchEngine::launchTask(Slot& slot)
     slot.refusal.clear();
     slot.paused = false;
     slot.endDuringPause.reset();
+    slot.action = PlanAction::Convert;
+    slot.keyframeCut = false;
+    slot.facts = ProbeFacts();
+    slot.reportHead.clear();
+    slot.reportTail.clear();
     slot.inFlight = true;
     // Numbered before anything is reported, so that the runs keep the order
     // in which their tasks started.
@@ -543,18 +551,56 @@ void BatchEngine::launchTask(Slot& slot)
         return;
     }
     m_outputs.insert(OutputKey(output));
+    slot.output = output;
     // The clip switches belong to this task alone; the next one starts
     // again from the profile's switches.
     QString options = m_plan.options;
     QStringList decisions;
     if (m_plan.choosesByInput) {
         const QStringList switches = SplitCommandLine(options);
-        const ConversionChoices choices = m_prober ? ChooseConversion(m_facts.take(index), switches, m_plan.profileExt)
-                                                   : ChooseWithoutProbe(switches);
-        options = JoinCommandLine(choices.arguments);
-        decisions = choices.decisions;
+        if (m_prober) {
+            slot.facts = m_facts.take(index);
+            const TaskPlan plan =
+                PlanTask(slot.facts, task, switches, m_plan.profileExt, m_plan.planPreferences, false);
+            slot.action = plan.action;
+            slot.keyframeCut = plan.keyframeCut;
+            const QStringList planned = PlanSwitches(plan, slot.facts, switches, m_plan.profileExt, &decisions);
+            slot.expectedTracks = ExpectedTrackCount(planned, slot.facts);
+            options = JoinCommandLine(planned);
+            // Said only where a plan was asked for, so that a batch without
+            // one keeps its log as it was.
+            if (m_plan.planPreferences.copyWhenFits) {
+                decisions.prepend(QStringLiteral("Plan: ") + plan.reason);
+                emit taskPlanned(index, plan.action, plan.reason);
+                if (!slot.inFlight)
+                    return;
+            }
+        } else {
+            const ConversionChoices choices = ChooseWithoutProbe(switches);
+            options = JoinCommandLine(choices.arguments);
+            decisions = choices.decisions;
+            // Such an output (one sound track, no picture) is always
+            // converted: nothing is probed to tell so.
+            if (m_plan.planPreferences.copyWhenFits) {
+                const TaskPlan plan =
+                    PlanTask(ProbeFacts(), task, switches, m_plan.profileExt, m_plan.planPreferences, false);
+                decisions.prepend(QStringLiteral("Plan: ") + plan.reason);
+                emit taskPlanned(index, plan.action, plan.reason);
+                if (!slot.inFlight)
+                    return;
+            }
+        }
     }
-    const EncoderCommand command = ConvertCommand(task.FileName, options + ClipSwitches(task), output);
+    // A copy that starts inside the file seeks its input: ffmpeg then starts
+    // on the keyframe at or before the start, where a start after the input
+    // would drop everything up to it and leave no picture to start from.
+    const QString clip = ClipSwitches(task);
+    const bool seeksInput = slot.keyframeCut && clip.startsWith(QStringLiteral(" -ss "));
+    const qsizetype lengthAt = clip.indexOf(QStringLiteral(" -t "));
+    const EncoderCommand command =
+        seeksInput ? ConvertCommand(task.FileName, options + (lengthAt < 0 ? QString() : clip.mid(lengthAt)), output,
+                                    clip.left(lengthAt < 0 ? clip.size() : lengthAt))
+                   : ConvertCommand(task.FileName, options + clip, output);
     emit taskStarted(index, task.FileName, output, decisions);
     if (!slot.inFlight)
         return;
@@ -622,6 +668,14 @@ void BatchEngine::readChunk(Slot& slot, const QByteArray& chunk)
     emit encoderOutput(slot.taskIndex, chunk);
     if (m_state == BatchState::Idle || !slot.inFlight)
         return;
+    if (slot.action != PlanAction::Convert) {
+        // The description of the output comes within the first kilobytes,
+        // its length in the last progress line.
+        constexpr qsizetype HeadLimit = 64 * 1024;
+        constexpr qsizetype TailLimit = 4 * 1024;
+        slot.reportHead += chunk.left(HeadLimit - slot.reportHead.size());
+        slot.reportTail = (slot.reportTail + chunk).right(TailLimit);
+    }
     // The probe that added the task may not have seen the frames' size (a
     // batch without one, a description it could not read): the run's own
     // description of its input is checked too.
@@ -703,6 +757,21 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
         if (m_state == BatchState::Idle || !slot.inFlight)
             return;
     }
+    // A copy is never worse than a conversion: one the encoder refuses, or
+    // whose output is not what it should be, is converted after all.
+    if (slot.action != PlanAction::Convert && !refused) {
+        if (exitCode != 0 || crashed) {
+            fallBackToConvert(slot, crashed
+                                        ? QStringLiteral("the encoder crashed while copying")
+                                        : QStringLiteral("the encoder refused the copy (exit code %1)").arg(exitCode));
+            return;
+        }
+        const QString problem = copyProblem(slot);
+        if (!problem.isEmpty()) {
+            fallBackToConvert(slot, problem);
+            return;
+        }
+    }
     // An encoder that ends in failure has written no usable file; the task
     // says so and the batch goes on with the next one. The other runs are
     // none of its business.
@@ -735,6 +804,55 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
     emit progress(currentPercent(), m_totalPercent);
     if (hasTaskToStart() && carriesOn())
         runTask(slot);
+}
+
+QString BatchEngine::copyProblem(const Slot& slot) const
+{
+    const ltvItemData& task = m_plan.tasks.at(slot.taskIndex);
+    const QFileInfo output(slot.output);
+    const bool clipped = task.ClipLengthSec > 0 && task.ClipLengthSec != task.DurationSec;
+    const double expected = clipped ? task.ClipLengthSec : slot.facts.durationSeconds;
+    // A cut at a keyframe may start up to the clip's start earlier.
+    const double slack = slot.keyframeCut ? std::max(0.0, task.ClipStartSec - task.SourceStartSec) : 0;
+    return CopiedOutputProblem(output.isFile() && !output.isSymLink(),
+                               CopiedOutputFacts(slot.reportHead, slot.reportTail), expected, slack,
+                               slot.expectedTracks);
+}
+
+void BatchEngine::fallBackToConvert(Slot& slot, const QString& why)
+{
+    const int index = slot.taskIndex;
+    const ltvItemData& task = m_plan.tasks.at(index);
+    emit encoderOutput(index, QStringLiteral("\nNot copied: %1; the file is converted instead.\n").arg(why).toUtf8());
+    if (m_state != BatchState::Running || !slot.inFlight)
+        return;
+    emit taskPlanned(index, PlanAction::Convert, QStringLiteral("Convert: not copied, %1").arg(why));
+    if (m_state != BatchState::Running || !slot.inFlight)
+        return;
+    slot.action = PlanAction::Convert;
+    slot.keyframeCut = false;
+    slot.position = 0;
+    slot.chunkCount = 0;
+    slot.percent = 0;
+    slot.header.clear();
+    slot.frameHeader.clear();
+    slot.framesChecked = false;
+    const ConversionChoices choices = ChooseConversion(slot.facts, SplitCommandLine(m_plan.options), m_plan.profileExt);
+    const EncoderCommand command =
+        ConvertCommand(task.FileName, JoinCommandLine(choices.arguments) + ClipSwitches(task), slot.output);
+    QByteArray told;
+    for (const QString& line : choices.decisions)
+        told += "  " + line.toUtf8() + '\n';
+    if (!told.isEmpty()) {
+        emit encoderOutput(index, "Conversion decisions:\n" + told);
+        if (m_state != BatchState::Running || !slot.inFlight)
+            return;
+    }
+    emit encoderStarting(index, m_plan.encoderPath, command.arguments);
+    if (m_state != BatchState::Running || !slot.inFlight)
+        return;
+    if (!slot.encoder->start(m_plan.encoderPath, command))
+        launchFailed(slot);
 }
 
 void BatchEngine::refuseOutput(Slot& slot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/conversion/ConversionPlan.h"
 #include "core/conversion/EncoderProcess.h"
 #include "core/conversion/ProbeParse.h"
 #include "core/platform/FileIdentity.h"
@@ -58,6 +59,12 @@ struct BatchPlan {
     // What earlier probes found, by input path: those inputs are not probed
     // again.
     QHash<QString, ProbeFacts> knownFacts;
+    // With copyWhenFits, each task is planned (PlanTask) from its probe: a
+    // file that already fits is copied, or has only its sound converted.
+    // The output of a copy is checked as it lands; a copy that the encoder
+    // refuses, or whose output falls short, is converted instead, and its
+    // log says why. The plan opens the task's decisions.
+    PlanPreferences planPreferences;
 };
 
 // What a probe found in a file, with the file's size and time of change
@@ -194,6 +201,10 @@ public:
     QList<RunningTask> running() const;
 
 signals:
+    // With copyWhenFits: what the batch does with the task and why, just
+    // before taskStarted; again, as a conversion, when a copy came to
+    // nothing and the task is converted instead.
+    void taskPlanned(int index, PlanAction action, const QString& reason);
     // `decisions` says, one line each, what the conversion decided for this
     // input (ChooseConversion); empty unless the plan chooses by input.
     void taskStarted(int index, const QString& fileName, const QString& outputPath, const QStringList& decisions);
@@ -253,6 +264,17 @@ private:
             bool crashed;
         };
         std::optional<PendingEnd> endDuringPause;
+        // The plan being carried out, and what falling back to a conversion
+        // or checking a copy needs.
+        PlanAction action = PlanAction::Convert;
+        bool keyframeCut = false;
+        ProbeFacts facts;
+        QString output;
+        int expectedTracks = 0;
+        // What the run of a copy said of the file it wrote: the start of its
+        // output and the end, kept for the check of the copy.
+        QByteArray reportHead;
+        QByteArray reportTail;
     };
 
     Slot& addSlot();
@@ -281,6 +303,11 @@ private:
     QString refusalAtStart(const ltvItemData& task, QString& folder) const;
     void updateProgress(Slot& slot, const QByteArray& chunk);
     void encoderFinished(Slot& slot, quint64 run, int exitCode, bool crashed);
+    // Why the output of the slot's copy, which ended well, is not what it
+    // should be; empty when it is.
+    QString copyProblem(const Slot& slot) const;
+    // Converts the slot's task after its copy came to nothing, saying why.
+    void fallBackToConvert(Slot& slot, const QString& why);
     // Ends a pause's bookkeeping: the clock goes on and the state is `next`.
     void leavePause(BatchState next);
     qint64 pausedMs() const;

@@ -16,11 +16,15 @@ EncoderCommand ProbeCommand(const QString& path)
     return {QStringLiteral(" -i ") + Quoted(path), {QStringLiteral("-i"), path}};
 }
 
-EncoderCommand ConvertCommand(const QString& input, const QString& options, const QString& output)
+EncoderCommand ConvertCommand(const QString& input, const QString& options, const QString& output,
+                              const QString& inputOptions)
 {
-    QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), input};
+    QStringList arguments{QStringLiteral("-y")};
+    arguments << SplitCommandLine(inputOptions) << QStringLiteral("-i") << input;
     arguments << SplitCommandLine(options) << output;
-    return {QStringLiteral(" -y -i ") + Quoted(input) + options + u' ' + Quoted(output), arguments};
+    return {QStringLiteral(" -y") + inputOptions + QStringLiteral(" -i ") + Quoted(input) + options + u' ' +
+                Quoted(output),
+            arguments};
 }
 
 QStringList SplitCommandLine(const QString& options)

@@ -17,7 +17,10 @@ EncoderCommand ProbeCommand(const QString& path);
 
 // text: " -y -i " + dq + input + dq + options + " " + dq + output + dq;
 // arguments: "-y", "-i", input, the options split by SplitCommandLine, output.
-EncoderCommand ConvertCommand(const QString& input, const QString& options, const QString& output);
+// `inputOptions` (switch text, each after a blank) go before "-i": a copy's
+// start, which ffmpeg then seeks to on the keyframe at or before it.
+EncoderCommand ConvertCommand(const QString& input, const QString& options, const QString& output,
+                              const QString& inputOptions = QString());
 
 // Splits switch text into arguments at blanks and tabs. A double quote
 // starts or ends a group in which blanks do not split (the quotes are

@@ -1,5 +1,8 @@
 #include "core/conversion/ProbeParse.h"
 
+#include "core/tasks/TimeText.h"
+
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -102,6 +105,26 @@ int BitDepthOf(const QString& pixelFormat)
     return pixelFormat.isEmpty() ? 0 : 8;
 }
 
+// The channels of a layout as ffmpeg names it ("stereo", "5.1(side)",
+// "3 channels"); 0 for a field that names none.
+int ChannelsOf(QStringView field)
+{
+    static const QHash<QString, int> layouts{
+        {QStringLiteral("mono"), 1},   {QStringLiteral("stereo"), 2},    {QStringLiteral("2.1"), 3},
+        {QStringLiteral("3.0"), 3},    {QStringLiteral("quad"), 4},      {QStringLiteral("4.0"), 4},
+        {QStringLiteral("4.1"), 5},    {QStringLiteral("5.0"), 5},       {QStringLiteral("5.1"), 6},
+        {QStringLiteral("6.0"), 6},    {QStringLiteral("6.1"), 7},       {QStringLiteral("7.0"), 7},
+        {QStringLiteral("7.1"), 8},    {QStringLiteral("hexagonal"), 6}, {QStringLiteral("octagonal"), 8},
+        {QStringLiteral("downmix"), 2}};
+    const qsizetype open = field.indexOf(u'(');
+    const QString name = field.left(open < 0 ? field.size() : open).trimmed().toString();
+    if (const auto known = layouts.constFind(name); known != layouts.cend())
+        return *known;
+    if (name.endsWith(QStringLiteral(" channels")))
+        return name.chopped(9).toInt();
+    return 0;
+}
+
 // "yuv420p10le(tv, bt2020nc/bt2020/smpte2084, progressive)", or with the
 // commas inside the parentheses gone, as the adapter writes it.
 void ReadPixelField(QStringView field, ProbeStream& stream)
@@ -178,15 +201,37 @@ bool ReadStreamLine(QStringView line, ProbeStream& stream)
     const QStringView first = fields.value(0);
     const qsizetype blank = first.indexOf(u' ');
     stream.codec = first.left(blank < 0 ? first.size() : blank).toString();
+    for (const QStringView field : fields.mid(1)) {
+        if (field.endsWith(QStringLiteral(" kb/s")))
+            stream.bitRate = int(RateValue(field.chopped(5)));
+    }
+    if (stream.kind == ProbeStream::Kind::Audio) {
+        for (const QStringView field : fields.mid(1)) {
+            if (field.endsWith(QStringLiteral(" Hz")))
+                stream.sampleRate = int(RateValue(field.chopped(3)));
+            else if (const int channels = ChannelsOf(field); channels > 0) {
+                stream.channelLayout = field.toString();
+                stream.channels = channels;
+            }
+        }
+        return true;
+    }
     if (stream.kind != ProbeStream::Kind::Video)
         return true;
     if (fields.size() > 1)
         ReadPixelField(fields.at(1), stream);
+    static const QRegularExpression size(
+        QStringLiteral("^(\\d+)x(\\d+)(?:\\s*\\[SAR [0-9:]+ DAR ([0-9]+:[0-9]+)\\])?"));
     for (const QStringView field : fields) {
         if (field.endsWith(QStringLiteral(" fps")))
             stream.fps = RateValue(field.chopped(4));
         else if (field.endsWith(QStringLiteral(" tbr")))
             stream.tbr = RateValue(field.chopped(4));
+        else if (const QRegularExpressionMatch m = size.match(field); m.hasMatch() && stream.width == 0) {
+            stream.width = m.captured(1).toInt();
+            stream.height = m.captured(2).toInt();
+            stream.displayAspect = m.captured(3);
+        }
     }
     return true;
 }
@@ -232,6 +277,8 @@ ProbeFacts ParseProbeFacts(const QByteArray& output, const QString& path)
                 facts.hasCreationTime = true;
             else if (metadataOf >= 0 && key == u"title")
                 facts.streams[metadataOf].title = value;
+            else if (metadataOf >= 0 && key == u"rotate")
+                facts.streams[metadataOf].rotation = value.toDouble();
             continue;
         }
         metadataIndent = -1;
@@ -248,7 +295,21 @@ ProbeFacts ParseProbeFacts(const QByteArray& output, const QString& path)
             continue;
         }
         metadataOf = -2;
-        if (content.startsWith(u"Duration:")) {
+        if (content.startsWith(u"displaymatrix: rotation of ") && !facts.streams.isEmpty()) {
+            // The side data of the stream above: "rotation of -90.00 degrees".
+            const QStringView rest = content.mid(27);
+            const qsizetype blank = rest.indexOf(u' ');
+            facts.streams.last().rotation = rest.left(blank < 0 ? rest.size() : blank).toDouble();
+        } else if (content.startsWith(u"Duration:")) {
+            const QStringView length = content.mid(9).trimmed();
+            facts.durationSeconds = TimeTextToSeconds(length.left(length.indexOf(u',')).toString());
+            if (facts.durationSeconds < 0)
+                facts.durationSeconds = 0;
+            const qsizetype rate = content.indexOf(u"bitrate: ");
+            if (rate >= 0) {
+                const QStringView rest = content.mid(rate + 9);
+                facts.bitRate = int(RateValue(rest.left(rest.indexOf(u' '))));
+            }
             const qsizetype start = content.indexOf(u"start: ");
             if (start >= 0) {
                 const QStringView rest = content.mid(start + 7);

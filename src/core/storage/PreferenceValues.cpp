@@ -11,6 +11,8 @@ const QString kSkipConverted = QStringLiteral("Skip Converted");
 const QString kOtherTypes = QStringLiteral("Other Video Types");
 const QString kSubfolders = QStringLiteral("Include Subfolders");
 const QString kKeepTree = QStringLiteral("Keep Folder Structure");
+const QString kCopyWhenFits = QStringLiteral("Copy When Fits");
+const QString kExactCuts = QStringLiteral("Exact Clip Cuts");
 
 // True when the key is in the section, whatever its value: only then does
 // reading it with two different defaults give one answer.
@@ -51,6 +53,8 @@ PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection 
     values.acceptOtherTypes = ini.ReadBool(name, kOtherTypes, false);
     values.includeSubfolders = ini.ReadBool(name, kSubfolders, false);
     values.keepFolderStructure = ini.ReadBool(name, kKeepTree, false);
+    values.copyWhenFits = ini.ReadBool(name, kCopyWhenFits, false);
+    values.exactClipCuts = ini.ReadBool(name, kExactCuts, true);
     return values;
 }
 
@@ -69,6 +73,9 @@ void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values)
     WriteOptionalBool(ini, kOtherTypes, values.acceptOtherTypes);
     WriteOptionalBool(ini, kSubfolders, values.includeSubfolders);
     WriteOptionalBool(ini, kKeepTree, values.keepFolderStructure);
+    WriteOptionalBool(ini, kCopyWhenFits, values.copyWhenFits);
+    if (!values.exactClipCuts || HasKey(ini, kMain, kExactCuts))
+        ini.WriteBool(kMain, kExactCuts, values.exactClipCuts);
 }
 
 void WritePreferenceValues(TNewInifile& ini, const PreferenceValues& values)

@@ -25,6 +25,12 @@ struct PreferenceValues {
     bool acceptOtherTypes = false;
     bool includeSubfolders = false;
     bool keepFolderStructure = false;
+    // Files whose streams already are what the profile makes are copied into
+    // its container rather than encoded again ("Copy streams that already
+    // fit"); a clip of such a file is converted unless "Exact clip cuts" is
+    // off, which lets a copy start at the keyframe before the clip.
+    bool copyWhenFits = false;
+    bool exactClipCuts = true;
 };
 
 inline bool operator==(const PreferenceValues& a, const PreferenceValues& b)
@@ -33,7 +39,8 @@ inline bool operator==(const PreferenceValues& a, const PreferenceValues& b)
            a.autoOpenDir == b.autoOpenDir && a.autoExit == b.autoExit && a.autoTurnOff == b.autoTurnOff &&
            a.overwrite == b.overwrite && a.simultaneous == b.simultaneous && a.skipConverted == b.skipConverted &&
            a.acceptOtherTypes == b.acceptOtherTypes && a.includeSubfolders == b.includeSubfolders &&
-           a.keepFolderStructure == b.keepFolderStructure;
+           a.keepFolderStructure == b.keepFolderStructure && a.copyWhenFits == b.copyWhenFits &&
+           a.exactClipCuts == b.exactClipCuts;
 }
 
 inline bool operator!=(const PreferenceValues& a, const PreferenceValues& b)
@@ -67,11 +74,10 @@ PreferenceValues ReadPreferenceValues(const TNewInifile& ini, PreferenceSection 
 // "Output Path", "Syn Mode", "Auto Open Dir", "Auto Exit", "Auto Turn Off",
 // "Overwrite", then "Simultaneous Conversions" and "Skip Converted" when
 // they differ from their defaults or the file has them already, and "Other
-// Video Types", "Include Subfolders" and "Keep Folder Structure" when on or
-// already in the file (so that a file of someone who never touched them
-// stays byte for byte what it was). The profile is not written. Throws
-// IniFileError for a text
-// the file cannot hold.
+// Video Types", "Include Subfolders", "Keep Folder Structure" and "Copy When
+// Fits" when on, and "Exact Clip Cuts" when off, or each when already in the file (so that a file of someone who never
+// touched them stays byte for byte what it was). The profile is not written. Throws IniFileError for a text the file
+// cannot hold.
 void WriteGeneralValues(TNewInifile& ini, const PreferenceValues& values);
 
 // What closing the main window stores: "Profile" first, then the keys of

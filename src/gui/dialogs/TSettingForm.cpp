@@ -89,6 +89,8 @@ void TSettingForm::FollowPreferences()
     connect(cmbSimultaneous, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [simultaneous = take(&PreferenceValues::simultaneous)](int item) { simultaneous(item < 0 ? 1 : item); });
     connect(chkSkipConverted, &QCheckBox::toggled, this, take(&PreferenceValues::skipConverted));
+    connect(chkCopyWhenFits, &QCheckBox::toggled, this, take(&PreferenceValues::copyWhenFits));
+    connect(chkExactCuts, &QCheckBox::toggled, this, take(&PreferenceValues::exactClipCuts));
     connect(chkOtherTypes, &QCheckBox::toggled, this, take(&PreferenceValues::acceptOtherTypes));
     connect(chkSubfolders, &QCheckBox::toggled, this, take(&PreferenceValues::includeSubfolders));
     connect(chkKeepTree, &QCheckBox::toggled, this, take(&PreferenceValues::keepFolderStructure));
@@ -162,7 +164,18 @@ void TSettingForm::buildGeneralTab()
     cmbSimultaneous->setCurrentIndex(1);
     chkSkipConverted = new QCheckBox(QStringLiteral("Skip files already converted"), tabGeneral);
     chkSkipConverted->setObjectName(QStringLiteral("chkSkipConverted"));
-    chkSkipConverted->setGeometry(12, 328, 360, 22);
+    chkSkipConverted->setGeometry(12, 328, 178, 22);
+    // Beside the other choices of how a batch treats its files; exact cuts
+    // only matter to a copy.
+    chkCopyWhenFits = new QCheckBox(QStringLiteral("Copy streams that already fit"), tabGeneral);
+    chkCopyWhenFits->setObjectName(QStringLiteral("chkCopyWhenFits"));
+    chkCopyWhenFits->setGeometry(192, 328, 187, 22);
+    chkExactCuts = new QCheckBox(QStringLiteral("Exact clip cuts"), tabGeneral);
+    chkExactCuts->setObjectName(QStringLiteral("chkExactCuts"));
+    chkExactCuts->setGeometry(272, 298, 105, 22);
+    chkExactCuts->setChecked(true);
+    chkExactCuts->setEnabled(false);
+    connect(chkCopyWhenFits, &QCheckBox::toggled, chkExactCuts, &QWidget::setEnabled);
     // Adding media. The rows from 292 to 344 are kept for the batch's own
     // controls; the long caption takes two lines to fit the page.
     chkOtherTypes =
@@ -246,6 +259,8 @@ PreferenceValues TSettingForm::GeneralValues() const
     // No item chosen is the default, one at a time.
     values.simultaneous = cmbSimultaneous->currentIndex() < 0 ? 1 : cmbSimultaneous->currentIndex();
     values.skipConverted = chkSkipConverted->isChecked();
+    values.copyWhenFits = chkCopyWhenFits->isChecked();
+    values.exactClipCuts = chkExactCuts->isChecked();
     values.acceptOtherTypes = chkOtherTypes->isChecked();
     values.includeSubfolders = chkSubfolders->isChecked();
     values.keepFolderStructure = chkKeepTree->isChecked();
@@ -268,6 +283,8 @@ void TSettingForm::SetGeneralValues(const PreferenceValues& values)
         cmbSimultaneous->addItem(QString::number(count));
     cmbSimultaneous->setCurrentIndex(values.simultaneous);
     chkSkipConverted->setChecked(values.skipConverted);
+    chkCopyWhenFits->setChecked(values.copyWhenFits);
+    chkExactCuts->setChecked(values.exactClipCuts);
     chkOtherTypes->setChecked(values.acceptOtherTypes);
     chkSubfolders->setChecked(values.includeSubfolders);
     chkKeepTree->setChecked(values.keepFolderStructure);

@@ -50,6 +50,8 @@ public:
     // is the stored value.
     QComboBox* cmbSimultaneous = nullptr;
     QCheckBox* chkSkipConverted = nullptr;
+    QCheckBox* chkCopyWhenFits = nullptr;
+    QCheckBox* chkExactCuts = nullptr;
     // Below the room left for the conversion controls of the batch.
     QCheckBox* chkOtherTypes = nullptr;
     QCheckBox* chkSubfolders = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIdentityProxyModel>
 
 class QTreeView;
@@ -15,18 +16,40 @@ inline const QColor FailedStatusColour{Qt::red};
 // colours or of encoders) cannot say itself. The rows are only a view:
 // everything else is the queue's data, and the selection follows the tasks
 // as they move.
+//
+// A fifth column, "Plan", hidden until chosen from the header's menu, shows
+// what the batch decided to do with each file and why (copy it, convert
+// only its sound, convert it); the status cell's tip says it too.
 class TaskListBinding final : public QIdentityProxyModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TaskListBinding)
 
 public:
+    // The column after the queue's own.
+    static constexpr int PlanColumn = 4;
+
     // Sets itself as the list's model; it lives as long as the list.
     // `queue` must outlive the list.
     TaskListBinding(TaskQueue& queue, QTreeView* list);
 
+    // The plan for the task with the input `path`, as one line ("Copy: H.264
+    // 1280x720 and AAC already fit the profile"); an empty text forgets it.
+    void setPlan(const QString& path, const QString& plan);
+    QString planOf(int row) const;
+
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& idx) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     TaskQueue& m_queue;
+    // By input path, which is one task's alone and stays with it wherever
+    // it moves.
+    QHash<QString, QString> m_plans;
 };

@@ -3,6 +3,8 @@
 #include "core/tasks/TaskQueue.h"
 
 #include "core/conversion/BatchNotice.h"
+#include "core/conversion/ConversionPlan.h"
+#include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/EditedProfile.h"
@@ -17,6 +19,8 @@
 #include "gui/platform/Desktop.h"
 #include "gui/platform/DesktopNotifier.h"
 #include "gui/widgets/PictureButton.h"
+#include "gui/widgets/TaskListBinding.h"
+#include "gui/widgets/ValueListEditor.h"
 #include "gui/window/RunningTasksView.h"
 
 #include <QAction>
@@ -51,6 +55,11 @@ BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window),
     new RunningTasksView(m_engine, *m_parts.Tasks, m_parts.ltvTask, m_parts.labConvertingFile, this);
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
+    // The plan of each task goes to the list's plan column and status tip.
+    connect(&m_engine, &BatchEngine::taskPlanned, this, [this](int row, PlanAction, const QString& reason) {
+        if (auto* binding = qobject_cast<TaskListBinding*>(m_parts.ltvTask->model()))
+            binding->setPlan(m_parts.Tasks->at(row).FileName, reason);
+    });
     connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
         if (status == TaskStatus::Complete)
             ++m_convertedCount;
@@ -212,6 +221,20 @@ BatchPlan BatchDriver::MakePlan(const QString& options)
         MakeBatchPlan(m_parts.Tasks->tasks(), m_parts.EncoderPath, {options, *m_parts.ProfileExt}, preferences);
     if (m_parts.ProbedInputs)
         plan.knownFacts = FactsStillTrue(plan.tasks, *m_parts.ProbedInputs);
+    // What is known now of each task's plan shows at once; the engine says
+    // the rest as it starts each task.
+    auto* binding = qobject_cast<TaskListBinding*>(m_parts.ltvTask->model());
+    if (binding && preferences.copyWhenFits) {
+        const QStringList switches = SplitCommandLine(options);
+        for (int row = 0; row < plan.tasks.size(); ++row) {
+            const ltvItemData& task = plan.tasks.at(row);
+            const bool skipped = plan.passOver.contains(row);
+            if (skipped || plan.knownFacts.contains(task.FileName))
+                binding->setPlan(task.FileName, PlanTask(plan.knownFacts.value(task.FileName), task, switches,
+                                                         plan.profileExt, plan.planPreferences, skipped)
+                                                    .reason);
+        }
+    }
     return plan;
 }
 
