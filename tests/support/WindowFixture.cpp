@@ -144,7 +144,7 @@ QStringList WindowFixture::captions() const
 
 bool WindowFixture::isIdle() const
 {
-    return !form->driver().IsBusy() && form->driver().RunState() == 0 && ui.ltvTask->isEnabled() &&
+    return !form->driver().IsBusy() && form->driver().RunState() == BatchState::Idle && ui.ltvTask->isEnabled() &&
            ui.sbtnAddFile->isEnabled() && ui.sbtnOptions->isEnabled() && ui.imgStart->isVisible() &&
            !ui.imgStop->isVisible() && ui.panBottomCenter->isVisible() && !ui.panBottomLeft->isVisible() &&
            !ui.timerTime->isActive();

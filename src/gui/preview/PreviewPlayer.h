@@ -48,9 +48,9 @@ public:
     // and plays it from the start, or shows it as not playable. The caller
     // makes sure that a row is selected.
     void PreviewSelectedTask();
-    void Play();        // sbtnPlayClick
-    void PauseResume(); // sbtnPauseClick
-    void Stop();        // sbtnStopClick; also drops a file still being probed
+    void Play();        // sbtnPlay
+    void PauseResume(); // sbtnPause
+    void Stop();        // sbtnStop; also drops a file still being probed
     // Shows the seek bar's position (whole seconds) in labPreviewTime.
     void TrackBarTimer();
 

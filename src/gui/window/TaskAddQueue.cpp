@@ -3,6 +3,7 @@
 #include "core/conversion/ProbedTask.h"
 #include "core/platform/FileKind.h"
 #include "core/tasks/TaskQueue.h"
+#include "gui/window/TaskListPanel.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ const QString ZeroTime = QStringLiteral("00:00:00.0");
 
 } // namespace
 
-TaskAddQueue::TaskAddQueue(const TaskListParts& parts, QObject* parent)
+TaskAddQueue::TaskAddQueue(const TaskListContext& parts, QObject* parent)
     : QObject(parent), m_parts(parts), m_probes(parts.encoderPath)
 {
     setObjectName(QStringLiteral("TaskAddQueue"));
@@ -23,7 +24,7 @@ TaskAddQueue::TaskAddQueue(const TaskListParts& parts, QObject* parent)
     connect(&m_probes, &ProbeService::drained, this, &TaskAddQueue::finishAdding);
     // The busy state of a batch disables the list and the idle state
     // enables it again: the moments to hold and to carry on.
-    m_parts.list->installEventFilter(this);
+    m_parts.panel->list()->installEventFilter(this);
     followBusyState();
 }
 
@@ -32,7 +33,7 @@ void TaskAddQueue::append(const QStringList& files, const QHash<QString, QString
     if (files.isEmpty())
         return;
     // The welcome panel covers the list until the first file is given.
-    m_parts.welcome->hide();
+    m_parts.panel->welcome()->hide();
     const qsizetype before = m_order.size();
     for (const QString& file : files) {
         // A pipe would keep its probe waiting and a device is no video, also

@@ -2,7 +2,7 @@
 
 #include "core/conversion/ProbeService.h"
 #include "core/tasks/QueueFile.h"
-#include "gui/window/TaskListParts.h"
+#include "gui/window/TaskListContext.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,10 +36,10 @@ public:
     };
 
     // Probes with the parts' encoder and appends to the parts' tasks.
-    explicit TaskAddQueue(const TaskListParts& parts, QObject* parent = nullptr);
+    explicit TaskAddQueue(const TaskListContext& parts, QObject* parent = nullptr);
 
     // What the routes that add files drive.
-    const TaskListParts& parts() const { return m_parts; }
+    const TaskListContext& parts() const { return m_parts; }
 
     // Queues files behind those already waiting. A path that is in the
     // list, or waiting already, exactly as given, is passed over, and so is
@@ -76,7 +76,7 @@ private:
     void addProbed(const QString& path, const ProbeFindings& findings);
     void finishAdding();
 
-    TaskListParts m_parts;
+    TaskListContext m_parts;
     ProbeService m_probes;
     LastProbe m_lastProbe;
     // The files waiting, each with its output subfolder.

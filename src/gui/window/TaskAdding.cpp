@@ -6,6 +6,7 @@
 #include "gui/platform/Desktop.h"
 #include "gui/window/AddingChoices.h"
 #include "gui/window/TaskAddQueue.h"
+#include "gui/window/TaskListPanel.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ namespace {
 // it would name some other file or folder.
 constexpr qsizetype MaxDroppedPathLength = 253;
 
-void EnableListCommandsIfTasks(const TaskListParts& parts)
+void EnableListCommandsIfTasks(const TaskListContext& parts)
 {
     if (!parts.tasks->isEmpty())
         SetListCommandsEnabled(parts, true);
@@ -70,7 +71,7 @@ void ImportCommandLine(TaskAddQueue& adding, const QStringList& arguments)
 
 void AddFilesCommand(TaskAddQueue& adding)
 {
-    const TaskListParts& parts = adding.parts();
+    const TaskListContext& parts = adding.parts();
     const QStringList files =
         Desktop::current().openFileNames(parts.window, ToQtNameFilter(CurrentChoices(adding).openDialogFilter));
     // The order earlier versions used and users know: the second entry
@@ -83,31 +84,31 @@ void AddFilesCommand(TaskAddQueue& adding)
     // A list of one row shows that task in the output grid, once the files
     // chosen here are in: the grid follows the selection.
     adding.afterAdding([&parts] {
-        QTreeView* list = parts.list;
+        QTreeView* list = parts.panel->list();
         if (parts.tasks->count() == 1) {
             const QModelIndex only = list->model()->index(0, 0);
             list->setCurrentIndex(only);
             list->selectionModel()->select(only, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     });
-    parts.list->setFocus();
+    parts.panel->list()->setFocus();
     EnableListCommandsIfTasks(parts);
 }
 
 void AddDirCommand(TaskAddQueue& adding)
 {
-    const TaskListParts& parts = adding.parts();
+    const TaskListContext& parts = adding.parts();
     QString folder;
     if (Desktop::current().browseForFolder(parts.window, QStringLiteral("Add a directory to the Task List"), &folder))
         AddTaskFolder(adding, folder);
-    parts.list->setFocus();
+    parts.panel->list()->setFocus();
     EnableListCommandsIfTasks(parts);
 }
 
 void DropPaths(TaskAddQueue& adding, const QStringList& paths)
 {
     // A running conversion disables the list, and no task joins a running batch.
-    if (!adding.parts().list->isEnabled())
+    if (!adding.parts().panel->list()->isEnabled())
         return;
     const AddingChoices choices = CurrentChoices(adding);
     FolderFiles dropped;

@@ -5,8 +5,7 @@
 #include <functional>
 
 class Preferences;
-class QComboBox;
-class QLineEdit;
+class OutputSettingsPanel;
 class QWidget;
 
 // The version text kept in the preferences file, "3.0" when there is none.
@@ -20,18 +19,19 @@ void LoadGeneralPreferences(Preferences& preferences, const QString& preferences
                             const QString& defaultOutputFolder, int profileCount);
 
 // The main window's half of the preferences: the output folder and the
-// profile, restored when the window is first shown and saved, with the
-// settings dialog's General tab, when it closes. What is wrong with the
-// file is told over `owner`.
-struct MainPreferenceParts {
+// profile of its settings panel, restored when the window is first shown
+// and saved, with the settings dialog's General tab, when it closes. What
+// is wrong with the file is told over `owner`.
+struct MainPreferenceFile {
     QString preferencesFile;
     QString defaultOutputFolder;
-    QLineEdit* outputFolder = nullptr;
-    QComboBox* profile = nullptr;
 };
 // `profileChosen` loads the profile selected, as choosing it would.
-void LoadMainPreferences(QWidget* owner, const MainPreferenceParts& parts, const std::function<void()>& profileChosen);
-void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceParts& parts);
+void LoadMainPreferences(QWidget* owner, const MainPreferenceFile& file, const OutputSettingsPanel& panel,
+                         const std::function<void()>& profileChosen);
+void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceFile& file,
+                         const OutputSettingsPanel& panel);
 // Saves them as they change, so that a crash keeps them too. A failure is
 // logged only: the window saves again, and tells, when it closes.
-void KeepMainPreferences(const Preferences& preferences, const MainPreferenceParts& parts);
+void KeepMainPreferences(const Preferences& preferences, const MainPreferenceFile& file,
+                         const OutputSettingsPanel& panel);

@@ -1,9 +1,10 @@
-#include "gui/window/Preferences.h"
+#include "gui/window/WindowPreferences.h"
 
 #include "core/storage/PreferenceValues.h"
 #include "core/storage/Preferences.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/dialogs/FileReport.h"
+#include "gui/window/OutputSettingsPanel.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -14,16 +15,16 @@ namespace {
 
 // The output folder and the profile of the stored preferences into the main
 // window; an empty store gives the defaults.
-void ApplyMainPreferences(const MainPreferenceParts& parts, const std::function<void()>& profileChosen,
-                          const TNewInifile& ini)
+void ApplyMainPreferences(const MainPreferenceFile& file, const OutputSettingsPanel& panel,
+                          const std::function<void()>& profileChosen, const TNewInifile& ini)
 {
     const PreferenceValues values =
-        ReadPreferenceValues(ini, PreferenceSection::Main, parts.defaultOutputFolder, parts.profile->count());
-    parts.outputFolder->setText(values.outputPath);
+        ReadPreferenceValues(ini, PreferenceSection::Main, file.defaultOutputFolder, panel.profileBox()->count());
+    panel.outputFolderBox()->setText(values.outputPath);
     // Selecting by index does not run the change handler; it runs even when
     // the stored profile is outside the list and nothing is selected.
-    if (parts.profile->count() > 0) {
-        parts.profile->setCurrentIndex(values.profile);
+    if (panel.profileBox()->count() > 0) {
+        panel.profileBox()->setCurrentIndex(values.profile);
         profileChosen();
     }
 }
@@ -61,50 +62,54 @@ QString ReadVersionText(const QString& preferencesFile)
     }
 }
 
-void LoadMainPreferences(QWidget* owner, const MainPreferenceParts& parts, const std::function<void()>& profileChosen)
+void LoadMainPreferences(QWidget* owner, const MainPreferenceFile& file, const OutputSettingsPanel& panel,
+                         const std::function<void()>& profileChosen)
 {
     try {
-        TNewInifile ini(parts.preferencesFile);
-        ApplyMainPreferences(parts, profileChosen, ini);
+        TNewInifile ini(file.preferencesFile);
+        ApplyMainPreferences(file, panel, profileChosen, ini);
         ini.FreeAfterReading();
     } catch (const IniFileError& error) {
         // A file that cannot be read (a folder in its place, no permission)
         // counts as no file at all, and the user learns why.
         ReportReadFailure(owner, error.path(), error.reason(), QStringLiteral("The default preferences are used."));
-        ApplyMainPreferences(parts, profileChosen, TNewInifile(QString()));
+        ApplyMainPreferences(file, panel, profileChosen, TNewInifile(QString()));
     }
 }
 
 namespace {
 
 // Throws IniFileError when the file cannot be written.
-void WriteMainPreferences(const Preferences& preferences, const MainPreferenceParts& parts)
+void WriteMainPreferences(const Preferences& preferences, const MainPreferenceFile& file,
+                          const OutputSettingsPanel& panel)
 {
     // The folder and the profile in use are the main window's; the
     // dialog's folder is only its working copy, refreshed when it is shown.
     PreferenceValues values = preferences.values();
-    values.outputPath = parts.outputFolder->text();
-    values.profile = parts.profile->currentIndex();
-    TNewInifile ini(parts.preferencesFile);
+    values.outputPath = panel.outputFolderBox()->text();
+    values.profile = panel.profileBox()->currentIndex();
+    TNewInifile ini(file.preferencesFile);
     WritePreferenceValues(ini, values);
     ini.Free();
 }
 
 } // namespace
 
-void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceParts& parts)
+void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const MainPreferenceFile& file,
+                         const OutputSettingsPanel& panel)
 {
     try {
-        WriteMainPreferences(preferences, parts);
+        WriteMainPreferences(preferences, file, panel);
     } catch (const IniFileError& error) {
         ReportWriteFailure(owner, error.path(), error.reason());
     }
 }
 
-void KeepMainPreferences(const Preferences& preferences, const MainPreferenceParts& parts)
+void KeepMainPreferences(const Preferences& preferences, const MainPreferenceFile& file,
+                         const OutputSettingsPanel& panel)
 {
     try {
-        WriteMainPreferences(preferences, parts);
+        WriteMainPreferences(preferences, file, panel);
     } catch (const IniFileError& error) {
         qWarning().noquote() << "The preferences could not be saved to" << QDir::toNativeSeparators(error.path()) << ":"
                              << error.reason();

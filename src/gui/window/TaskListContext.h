@@ -1,31 +1,26 @@
 #pragma once
 
-#include "gui/widgets/ParameterGrids.h"
 #include "gui/window/AddingChoices.h"
 
 #include "core/conversion/BatchEngine.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 
 #include <functional>
 
 class Preferences;
-class QAction;
-class QMenu;
-class QTreeView;
-class QWidget;
+class ProfilePanel;
 class RemovalUndo;
+class TaskListPanel;
 class TaskQueue;
-class ValueListEditor;
+class WindowCommands;
 
-// What the task list's commands drive: the tasks and the view that shows
-// them, the grids beside the list, the list's pop-up menu and the commands
-// that follow whether the list holds a task. The window fills it in once its
-// widgets and core objects exist; adding and editing get it instead of the
-// window.
-struct TaskListParts {
+// What the task list's commands drive: the tasks, the panel that shows them
+// with its pop-up menu, the groups beside the list and the window's
+// commands. The window fills it in once its panels and core objects exist;
+// adding and editing get it instead of the window.
+struct TaskListContext {
     // The parent of the dialogs the commands open.
     QWidget* window = nullptr;
     TaskQueue* tasks = nullptr;
@@ -41,25 +36,11 @@ struct TaskListParts {
     // "." + the type of the profile in the grids; a new task's output takes it.
     const QString* profileExt = nullptr;
 
-    QTreeView* list = nullptr;
-    // The welcome panel, which covers the list until a file is given.
-    QWidget* welcome = nullptr;
+    TaskListPanel* panel = nullptr;
     // The output grid shows and edits one task; the parameter grids beside
     // it are refreshed with it.
-    ValueListEditor* outputGrid = nullptr;
-    ParameterGrids grids;
-
-    QMenu* popup = nullptr;
-    QAction* mnuOpen = nullptr;
-    QAction* mnuShowLog = nullptr;
-    QAction* mnuAddFiles = nullptr;
-    QAction* mnuAddDirs = nullptr;
-    QAction* mnuRemove = nullptr;
-    QAction* mnuClear = nullptr;
-    QAction* mnuUndo = nullptr;
-    // Move Up, Move Down, Remove, Clear and Start: usable while the list
-    // holds a task.
-    QList<QAction*> listCommands;
+    ProfilePanel* groups = nullptr;
+    WindowCommands* commands = nullptr;
 
     // True while a batch runs: no file is probed or added then, and nothing
     // removed comes back.
@@ -67,4 +48,4 @@ struct TaskListParts {
 };
 
 // Enables or disables the list commands together.
-void SetListCommandsEnabled(const TaskListParts& parts, bool enabled);
+void SetListCommandsEnabled(const TaskListContext& context, bool enabled);
