@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRect>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -57,6 +58,7 @@ class TestWindowLayout : public QObject
 
 private slots:
     void everyWidgetKeepsItsPlace();
+    void listAndGroupsTakeTheRoomGained();
 };
 
 void TestWindowLayout::everyWidgetKeepsItsPlace()
@@ -103,6 +105,37 @@ void TestWindowLayout::everyWidgetKeepsItsPlace()
                          .arg(place.height());
     }
     QVERIFY2(moved.isEmpty(), qPrintable(moved.join(u'\n')));
+}
+
+void TestWindowLayout::listAndGroupsTakeTheRoomGained()
+{
+    WindowFixture w;
+    w.open();
+    QWidget* window = w.form.get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString path = QStringLiteral("/media/a rather long folder name/and another one below it/clip.avi");
+    w.addTask(path);
+    const auto place = [&w, window](const char* name) { return placeIn(window, w.ui.named<QWidget>(name)); };
+    const QRect list = place("ltvTask");
+    const QRect groups = place("ScrollBox1");
+    const QRect start = place("imgStart");
+    const QRect settings = place("panBottomCenter");
+    const QRect preview = place("VideoWindow1");
+
+    window->resize(window->width() + 200, window->height() + 150);
+    QTRY_COMPARE(place("ltvTask").size(), list.size() + QSize(200, 150));
+    QCOMPARE(place("ltvTask").topLeft(), list.topLeft());
+    QCOMPARE(place("ScrollBox1").size(), groups.size() + QSize(0, 150));
+    QCOMPARE(place("ScrollBox1").topLeft(), groups.topLeft() + QPoint(200, 0));
+    QCOMPARE(place("VideoWindow1"), preview.translated(200, 0));
+    QCOMPARE(place("imgStart"), start.translated(200, 150));
+    QCOMPARE(place("panBottomCenter"), settings.translated(0, 150));
+
+    // A long path gives up its middle, so that the file's name stays in view,
+    // and the pointer on it shows it whole.
+    auto* tasks = w.ui.named<QTreeView>("ltvTask");
+    QCOMPARE(tasks->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(tasks->model()->index(0, 0).data(Qt::ToolTipRole).toString(), path);
 }
 
 QTEST_MAIN(TestWindowLayout)

@@ -24,5 +24,8 @@ QVariant TaskListBinding::data(const QModelIndex& index, int role) const
             return QBrush(FailedStatusColour);
         return FailureReason(m_queue.log(index.row()));
     }
+    // The list cuts a long path in its middle; the pointer on it shows it whole.
+    if (index.column() == TaskQueue::InputColumn && role == Qt::ToolTipRole)
+        return QIdentityProxyModel::data(index, Qt::DisplayRole);
     return QIdentityProxyModel::data(index, role);
 }

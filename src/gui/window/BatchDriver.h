@@ -54,6 +54,8 @@ public:
     // True from Start until the window is back in its idle state, which for
     // a stopped batch is only once its encoder has ended.
     bool IsBusy() const { return m_busy; }
+    // The end of a batch is closing the window: no batch starts again.
+    bool ClosesWindow() const { return m_spent; }
 
     void Start(); // the Start command
     void Stop();  // the Stop command

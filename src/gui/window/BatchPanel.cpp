@@ -183,8 +183,7 @@ QWidget* BatchPanel::buildPictures(const WindowCommands& commands)
     buttons->addWidget(m_stop, 0, 0);
     layers->addLayout(buttons, 0, 0);
 
-    // Start runs only while the list holds a task, as its command does.
-    connect(m_start, &PictureButton::clicked, commands.start, &QAction::trigger);
+    connect(m_start, &PictureButton::clicked, this, &BatchPanel::startWanted);
     QAction* stop = commands.stop;
     connect(m_stop, &PictureButton::clicked, this, [this, stop] {
         m_stop->hide();
@@ -205,7 +204,7 @@ void BatchPanel::attach(BatchEngine& engine, TaskQueue& tasks, QTreeView* list)
     connect(&engine, &BatchEngine::batchFinished, m_clock, &QTimer::stop);
 }
 
-void BatchPanel::showBusy(bool busy)
+void BatchPanel::showBusy(bool busy, bool progressStays)
 {
     if (busy && m_progress->isHidden()) {
         m_convertingFile->clear();
@@ -216,8 +215,10 @@ void BatchPanel::showBusy(bool busy)
     } else if (!busy) {
         m_clock->stop();
     }
-    m_settings->setVisible(!busy);
-    m_progress->setVisible(busy);
+    if (!progressStays) {
+        m_settings->setVisible(!busy);
+        m_progress->setVisible(busy);
+    }
     m_start->setVisible(!busy);
     m_stop->setVisible(busy);
 }

@@ -23,15 +23,17 @@ class BatchPanel final : public QFrame
     Q_DISABLE_COPY_MOVE(BatchPanel)
 
 public:
-    // The pictures run `commands`' Start, Stop and Pause.
+    // The pictures run `commands`' Stop and Pause; Start asks with startWanted.
     BatchPanel(const WindowCommands& commands, QWidget* settingsPanel, QWidget* parent);
 
     // Shows what `engine` reports of its batches over `tasks`, whose running
     // rows in `list` show their progress.
     void attach(BatchEngine& engine, TaskQueue& tasks, QTreeView* list);
     // A batch owns the window (the progress on view, the clock running and
-    // Stop in place of Start) or the window is idle again.
-    void showBusy(bool busy);
+    // Stop in place of Start) or the window is idle again. A batch that
+    // closes the window at its end leaves its progress on view
+    // (`progressStays`) until the program ends.
+    void showBusy(bool busy, bool progressStays = false);
     // Pause or Resume on view beside Stop.
     void showPaused(bool paused);
     // Shows the batch's clock as it stands now.
@@ -41,6 +43,10 @@ public:
     void showClock(qint64 elapsedSeconds);
     // The controls that take the focus, in reading order.
     QList<QWidget*> focusOrder() const;
+
+signals:
+    // The Start picture was pressed.
+    void startWanted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

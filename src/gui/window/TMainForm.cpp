@@ -263,9 +263,11 @@ void TMainForm::connectBatch()
                              *Settings);
     Bottom->attach(Driver->engine(), *Tasks, TaskList->list());
     QTreeView* list = TaskList->list();
-    connect(Commands->start, &QAction::triggered, Driver, [this, list] {
-        list->setFocus();
-        Driver->Start();
+    connect(Commands->start, &QAction::triggered, this, &TMainForm::tbtnStartClick);
+    // The Start picture runs Start whenever the list holds a task.
+    connect(Bottom, &BatchPanel::startWanted, this, [this] {
+        if (!Tasks->isEmpty())
+            tbtnStartClick();
     });
     connect(Commands->stop, &QAction::triggered, Driver, &BatchDriver::Stop);
     connect(Commands->pause, &QAction::triggered, Driver, &BatchDriver::PauseResume);
@@ -274,9 +276,15 @@ void TMainForm::connectBatch()
             PreviewArea->stopPlaying();
         list->setEnabled(!busy);
         Commands->showBatchBusy(busy, !Tasks->isEmpty());
-        Bottom->showBusy(busy);
+        Bottom->showBusy(busy, Driver->ClosesWindow());
     });
     connect(Driver, &BatchDriver::pauseStateChanged, this, &TMainForm::showBatchState);
+}
+
+void TMainForm::tbtnStartClick()
+{
+    TaskList->list()->setFocus();
+    Driver->Start();
 }
 
 void TMainForm::showBatchState()

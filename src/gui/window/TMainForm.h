@@ -93,6 +93,8 @@ public slots:
     void tbtnAboutClick();
     void tbtnSettingClick();
     void bbtnSettingClick();
+    // Starts a batch of the tasks in the list.
+    void tbtnStartClick();
     // Previews the selected task, if any (a double click, the menu's Open).
     void ltvTaskDblClick();
 
