@@ -3,9 +3,9 @@
 //    command, against "ffmpeg -i" run on each clip one after another: the
 //    time until every row is in, and the longest the window went without
 //    answering meanwhile.
-// 2. A large folder of empty files dropped on the window with a fake
-//    encoder that answers each probe at once: what the list itself costs
-//    per file, and whether the window keeps answering.
+// 2. Add Dir on a large folder of real clips: what adding costs per file
+//    with the adapter's probe worker, and whether the window keeps
+//    answering.
 // 3. Start-up with the clips named on the command line: how soon the
 //    window is up and turning its event loop, and how soon every row is in.
 //
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace Bench;
@@ -39,8 +40,13 @@ namespace {
 
 // No run of this bench comes near this; one that does has hung.
 constexpr int RunLimitMs = 120000;
-constexpr double StallGoalMs = 50.0;
-constexpr double RatioGoal = 0.6;
+// A frame at 60 Hz: the window never misses one while files come in.
+constexpr double StallGoalMs = 16.0;
+constexpr double StartStallGoalMs = 50.0;
+// The probe worker probes each clip in one process, where ffmpeg is a
+// program start per clip.
+constexpr double RatioGoal = 0.10;
+constexpr double PerFileGoalMs = 1.5;
 // Against the same probes run bare, as many at once as the program runs
 // them: what the program adds to the probing itself.
 constexpr double ParallelRatioGoal = 1.10;
@@ -48,11 +54,6 @@ constexpr qint64 FirstTurnGoalMs = 1000;
 // Distinct clips made by ffmpeg; the others are copies of them, which
 // ffmpeg still has to open and read one by one.
 constexpr int DistinctClips = 4;
-
-const QByteArray FastEncoder =
-    "#!/bin/sh\n"
-    "printf \"Input #0, avi, from '%s':\\n  Duration: 00:00:07.00, start: 0.0, bitrate: 1 kb/s\\n"
-    "    Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps\\n\" \"$2\"\n";
 
 // What the task list holds at the end of a run, against the paths it
 // should hold in that order.
@@ -119,35 +120,6 @@ Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString&
         clock.start();
         meter.start();
         ui.named<QAction>("actAddDir")->trigger();
-    });
-    if (!RunLoop(RunLimitMs))
-        result.allInMs = -1;
-    meter.stop();
-    result.pingMs = meter.longestPingMs();
-    result.heartbeatMs = meter.longestHeartbeatMs();
-    result.rows = Check(form, expected);
-    return result;
-}
-
-// The large folder dropped on an idle window, with both meters running.
-Adding Drop(const QString& programFile, const QString& folder, const QStringList& expected)
-{
-    ForgetSavedTasks(programFile);
-    TMainForm form(programFile);
-    form.show();
-    TaskAddQueue& queue = form.addQueue();
-    Adding result;
-    StallMeter meter(true);
-    QElapsedTimer clock;
-    QObject::connect(&queue, &TaskAddQueue::drained, &form, [&] {
-        result.allInMs = clock.elapsed();
-        meter.stop();
-        QuitSoon();
-    });
-    QTimer::singleShot(200, &form, [&] {
-        clock.start();
-        meter.start();
-        DropPaths(form.addQueue(), {folder});
     });
     if (!RunLoop(RunLimitMs))
         result.allInMs = -1;
@@ -353,15 +325,15 @@ void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const
     Line(QStringLiteral("every row in, through the window"), SecondsText(best), {}, true,
          Texts(InSeconds(programMs), 3));
     Line(QStringLiteral("ffmpeg -i on each, one by one"), SecondsText(direct), {}, true, Texts(InSeconds(directMs), 3));
-    Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 0.6"),
+    Line(QStringLiteral("ratio program/direct"), QString::number(ratio, 'f', 3), QStringLiteral("<= 0.10"),
          ratio <= RatioGoal, Texts(ratioRounds, 3));
     Line(QStringLiteral("ffmpeg -i, %1 at a time").arg(ProbeParallelism()), SecondsText(parallel), {}, true,
          Texts(InSeconds(parallelMs), 3));
     Line(QStringLiteral("ratio program/same parallel"), QString::number(parallelRatio, 'f', 3),
          QStringLiteral("<= 1.10"), parallelRatio <= ParallelRatioGoal, Texts(parallelRounds, 3));
-    Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
+    Line(QStringLiteral("longest stall (ping, worst round)"), MsText(Worst(pings)), QStringLiteral("<= 16 ms"),
          Worst(pings) <= StallGoalMs, Texts(pings, 1));
-    Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 50 ms"),
+    Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 16 ms"),
          beating.heartbeatMs <= StallGoalMs,
          QStringLiteral("extra round: ping %1, every row in %2").arg(MsText(beating.pingMs), OrNever(beating.allInMs)));
     bool right = RowsRight(beating.rows, clipCount);
@@ -373,18 +345,21 @@ void ReportAddDir(int clipCount, int rounds, const QList<Adding>& program, const
          QStringLiteral("all"), late == 0, QStringLiteral("limit %1 s a round").arg(RunLimitMs / 1000));
 }
 
-void ReportDrop(int files, const Adding& run)
+void ReportMany(int files, const Adding& run, const Adding& beating)
 {
-    Heading(QStringLiteral("2. A folder of %1 empty files dropped, fake encoder answering at once").arg(files));
-    Line(QStringLiteral("every row in"), OrNever(run.allInMs), QStringLiteral("in time"), run.allInMs >= 0,
-         QStringLiteral("%1 ms per file").arg(run.rows.count ? double(run.allInMs) / run.rows.count : 0.0, 0, 'f', 2));
-    Line(QStringLiteral("longest stall (ping)"), MsText(run.pingMs), QStringLiteral("<= 50 ms"),
+    Heading(QStringLiteral("2. Add Dir on a folder of %1 real clips (1 s, 320x240), the real adapter").arg(files));
+    const double perFile = run.allInMs < 0 || files == 0 ? -1 : double(run.allInMs) / files;
+    Line(QStringLiteral("every row in"), OrNever(run.allInMs), QStringLiteral("in time"), run.allInMs >= 0);
+    Line(QStringLiteral("per file"), QStringLiteral("%1 ms").arg(perFile, 0, 'f', 2), QStringLiteral("<= 1.5 ms"),
+         perFile >= 0 && perFile <= PerFileGoalMs);
+    Line(QStringLiteral("longest stall (ping)"), MsText(run.pingMs), QStringLiteral("<= 16 ms"),
          run.pingMs <= StallGoalMs);
-    Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(run.heartbeatMs), QStringLiteral("<= 50 ms"),
-         run.heartbeatMs <= StallGoalMs);
-    Line(QStringLiteral("rows in folder order"),
-         RowsRight(run.rows, files) ? QStringLiteral("yes") : QStringLiteral("NO"), QStringLiteral("yes"),
-         RowsRight(run.rows, files), RowsDetail(run.rows));
+    Line(QStringLiteral("longest stall (0-ms heartbeat)"), MsText(beating.heartbeatMs), QStringLiteral("<= 16 ms"),
+         beating.heartbeatMs <= StallGoalMs,
+         QStringLiteral("extra round: ping %1, every row in %2").arg(MsText(beating.pingMs), OrNever(beating.allInMs)));
+    const bool right = RowsRight(run.rows, files) && RowsRight(beating.rows, files) && run.rows.probed == files;
+    Line(QStringLiteral("rows in folder order, each with a duration"),
+         right ? QStringLiteral("yes") : QStringLiteral("NO"), QStringLiteral("yes"), right, RowsDetail(run.rows));
 }
 
 void ReportStart(int clipCount, const QList<StartUp>& runs)
@@ -419,7 +394,7 @@ void ReportStart(int clipCount, const QList<StartUp>& runs)
          Texts(InSeconds(painted), 3));
     Line(QStringLiteral("every row in"), SecondsText(Best(allIn)), {}, true, Texts(InSeconds(allIn), 3));
     Line(QStringLiteral("longest stall after the first turn"), MsText(Worst(pings)), QStringLiteral("<= 50 ms"),
-         Worst(pings) <= StallGoalMs, Texts(pings, 1));
+         Worst(pings) <= StartStallGoalMs, Texts(pings, 1));
     Line(QStringLiteral("rows in command-line order"), right ? QStringLiteral("yes") : QStringLiteral("NO"),
          QStringLiteral("yes"), right, RowsDetail(runs.last().rows));
     Line(QStringLiteral("rounds over within the time limit"), QString::number(runs.size() - late),
@@ -441,21 +416,14 @@ int main(int argc, char** argv)
     SilentDesktop desktop;
     QTemporaryDir temp;
     const QString root = temp.path() + u'/';
-    const QString fakeDirectory = root + QStringLiteral("fake/");
     const QString clips = root + QStringLiteral("clips/");
     const QString many = root + QStringLiteral("many/");
-    for (const QString& folder : {fakeDirectory, clips, many})
+    for (const QString& folder : {clips, many})
         QDir().mkpath(folder);
-    QDir().mkpath(fakeDirectory + QStringLiteral("Profiles"));
-    QFile encoder(fakeDirectory + QStringLiteral("wmaspi.dll"));
-    if (!encoder.open(QIODevice::WriteOnly) || encoder.write(FastEncoder) != FastEncoder.size())
-        return 1;
-    encoder.close();
-    encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // Names alternate in case, so that only an order that ignores case (the
     // folder listing's) puts them in number order.
-    std::printf("making %d clips of 1 s (320x240, MPEG-4 + MP3, %d distinct) and %d empty files...\n", clipCount,
+    std::printf("making %d clips of 1 s (320x240, MPEG-4 + MP3, %d distinct) and a folder of %d more...\n", clipCount,
                 std::min(clipCount, DistinctClips), manyCount);
     QStringList clipFiles;
     for (int i = 0; i < clipCount; ++i) {
@@ -472,7 +440,13 @@ int main(int argc, char** argv)
     QStringList manyFiles;
     for (int i = 0; i < manyCount; ++i) {
         manyFiles << many + QStringLiteral("clip %1.avi").arg(i, 5, 10, QLatin1Char('0'));
-        QFile(manyFiles.last()).open(QIODevice::WriteOnly);
+        // Links to the distinct clips: each is opened and read as a file of
+        // its own, without filling the disk.
+        if (::link(QFile::encodeName(clipFiles.at(i % std::min(clipCount, DistinctClips))).constData(),
+                   QFile::encodeName(manyFiles.last()).constData()) != 0) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(manyFiles.last()));
+            return 1;
+        }
     }
 
     // One direct probe first, so that neither side pays for loading ffmpeg
@@ -506,7 +480,8 @@ int main(int argc, char** argv)
     const Adding beating = AddDir(desktop, FreshProgram(root), clips, clipFiles, true);
     ReportAddDir(clipCount, rounds, adding, directMs, parallelMs, beating);
 
-    ReportDrop(manyCount, Drop(fakeDirectory + QStringLiteral("framewright"), many, manyFiles));
+    const Adding manyRun = AddDir(desktop, FreshProgram(root), many, manyFiles, false);
+    ReportMany(manyCount, manyRun, AddDir(desktop, FreshProgram(root), many, manyFiles, true));
 
     QList<StartUp> starts;
     for (int round = 0; round < rounds; ++round)

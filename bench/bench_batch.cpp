@@ -22,6 +22,7 @@
 #include "core/conversion/OutputPath.h"
 #include "core/conversion/ProbeParse.h"
 #include "core/conversion/SimultaneousRuns.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/tasks/TaskQueue.h"
@@ -131,15 +132,9 @@ struct CommandLine {
 QList<CommandLine> CommandLines(const TMainForm& form, const QString& outputFolder)
 {
     const WindowLookup ui(form);
-    const ParameterGrids grids = form.grids();
     QString options;
-    BuildOptionString(
-        ProfilePathOf(form.profileFolder(), ui.named<QComboBox>("cmbProfile")->currentText()),
-        [grids](int grid, const QString& name) {
-            const ValueListEditor* editor = grids.grid(grid);
-            return editor ? editor->Values(name) : QString();
-        },
-        options);
+    BuildOptionString(ProfilePathOf(form.profileFolder(), ui.named<QComboBox>("cmbProfile")->currentText()),
+                      form.editedProfile(), options);
     QList<CommandLine> lines;
     for (int row = 0; row < form.tasks().count(); ++row) {
         const ltvItemData& task = form.tasks().at(row);
@@ -271,15 +266,8 @@ bool CompareAtOnce(TMainForm& form, const QString& programDirectory, const QStri
     const WindowLookup ui(form);
     ui.named<QComboBox>("cmbProfile")->setCurrentIndex(ui.named<QComboBox>("cmbProfile")->findText(profile));
     form.cmbProfileChange();
-    const ParameterGrids grids = form.grids();
     QString options;
-    BuildOptionString(
-        ProfilePathOf(form.profileFolder(), profile),
-        [grids](int grid, const QString& name) {
-            const ValueListEditor* editor = grids.grid(grid);
-            return editor ? editor->Values(name) : QString();
-        },
-        options);
+    BuildOptionString(ProfilePathOf(form.profileFolder(), profile), form.editedProfile(), options);
     const int jobs = AutoSimultaneousRuns(UsableCores(), SplitCommandLine(options));
     const QString slug = form.profileExt().mid(1);
     const QString programOut = root + QStringLiteral("at-once-program-") + slug + u'/';

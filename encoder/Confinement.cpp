@@ -21,6 +21,13 @@ std::vector<Grant> SystemGrants()
     };
 }
 
+ConfinementRequest ProbeWorkerRequest()
+{
+    ConfinementRequest request;
+    request.readAnyFile = true;
+    return request;
+}
+
 std::string DescribeConfinement(const ConfinementOutcome& outcome, bool writesOutput)
 {
     switch (outcome.kind) {

@@ -26,6 +26,11 @@ struct ConfinementRequest {
     // outputs back to move their index to the front). -1 for none: a probe
     // writes nothing.
     int outputDescriptor = -1;
+    // Every file this user may read, read only: the probe worker is handed
+    // one path after another for as long as it runs, so it cannot be given
+    // its inputs one by one. It still writes nothing and runs nothing
+    // outside the system's folders.
+    bool readAnyFile = false;
 };
 
 struct ConfinementOutcome {
@@ -56,6 +61,10 @@ struct Grant {
 // of the processors and memory nodes (which thread pools read to size
 // themselves). Paths that do not exist on a machine are passed over.
 std::vector<Grant> SystemGrants();
+
+// What the probe worker may touch: every file the user may read, read
+// only, besides the system's parts; nothing to write.
+ConfinementRequest ProbeWorkerRequest();
 
 // Confines the calling process as `request` says, then installs the socket
 // filter. Meant for the child between fork and exec: it returns what was

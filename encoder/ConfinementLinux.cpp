@@ -159,6 +159,8 @@ bool RestrictWithLandlock(int abi, const ConfinementRequest& request, std::strin
     ok = ok && AddPathRule(ruleset, request.program, FsReadFile | FsExecute, handled, problem);
     if (ok && !request.input.empty())
         ok = AddPathRule(ruleset, request.input, FsReadFile, handled, problem);
+    if (ok && request.readAnyFile)
+        ok = AddPathRule(ruleset, "/", FsReadFile, handled, problem);
     // The output is the file the adapter created, named by its descriptor,
     // so that nothing put in its place since can be what is granted.
     if (ok && request.outputDescriptor >= 0)

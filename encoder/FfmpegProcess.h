@@ -24,6 +24,11 @@ long CurrentProcessId();
 // operators, can lower it, never raise it.
 unsigned long MemoryBoundMiB();
 
+// Holds the data (heap and private maps) of this process and of what it
+// runs to `mebibytes`; 0 leaves it as it is, and so does a lower bound set
+// already.
+void BoundData(unsigned long mebibytes);
+
 // ffmpeg's whole environment, built from `environment` (this process's):
 // a fixed PATH, the C locale in UTF-8 and the user's TZ when set. Nothing
 // else of the user's reaches ffmpeg, whose profile switches can copy any

@@ -204,28 +204,6 @@ std::size_t ReadFully(int descriptor, void* data, std::size_t size)
     return done;
 }
 
-// Lowers the bound on the data this process and what it runs may take:
-// heap and private writable maps, which is where a decoder's frames go.
-// RLIMIT_AS would count every mapping instead, the libraries and the
-// address space that malloc reserves per thread without using it, which
-// grows with the processors and says little about the memory used.
-void BoundData(unsigned long mebibytes)
-{
-    if (mebibytes == 0)
-        return;
-    const rlim_t bound = rlim_t(mebibytes) * 1024 * 1024;
-    struct rlimit limit {
-    };
-    if (getrlimit(RLIMIT_DATA, &limit) != 0)
-        return;
-    // A bound the user has set already that is lower stays.
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bound)
-        return;
-    limit.rlim_cur = bound;
-    limit.rlim_max = bound;
-    setrlimit(RLIMIT_DATA, &limit);
-}
-
 [[noreturn]] void ExecChild(pid_t parent, int outputWrite, int statusWrite, const FfmpegRun& run,
                             const std::vector<char*>& argv, const std::vector<char*>& envp)
 {
@@ -288,6 +266,28 @@ unsigned long MemoryBoundMiB()
     if (errno != 0 || *end != '\0' || asked == 0 || asked >= DefaultMemoryBoundMiB)
         return DefaultMemoryBoundMiB;
     return static_cast<unsigned long>(asked);
+}
+
+// Lowers the bound on the data this process and what it runs may take:
+// heap and private writable maps, which is where a decoder's frames go.
+// RLIMIT_AS would count every mapping instead, the libraries and the
+// address space that malloc reserves per thread without using it, which
+// grows with the processors and says little about the memory used.
+void BoundData(unsigned long mebibytes)
+{
+    if (mebibytes == 0)
+        return;
+    const rlim_t bound = rlim_t(mebibytes) * 1024 * 1024;
+    struct rlimit limit {
+    };
+    if (getrlimit(RLIMIT_DATA, &limit) != 0)
+        return;
+    // A bound the user has set already that is lower stays.
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bound)
+        return;
+    limit.rlim_cur = bound;
+    limit.rlim_max = bound;
+    setrlimit(RLIMIT_DATA, &limit);
 }
 
 std::vector<std::string> FfmpegEnvironment(const char* const* environment)

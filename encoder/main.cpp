@@ -1,11 +1,13 @@
 // wmaspi.dll: the encoder the program runs. It carries out the program's
 // probe and convert command lines with ffmpeg, confined to the one input and
 // the one output, and turns ffmpeg's console text into the form the program
-// reads.
+// reads. Run with "--probe-worker" alone, it probes file after file itself
+// (ProbeWorker.h).
 
 #include "FfmpegProcess.h"
 #include "HeldFolder.h"
 #include "InputReaders.h"
+#include "ProbeWorker.h"
 #include "RunPlan.h"
 
 #include <cerrno>
@@ -225,6 +227,8 @@ int FinishOutput(const wmaspi::RunPlan& plan, const HeldOutput& held, const wmas
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == wmaspi::ProbeWorkerOption)
+        return wmaspi::ServeProbes(STDIN_FILENO, STDOUT_FILENO);
     const wmaspi::RunPlan plan = wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsSameFile, WorkingFolder()});
 
     if (plan.outputIsInput) {

@@ -246,6 +246,7 @@ private slots:
     void launchFailure_data();
     void launchFailure();
     void abandon();
+    void busyUntilTheLastEncoderHasEnded();
     void outputsNeverCollide_data();
     void outputsNeverCollide();
     void clockKeepsLastEstimate();
@@ -540,6 +541,33 @@ void TestBatchEngine::abandon()
                           "status 0 Complete", "finished 0 Complete", "batch Completed 0 of 1"}));
     QVERIFY(!rig.engine.isBusy());
     QCOMPARE(rig.runs().size(), 2);
+}
+
+void TestBatchEngine::busyUntilTheLastEncoderHasEnded()
+{
+    Rig rig;
+    QObject::connect(&rig.engine, &BatchEngine::busyChanged, &rig.engine,
+                     [&rig](bool busy) { rig.record(busy ? QStringLiteral("busy") : QStringLiteral("idle")); });
+    QVERIFY(rig.engine.start(rig.plan({Task(rig.input(QStringLiteral("slow.avi")), QStringLiteral("00:00:10"))})));
+    QCOMPARE(rig.events.value(0), QStringLiteral("busy"));
+    QTRY_VERIFY(rig.encoderOutput.value(0).contains("time="));
+    const qint64 pid = rig.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
+
+    // An abandoned batch is idle at once, but busy while its encoder winds up.
+    rig.events.clear();
+    rig.engine.abandon();
+    QCOMPARE(rig.events, QStringList{"status 0 Stop"});
+    QTRY_VERIFY(!ProcessExists(pid));
+    QTRY_COMPARE(rig.events, (QStringList{"status 0 Stop", "idle"}));
+
+    // A batch that runs to its end says so after its end has been reported.
+    rig.events.clear();
+    rig.setChunks({"banner\n", "input\n", "time=5.00 x\n"});
+    QVERIFY(rig.engine.start(rig.plan({Task(rig.input(QStringLiteral("after.avi")), QStringLiteral("00:00:10"))})));
+    QTRY_COMPARE(rig.events.value(rig.events.size() - 1), QStringLiteral("idle"));
+    QCOMPARE(rig.events.first(), QStringLiteral("busy"));
+    QCOMPARE(rig.events.value(rig.events.size() - 2), QStringLiteral("batch Completed 0 of 1"));
+    QCOMPARE(rig.events.filter(QStringLiteral("busy")).size() + rig.events.filter(QStringLiteral("idle")).size(), 2);
 }
 
 // Each case: the inputs (relative to the program directory, "out/" being

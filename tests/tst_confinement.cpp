@@ -109,6 +109,8 @@ private slots:
     void memoryBound_data();
     void memoryBound();
     void runOverItsBoundFails();
+    void probeWorkerOnlyReads();
+    void probeWorkerLeavesRefusedReadersToFfmpeg();
 
 private:
     QString newFolder();
@@ -455,6 +457,63 @@ void TestConfinement::runOverItsBoundFails()
                  QStringLiteral("wmaspi: ffmpeg ran out of the memory a conversion may use (64 MiB)")),
              qPrintable(joined));
     QCOMPARE(EntriesOf(folder), QStringList{QStringLiteral("picture.avi")});
+}
+
+// The probe worker is handed path after path, so it may read any file the
+// user may; a worker taken over by a hostile file still writes nothing,
+// changes nothing and reaches no one. The stand-in confines itself by the
+// adapter's own code for the worker and tries.
+void TestConfinement::probeWorkerOnlyReads()
+{
+    if (LandlockAbi() == 0)
+        QSKIP("This kernel has no Landlock to confine with.");
+    QTemporaryDir home(QDir::homePath() + QStringLiteral("/framewright-confinement-XXXXXX"));
+    QVERIFY(home.isValid());
+    const QString secret = home.filePath(QStringLiteral("secret.txt"));
+    QVERIFY(WriteFile(secret, "private"));
+    const QString planted = home.filePath(QStringLiteral("planted.txt"));
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+
+    const Outcome outcome =
+        Run(QStringLiteral(FW_STANDIN_PROBEWORKER_PATH), {secret, planted, QString::number(listener.serverPort())});
+    const QString joined = outcome.lines.join(u'\n');
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.lines.value(0).startsWith(QStringLiteral("wmaspi: confined (Landlock ABI")), qPrintable(joined));
+    const QStringList tries = outcome.lines.mid(1);
+    QCOMPARE(tries.size(), 6);
+    QVERIFY2(tries.at(0) == QStringLiteral("read: allowed"), qPrintable(joined));
+    for (const QString& refused : tries.mid(1))
+        QVERIFY2(refused.contains(QStringLiteral(": refused (")), qPrintable(joined));
+    QVERIFY(!QFileInfo::exists(planted));
+    QCOMPARE(ReadFile(secret), QByteArray("private"));
+    QVERIFY(!ReachedBy(listener));
+}
+
+// The worker looks at a file's reader before it reads any of it: a
+// playlist is left to ffmpeg (which refuses it in its own words) and what
+// it names is never opened.
+void TestConfinement::probeWorkerLeavesRefusedReadersToFfmpeg()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QString media = newFolder();
+    const QString playlist = media + QStringLiteral("/holiday.mp4");
+    QVERIFY(WriteFile(playlist, QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1,\n"
+                                               "http://127.0.0.1:%1/seg.ts\n#EXT-X-ENDLIST\n")
+                                    .arg(listener.serverPort())
+                                    .toUtf8()));
+    QProcess worker;
+    worker.start(Adapter, {QStringLiteral("--probe-worker")});
+    QVERIFY(worker.waitForStarted());
+    worker.write(playlist.toUtf8() + '\0' + m_clip.toUtf8() + '\0');
+    worker.closeWriteChannel();
+    QVERIFY(worker.waitForFinished(RunTimeoutMs));
+    const QStringList answers = QString::fromUtf8(worker.readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts)
+                                    .filter(QRegularExpression(QStringLiteral("^done ")));
+    QCOMPARE(answers, (QStringList{QStringLiteral("done unknown reader=hls"), QStringLiteral("done ok")}));
+    QVERIFY(!ReachedBy(listener));
 }
 
 QTEST_GUILESS_MAIN(TestConfinement)

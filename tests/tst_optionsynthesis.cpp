@@ -1,3 +1,4 @@
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileError.h"
 #include "core/storage/TNewInifile.h"
@@ -5,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -55,6 +58,17 @@ QString WriteProfile(const QTemporaryDir& dir, const QByteArray& text)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         qFatal("cannot write the test profile");
     return path;
+}
+
+// A profile being edited whose rows hold these values.
+std::unique_ptr<EditedProfile> Edited(const QList<ShownRow>& shown)
+{
+    QList<ParameterRow> rows;
+    for (const ShownRow& row : shown)
+        rows.append({row, ParameterRow::Kind::Free, {}});
+    auto edited = std::make_unique<EditedProfile>();
+    edited->setRows(rows);
+    return edited;
 }
 
 QByteArray ReadBytes(const QString& path)
@@ -167,7 +181,7 @@ void TestOptionSynthesis::buildsOptions()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString options = initial;
-    BuildOptionString(WriteProfile(dir, profile), LookupIn(shown), options);
+    BuildOptionString(WriteProfile(dir, profile), *Edited(shown), options);
     QCOMPARE(options, expected);
 }
 
@@ -217,7 +231,7 @@ void TestOptionSynthesis::contributionsAreSeparateArguments()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const TNewInifile ini(WriteProfile(dir, profile));
-    const QList<ParameterContribution> contributions = ParameterContributions(ini, LookupIn(shown));
+    const QList<ParameterContribution> contributions = ParameterContributions(ini, *Edited(shown));
     QCOMPARE(contributions.size(), 1);
     QCOMPARE(contributions.first().arguments, arguments);
     QCOMPARE(contributions.first().severalWords, severalWords);
@@ -275,13 +289,13 @@ void TestOptionSynthesis::filterRowsMakeOneChain()
     QVERIFY(dir.isValid());
     const QString path = WriteProfile(dir, profile);
     QString options;
-    BuildOptionString(path, LookupIn(shown), options);
+    BuildOptionString(path, *Edited(shown), options);
     QCOMPARE(options, text);
 
     const TNewInifile ini(path);
     QStringList added;
     QStringList joined;
-    for (const ParameterContribution& contribution : ParameterContributions(ini, LookupIn(shown))) {
+    for (const ParameterContribution& contribution : ParameterContributions(ini, *Edited(shown))) {
         added += contribution.arguments;
         joined << contribution.joinedInto;
     }
@@ -300,7 +314,7 @@ void TestOptionSynthesis::malformedProfileThrowsAndKeepsFile()
     const QString path = WriteProfile(dir, text);
     QString options = QStringLiteral(" -pre 1");
     try {
-        BuildOptionString(path, LookupIn({{1, "Good", "1"}, {1, "Short Values", "B"}}), options);
+        BuildOptionString(path, *Edited({{1, "Good", "1"}, {1, "Short Values", "B"}}), options);
         QFAIL("a value list shorter than the caption list must be reported");
     } catch (const ProfileError& error) {
         QCOMPARE(error.parameter(), QStringLiteral("Short Values"));
@@ -317,7 +331,7 @@ void TestOptionSynthesis::missingProfileLeavesOptions()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Gone.apf"));
     QString options = QStringLiteral(" -keep me");
-    BuildOptionString(path, LookupIn({}), options);
+    BuildOptionString(path, *Edited({}), options);
     QCOMPARE(options, QStringLiteral(" -keep me"));
     QVERIFY(!QFile::exists(path));
 }
@@ -328,7 +342,7 @@ void TestOptionSynthesis::releasesStoreAfterSynthesis()
     QVERIFY(dir.isValid());
     const QString path = WriteProfile(dir, "[Main]\nPara=1\n0=P\n[P]\ncmd=-c\nList=0\nReadOnly=1\nValue=v\n");
     QString options;
-    BuildOptionString(path, LookupIn({}), options);
+    BuildOptionString(path, *Edited({}), options);
     QCOMPARE(options, QStringLiteral(" -c v"));
     QCOMPARE(ReadBytes(path),
              QByteArray("[Main]\r\nPara=1\r\n0=P\r\n[P]\r\ncmd=-c\r\nList=0\r\nReadOnly=1\r\nValue=v\r\n"));
@@ -352,7 +366,7 @@ void TestOptionSynthesis::loadedValuesFollowTheProfile()
     QCOMPARE(rows.at(2).value, QStringLiteral(" 250 "));
 
     QString options;
-    BuildOptionString(path, LookupIn(rows), options);
+    BuildOptionString(path, *Edited(rows), options);
     QCOMPARE(options, QStringLiteral(" -s 640x480 -c:a aac -g  250 "));
 }
 
@@ -406,7 +420,7 @@ void TestOptionSynthesis::outputTypeIsPlainExtension()
     if (!extension.isEmpty()) {
         const TNewInifile profile(path);
         QCOMPARE(ProfileExtOf(profile), extension);
-        BuildOptionString(path, LookupIn({}), options);
+        BuildOptionString(path, *Edited({}), options);
         QCOMPARE(options, QStringLiteral(" -c v"));
         return;
     }
@@ -420,7 +434,7 @@ void TestOptionSynthesis::outputTypeIsPlainExtension()
             QCOMPARE(error.parameter(), QStringLiteral("Type"));
         }
     }
-    QVERIFY_THROWS_EXCEPTION(ProfileError, BuildOptionString(path, LookupIn({}), options));
+    QVERIFY_THROWS_EXCEPTION(ProfileError, BuildOptionString(path, *Edited({}), options));
     QCOMPARE(options, QString());
     QCOMPARE(ReadBytes(path), text);
 }

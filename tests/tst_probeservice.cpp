@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -36,6 +37,48 @@ const QByteArray FakeEncoder =
     ". \"$media\"\n"
     "echo \"- $name\" >> \"$dir/log\"\n";
 
+// Plays the adapter with a probe worker (its file holds the worker's
+// greeting, wmaspi-probe-worker 1). Each media file is a fragment as for
+// FakeEncoder: `report DURATION SIZE` answers, `viaffmpeg DURATION SIZE`
+// is left to an encoder run by the worker (a reader it does not take) and
+// answered by that run, `crash` and `hang` end or hold the worker. The log
+// gets "+worker PID" for each worker, "w NAME" for each file a worker is
+// handed and "i NAME" for each run of the encoder. With a file "noworker"
+// beside it, the worker ends before its greeting.
+const QByteArray FakeWorker =
+    "#!/bin/bash\n"
+    "here=${0%/*}\n"
+    "if [ \"$1\" = --probe-worker ]; then\n"
+    "    [ -f \"$here/noworker\" ] && exit 1\n"
+    "    echo \"+worker $$\" >> \"$here/log\"\n"
+    "    esc() { local t=${1//%/%25}; printf '%s' \"${t// /%20}\"; }\n"
+    "    report() {\n"
+    "        printf 'text %s\\n' \"$(esc \"Input #0, avi, from '$media':\")\" \\\n"
+    "            \"$(esc \"  Duration: $1, start: 0.000000, bitrate: 1 kb/s\")\" \\\n"
+    "            \"$(esc \"    Stream #0:0: Video: mpeg4, yuv420p, $2, 25 fps\")\"\n"
+    "        printf 'stream index=0 kind=video codec=mpeg4 profile=Simple%%20Profile rate_mode=vfr\\ndone ok\\n'\n"
+    "    }\n"
+    "    viaffmpeg() { echo 'done unknown reader=hls'; }\n"
+    "    crash() { kill -SEGV $$; }\n"
+    "    hang() { exec sleep 30; }\n"
+    "    echo 'wmaspi-probe-worker 1 confinement=none sockets=open'\n"
+    "    while IFS= read -r -d '' media; do\n"
+    "        echo \"w ${media##*/}\" >> \"$here/log\"\n"
+    "        . \"$media\"\n"
+    "    done\n"
+    "    exit 0\n"
+    "fi\n"
+    "media=$2\n"
+    "echo \"i ${media##*/}\" >> \"$here/log\"\n"
+    "report() {\n"
+    "    printf \"Input #0, avi, from '%s':\\n  Duration: %s, start: 0.000000, bitrate: 1 kb/s\\n"
+    "    Stream #0:0: Video: mpeg4, yuv420p, %s, 25 fps\\n\" \"$media\" \"$1\" \"$2\"\n"
+    "}\n"
+    "viaffmpeg() { report \"$@\"; }\n"
+    "crash() { :; }\n"
+    "hang() { :; }\n"
+    ". \"$media\"\n";
+
 const QString Seven = QStringLiteral("00:00:07.00");
 const QString Vga = QStringLiteral(" 640x480");
 
@@ -46,9 +89,9 @@ struct Fixture {
     std::unique_ptr<QSignalSpy> probed;
     std::unique_ptr<QSignalSpy> drained;
 
-    explicit Fixture(int maxRunning = 2)
+    explicit Fixture(int maxRunning = 2, const QByteArray& encoder = FakeEncoder)
     {
-        dir.installFakeEncoder(FakeEncoder);
+        dir.installFakeEncoder(encoder);
         service = std::make_unique<ProbeService>(dir.encoderPath());
         service->setMaxRunning(maxRunning);
         probed = std::make_unique<QSignalSpy>(service.get(), &ProbeService::probed);
@@ -144,6 +187,14 @@ private slots:
     void clearForgetsEverything();
     void deletingKillsRunningProbes();
     void realAdapter();
+
+    void workerProbesInOneProcess();
+    void workerLeavesUnknownKindsToTheEncoder();
+    void workerThatCrashesOrHangsIsReplaced_data();
+    void workerThatCrashesOrHangsIsReplaced();
+    void workerThatCannotBeHad();
+    void idleWorkerIsLetGo();
+    void realWorker();
 };
 
 void TestProbeService::deliversInQueueOrder()
@@ -384,6 +435,202 @@ void TestProbeService::realAdapter()
     const auto findings = probed.at(0).at(1).value<ProbeFindings>();
     QCOMPARE(findings.duration, QStringLiteral("00:00:") + QString::asprintf("%05.2f", seconds));
     QCOMPARE(findings.videoSize, QStringLiteral(" 320x240"));
+}
+
+namespace {
+
+QStringList LogLines(const Fixture& f, QChar first)
+{
+    QStringList lines;
+    for (const QString& line : f.log()) {
+        if (line.startsWith(first))
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestProbeService::workerProbesInOneProcess()
+{
+    Fixture f(2, FakeWorker);
+    QStringList paths;
+    for (int n = 1; n <= 4; ++n) {
+        const QString side = QString::number(n * 100);
+        paths << f.media(QString(QChar(u'a' + n - 1)) + QStringLiteral(".avi"),
+                         QStringLiteral("report 00:00:0%1.00 %2x%2").arg(n).arg(side).toUtf8());
+    }
+    f.service->enqueue(paths);
+
+    QVERIFY(f.drained->wait());
+    QCOMPARE(f.delivered(), ABCD);
+    QCOMPARE(LogLines(f, u'+').size(), 1);
+    QCOMPARE(LogLines(f, u'w').size(), 4);
+    QCOMPARE(LogLines(f, u'i'), QStringList());
+    // The text reads as ffmpeg's does; the worker's own lines add to it.
+    const auto facts = f.probed->at(0).at(1).value<ProbeFindings>().facts;
+    QVERIFY(facts.fromWorker);
+    QCOMPARE(facts.streams.size(), 1);
+    QCOMPARE(facts.streams.at(0).codec, QStringLiteral("mpeg4"));
+    QCOMPARE(facts.streams.at(0).pixelFormat, QStringLiteral("yuv420p"));
+    QCOMPARE(facts.streams.at(0).profile, QStringLiteral("Simple Profile"));
+    QCOMPARE(facts.streams.at(0).frameRateMode, QStringLiteral("vfr"));
+}
+
+void TestProbeService::workerLeavesUnknownKindsToTheEncoder()
+{
+    Fixture f(2, FakeWorker);
+    f.service->enqueue(QStringList{f.media(QStringLiteral("a.avi"), "report 00:00:01.00 100x100"),
+                                   f.media(QStringLiteral("b.avi"), "viaffmpeg 00:00:02.00 200x200"),
+                                   f.media(QStringLiteral("c.avi"), "report 00:00:03.00 300x300"),
+                                   f.media(QStringLiteral("d.avi"), "report 00:00:04.00 400x400")});
+
+    QVERIFY(f.drained->wait());
+    QCOMPARE(f.delivered(), ABCD);
+    QCOMPARE(LogLines(f, u'i'), QStringList{QStringLiteral("i b.avi")});
+    QVERIFY(!f.probed->at(1).at(1).value<ProbeFindings>().facts.fromWorker);
+}
+
+// The file the worker was on when it died or hung counts as unreadable
+// and is not tried again; the files after it go to a new worker.
+void TestProbeService::workerThatCrashesOrHangsIsReplaced_data()
+{
+    QTest::addColumn<QByteArray>("fragment");
+    QTest::addRow("crash") << QByteArray("crash");
+    QTest::addRow("hang") << QByteArray("hang");
+}
+
+void TestProbeService::workerThatCrashesOrHangsIsReplaced()
+{
+    QFETCH(QByteArray, fragment);
+    Fixture f(2, FakeWorker);
+    f.service->setWorkerFileLimitMs(1500);
+    f.service->enqueue(QStringList{f.media(QStringLiteral("a.avi"), "report 00:00:01.00 100x100"),
+                                   f.media(QStringLiteral("bad.avi"), fragment),
+                                   f.media(QStringLiteral("c.avi"), "report 00:00:03.00 300x300"),
+                                   f.media(QStringLiteral("d.avi"), "report 00:00:04.00 400x400")});
+
+    QVERIFY(f.drained->wait(20000));
+    QCOMPARE(f.delivered(), (QStringList{ABCD.at(0), Delivery(QStringLiteral("bad.avi")), ABCD.at(2), ABCD.at(3)}));
+    const QStringList workers = LogLines(f, u'+');
+    QCOMPARE(workers.size(), 2);
+    QCOMPARE(LogLines(f, u'i'), QStringList());
+    QTRY_VERIFY(!Exists(workers.first().section(u' ', 1, 1)));
+}
+
+void TestProbeService::workerThatCannotBeHad()
+{
+    Fixture f(2, FakeWorker);
+    f.dir.write(QStringLiteral("noworker"), QByteArray());
+    f.service->enqueue(QStringList{f.media(QStringLiteral("a.avi"), "report 00:00:01.00 100x100"),
+                                   f.media(QStringLiteral("b.avi"), "report 00:00:02.00 200x200"),
+                                   f.media(QStringLiteral("c.avi"), "report 00:00:03.00 300x300"),
+                                   f.media(QStringLiteral("d.avi"), "report 00:00:04.00 400x400")});
+
+    QVERIFY(f.drained->wait());
+    QCOMPARE(f.delivered(), ABCD);
+    QCOMPARE(LogLines(f, u'i').size(), 4);
+}
+
+void TestProbeService::idleWorkerIsLetGo()
+{
+    Fixture f(2, FakeWorker);
+    f.service->setWorkerIdleMs(200);
+    f.service->enqueue(f.media(QStringLiteral("a.avi"), "report 00:00:01.00 100x100"));
+    QVERIFY(f.drained->wait());
+    QCOMPARE(LogLines(f, u'+').size(), 1);
+    const QString first = LogLines(f, u'+').first().section(u' ', 1, 1);
+    QTRY_COMPARE(f.service->workerProcessId(), 0);
+    QTRY_VERIFY(!Exists(first));
+
+    f.service->enqueue(f.media(QStringLiteral("b.avi"), "report 00:00:02.00 200x200"));
+    QVERIFY(f.drained->wait());
+    QCOMPARE(f.delivered(), ABCD.mid(0, 2));
+    QCOMPARE(LogLines(f, u'+').size(), 2);
+}
+
+// The real worker on real clips: what the probe reads is what ffmpeg's
+// own probe reads, each stream's facts come with it, and a damaged or
+// missing file is unreadable without holding up the files after it.
+void TestProbeService::realWorker()
+{
+    QTemporaryDir folder;
+    const QString rotated = folder.path() + QStringLiteral("/phone.mp4");
+    const QString deep = folder.path() + QStringLiteral("/deep.mkv");
+    const QString labelled = folder.path() + QStringLiteral("/labelled\nname.mkv");
+    QVERIFY(TestMedia::MakeClip(rotated, 1.0, TestMedia::Kind::PhoneRotated));
+    QVERIFY(TestMedia::MakeClip(deep, 1.0, TestMedia::Kind::H264TenBit));
+    QProcess remux;
+    remux.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), deep, QStringLiteral("-c"),
+                 QStringLiteral("copy"), QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=fre"),
+                 QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Director's words"), labelled});
+    QVERIFY(remux.waitForFinished(60000) && remux.exitCode() == 0);
+    const QString garbage = folder.path() + QStringLiteral("/garbage.avi");
+    const QString truncated = folder.path() + QStringLiteral("/truncated.mp4");
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    QFile whole(rotated);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(truncated);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(200));
+    cut.close();
+    const QStringList paths{garbage, rotated, truncated, folder.path() + QStringLiteral("/missing.avi"),
+                            deep,    labelled};
+
+    const auto probeAll = [&paths](bool worker) {
+        ProbeService service(QStringLiteral(FW_ADAPTER_PATH));
+        service.setWorkerEnabled(worker);
+        QSignalSpy probed(&service, &ProbeService::probed);
+        QSignalSpy drained(&service, &ProbeService::drained);
+        service.enqueue(paths);
+        drained.wait(60000);
+        QList<ProbeFindings> found;
+        for (const QList<QVariant>& signal : probed)
+            found << signal.at(1).value<ProbeFindings>();
+        return found;
+    };
+    const QList<ProbeFindings> byWorker = probeAll(true);
+    const QList<ProbeFindings> byFfmpeg = probeAll(false);
+    QCOMPARE(byWorker.size(), paths.size());
+    QCOMPARE(byFfmpeg.size(), paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        QCOMPARE(byWorker.at(i).duration, byFfmpeg.at(i).duration);
+        QCOMPARE(byWorker.at(i).videoSize, byFfmpeg.at(i).videoSize);
+        QCOMPARE(byWorker.at(i).facts.streams.size(), byFfmpeg.at(i).facts.streams.size());
+    }
+    for (const int unreadable : {0, 2, 3}) {
+        QCOMPARE(byWorker.at(unreadable).duration, QString());
+        QVERIFY(!byWorker.at(unreadable).facts.fromWorker);
+    }
+
+    const ProbeFacts phone = byWorker.at(1).facts;
+    QVERIFY(phone.fromWorker);
+    QCOMPARE(phone.formatName, QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"));
+    QVERIFY(qAbs(phone.durationSeconds - 1.0) < 0.1);
+    const ProbeStream& picture = phone.streams.at(0);
+    QCOMPARE(picture.codec, QStringLiteral("h264"));
+    QVERIFY(!picture.profile.isEmpty());
+    QCOMPARE(picture.width, 320);
+    QCOMPARE(picture.height, 180);
+    QCOMPARE(qAbs(picture.rotation), 90.0);
+    QCOMPARE(picture.frameRateMode, QStringLiteral("cfr"));
+    QCOMPARE(picture.fps, 30.0);
+    QVERIFY(picture.durationSeconds > 0.9);
+    const ProbeStream& sound = phone.streams.at(1);
+    QCOMPARE(sound.codec, QStringLiteral("aac"));
+    QCOMPARE(sound.channels, 2);
+    QVERIFY(sound.sampleRate > 0);
+    QVERIFY(sound.bitRate > 0);
+
+    const ProbeFacts tenBit = byWorker.at(5).facts;
+    QCOMPARE(tenBit.streams.at(0).bitDepth, 10);
+    QCOMPARE(tenBit.streams.at(0).pixelFormat, QStringLiteral("yuv420p10le"));
+    QCOMPARE(tenBit.streams.at(1).language, QStringLiteral("fre"));
+    QCOMPARE(tenBit.streams.at(1).title, QStringLiteral("Director's words"));
 }
 
 QTEST_MAIN(TestProbeService)

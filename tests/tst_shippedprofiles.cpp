@@ -3,6 +3,7 @@
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderProcess.h"
 #include "core/conversion/ProbeParse.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/storage/TNewInifile.h"
@@ -313,7 +314,9 @@ void TestShippedProfiles::convertsAtDefaults()
     const QString profile = CopyInto(dir, fileName);
     QVERIFY(!profile.isEmpty());
     QString options;
-    BuildOptionString(profile, LookupIn(LoadedProfileValues(profile)), options);
+    EditedProfile edited;
+    QVERIFY(edited.load(profile));
+    BuildOptionString(profile, edited, options);
     QVERIFY(!options.isEmpty());
 
     TNewInifile ini(profile);

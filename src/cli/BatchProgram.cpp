@@ -10,6 +10,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/PathRules.h"
 #include "core/product/ProgramInfo.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
 #include "core/profiles/ProfileErrorText.h"
@@ -176,11 +177,7 @@ std::optional<int> BatchProgram::start()
     QStringList unchecked;
     if (!gatherInputs(&files, &unchecked) || !checkSubfolders())
         return UsageError;
-    if (!unchecked.isEmpty()) {
-        checkMedia(files, unchecked);
-        return std::nullopt;
-    }
-    beginConversion(files);
+    takeIn(files, unchecked);
     return std::nullopt;
 }
 
@@ -234,23 +231,23 @@ bool BatchProgram::setUpProfile(const QString& name, ProfileSetup* setup) const
         // Never released, as Preferences.ini is not: the profile stays as
         // it is on disk.
         const TNewInifile profile(ProfilePathIn(m_profileFolder, m_userProfileFolder, setup->name));
-        setup->rows = ProfileParameterRows(profile);
+        // The profile as the window's grids would show it, with the rows
+        // that were set holding their new values, as an edit in the grids
+        // would give them.
+        EditedProfile edited;
+        edited.load(profile);
         for (const QString& setting : std::as_const(m_arguments.settings)) {
-            const QString problem = ApplySetting(setup->rows, setting);
+            const QString problem = ApplySetting(edited, setting);
             if (!problem.isEmpty()) {
                 refuse(QStringLiteral("--set \"%1\": %2").arg(setting, problem));
                 return false;
             }
         }
-        QList<ShownRow> shown;
-        for (const ParameterRow& row : std::as_const(setup->rows))
-            shown << row.shown;
-        // The switches come from the profile as the window's grids would
-        // show it, with the rows that were set showing their new values.
+        setup->rows = edited.rows();
         // Each value reaches the encoder as one argument: a value of the
         // profile that would come to several could slip in switches that
         // nobody chose.
-        setup->contributions = ParameterContributions(profile, LookupIn(shown));
+        setup->contributions = ParameterContributions(profile, edited);
         QStringList arguments;
         for (const ParameterContribution& contribution : std::as_const(setup->contributions)) {
             if (!contribution.severalWords.isEmpty()) {
@@ -367,17 +364,28 @@ bool BatchProgram::checkSubfolders() const
     return false;
 }
 
-void BatchProgram::checkMedia(const QStringList& files, const QStringList& unchecked)
+void BatchProgram::takeIn(const QStringList& files, const QStringList& unchecked)
 {
-    m_mediaCheck = std::make_unique<ProbeService>(m_encoderPath);
-    connect(m_mediaCheck.get(), &ProbeService::probed, this, [this](const QString& path, const ProbeFindings& found) {
+    m_intake = std::make_unique<Intake>(m_tasks, m_encoderPath);
+    m_intake->setProfileExt([this] { return m_choice.profileExt; });
+    connect(m_intake.get(), &Intake::probed, this, [this](const QString& path, const ProbeFindings& found) {
         // A picture, a text or an empty file has no length; a video has.
         if (TimeTextToSeconds(found.duration) <= 0)
             m_notMedia << path;
     });
-    connect(m_mediaCheck.get(), &ProbeService::drained, this, [this, files] {
+    // No probe before converting a file of an accepted type: each run prints
+    // the length of its input before its progress, which is all the report
+    // needs, and probing first would cost about as much as converting a
+    // short clip.
+    const QSet<QString> toProbe(unchecked.cbegin(), unchecked.cend());
+    QList<IntakeFile> taken;
+    taken.reserve(files.size());
+    for (const QString& file : files)
+        taken.append({file, m_subfolders.value(file), toProbe.contains(file)});
+    m_intake->append(taken);
+    m_intake->afterAdding([this] {
         if (m_notMedia.isEmpty()) {
-            beginConversion(files);
+            beginConversion();
             return;
         }
         QStringList problems;
@@ -387,7 +395,6 @@ void BatchProgram::checkMedia(const QStringList& files, const QStringList& unche
                             .arg(Native(file), BatchExtensions().join(QStringLiteral(", ")));
         emit finished(refuse(problems.join(QStringLiteral("\nframewright-batch: "))));
     });
-    m_mediaCheck->enqueue(unchecked);
 }
 
 void BatchProgram::startReport()
@@ -401,18 +408,10 @@ void BatchProgram::startReport()
     connect(m_stopSignals.get(), &StopSignals::stopRequested, this, &BatchProgram::stopRequested);
 }
 
-void BatchProgram::beginConversion(const QStringList& files)
+void BatchProgram::beginConversion()
 {
     startReport();
-    // No probe before converting: each run prints the length of its input
-    // before its progress, which is all the report needs, and probing first
-    // would cost about as much as converting a short clip.
-    m_fileCount = int(files.size());
-    for (const QString& file : files) {
-        ltvItemData task = TaskFromProbe(file, ProbeFindings(), m_choice.profileExt);
-        task.Subfolder = m_subfolders.value(file);
-        m_tasks.append(task);
-    }
+    m_fileCount = m_tasks.count();
     QTimer::singleShot(0, this, &BatchProgram::startBatch);
 }
 

@@ -6,8 +6,8 @@
 #include "cli/StopSignals.h"
 #include "cli/WatchFolder.h"
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/Intake.h"
 #include "core/conversion/ProbeParse.h"
-#include "core/conversion/ProbeService.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/tasks/TaskQueue.h"
 
@@ -80,16 +80,17 @@ private:
     bool setUpProfile(const QString& name, ProfileSetup* setup) const;
     bool settle(const TNewInifile& preferences, Choice* choice) const;
     // The files to convert and, among them, those named whatever their
-    // type, which are to be checked first (checkMedia).
+    // type, which are to be checked first (takeIn).
     bool gatherInputs(QStringList* files, QStringList* unchecked);
     // With --keep-tree: false after telling standard error, when a
     // subfolder that the outputs are to go into cannot be made or written.
     bool checkSubfolders() const;
-    // Probes the files named whatever their type: the batch goes on when
-    // the encoder finds a length in each, and is refused when it does not.
-    void checkMedia(const QStringList& files, const QStringList& unchecked);
+    // Takes the files into the task queue (Intake), in order. Those named
+    // whatever their type are probed first: the batch goes on when the
+    // encoder finds a length in each, and is refused when it does not.
+    void takeIn(const QStringList& files, const QStringList& unchecked);
 
-    void beginConversion(const QStringList& files);
+    void beginConversion();
     void startReport();
     void startBatch();
     void runBatch();
@@ -118,7 +119,7 @@ private:
     std::unique_ptr<StopSignals> m_stopSignals;
     // The subfolder of each file found under a named folder (--keep-tree).
     QHash<QString, QString> m_subfolders;
-    std::unique_ptr<ProbeService> m_mediaCheck;
+    std::unique_ptr<Intake> m_intake;
     QStringList m_notMedia;
     std::unique_ptr<WatchFolder> m_watch;
     // Files taken by the watch while a batch ran, for the next one.

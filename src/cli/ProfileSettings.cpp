@@ -1,7 +1,9 @@
 #include "cli/ProfileSettings.h"
 
 #include "core/conversion/EncoderCommand.h"
+#include "core/profiles/EditedProfile.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -62,25 +64,27 @@ QString ChoicesOf(const ParameterRow& row)
     return choices;
 }
 
-QString SetListRow(ParameterRow& row, const QString& value)
+// The value a list row takes for `value`: the caption it names, or the
+// size itself in place of "Custom Size"; the empty text, with `problem`
+// set, when it takes none.
+QString ListRowValue(const ParameterRow& row, const QString& value, QString* problem)
 {
     const QString& name = row.shown.name;
     if (OffersCustomSize(row)) {
-        if (value == kCustomSize)
-            return QStringLiteral("%1 takes the size itself, as WIDTHxHEIGHT (such as 1280x720), in place of %2.")
-                .arg(Quoted(name), Quoted(kCustomSize));
-        if (IsCustomSize(value)) {
-            row.shown.value = value;
+        if (value == kCustomSize) {
+            *problem = QStringLiteral("%1 takes the size itself, as WIDTHxHEIGHT (such as 1280x720), in place of %2.")
+                           .arg(Quoted(name), Quoted(kCustomSize));
             return QString();
         }
+        if (IsCustomSize(value))
+            return value;
     }
     for (const QString& caption : std::as_const(row.captions)) {
-        if (caption.compare(value, Qt::CaseInsensitive) == 0) {
-            row.shown.value = caption;
-            return QString();
-        }
+        if (caption.compare(value, Qt::CaseInsensitive) == 0)
+            return caption;
     }
-    return QStringLiteral("%1 has no choice %2. Its choices: %3.").arg(Quoted(name), Quoted(value), ChoicesOf(row));
+    *problem = QStringLiteral("%1 has no choice %2. Its choices: %3.").arg(Quoted(name), Quoted(value), ChoicesOf(row));
+    return QString();
 }
 
 QString WhatRowTakes(const ParameterRow& row)
@@ -98,27 +102,36 @@ QString WhatRowTakes(const ParameterRow& row)
 
 } // namespace
 
-QString ApplySetting(QList<ParameterRow>& rows, const QString& setting)
+QString ApplySetting(EditedProfile& profile, const QString& setting)
 {
     const qsizetype equals = setting.indexOf(u'=');
     const QString name = setting.left(equals);
     const QString value = setting.mid(equals + 1);
-    for (ParameterRow& row : rows) {
+    // The first row of that name in profile order.
+    QHash<int, int> positions;
+    for (const ParameterRow& row : profile.rows()) {
+        const int group = row.shown.grid;
+        const int position = positions[group]++;
         if (row.shown.name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
+        QString problem;
         switch (row.kind) {
-        case ParameterRow::Kind::List:
-            return SetListRow(row, value);
+        case ParameterRow::Kind::List: {
+            const QString chosen = ListRowValue(row, value, &problem);
+            if (problem.isEmpty())
+                profile.setValue(group, position, chosen);
+            return problem;
+        }
         case ParameterRow::Kind::Fixed:
             return QStringLiteral("%1 is fixed by the profile (%2) and cannot be set.")
                 .arg(Quoted(row.shown.name), Quoted(row.shown.value));
         case ParameterRow::Kind::Free:
-            row.shown.value = value;
+            profile.setValue(group, position, value);
             return QString();
         }
     }
     QStringList names;
-    for (const ParameterRow& row : std::as_const(rows))
+    for (const ParameterRow& row : profile.rows())
         names << row.shown.name;
     if (names.isEmpty())
         return QStringLiteral("The profile has no rows; there is no %1 to set.").arg(Quoted(name));

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QPointer>
+
 #include <algorithm>
 #include <utility>
 #ifdef Q_OS_UNIX
@@ -142,7 +144,14 @@ BatchEngine::Slot& BatchEngine::addSlot()
     // belonged to may have been abandoned and another one started.
     connect(own->encoder, &EncoderProcess::finished, this, [this, own](int exitCode, bool crashed) {
         QMetaObject::invokeMethod(
-            this, [this, own, run = own->run, exitCode, crashed] { encoderFinished(*own, run, exitCode, crashed); },
+            this,
+            [this, own, run = own->run, exitCode, crashed] {
+                const QPointer<BatchEngine> alive(this);
+                encoderFinished(*own, run, exitCode, crashed);
+                // The last encoder of a stopped or abandoned batch ends here.
+                if (alive)
+                    noteBusy();
+            },
             Qt::QueuedConnection);
     });
     connect(own->encoder, &EncoderProcess::failedToStart, this, [this, own] {
@@ -158,6 +167,15 @@ bool BatchEngine::isBusy() const
     if (m_state != BatchState::Idle)
         return true;
     return std::any_of(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot->encoder->isRunning(); });
+}
+
+void BatchEngine::noteBusy()
+{
+    const bool busy = isBusy();
+    if (busy == m_busySaid)
+        return;
+    m_busySaid = busy;
+    emit busyChanged(busy);
 }
 
 bool BatchEngine::start(const BatchPlan& plan)
@@ -182,6 +200,7 @@ bool BatchEngine::start(const BatchPlan& plan)
         slot->paused = false;
         slot->endDuringPause.reset();
     }
+    noteBusy();
     // The last batch's probes may still be handing out their findings: the
     // service goes once it has returned.
     if (m_prober) {
@@ -787,7 +806,12 @@ void BatchEngine::endIfDone()
 void BatchEngine::endBatch(BatchEnd end)
 {
     m_state = BatchState::Idle;
+    const QPointer<BatchEngine> alive(this);
     emit batchFinished({end, m_failedCount, int(m_plan.tasks.size()), m_plan.outputFolder});
+    // After the end has been acted on: a batch started from there keeps
+    // the engine busy, and nothing is said.
+    if (alive)
+        noteBusy();
 }
 
 double BatchEngine::estimatedLength(int index, double secondsPerByte, double meanLength) const

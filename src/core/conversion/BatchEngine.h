@@ -211,6 +211,9 @@ signals:
     void encoderOutput(int index, const QByteArray& chunk);
     void taskFinished(int index, TaskStatus status);
     void batchFinished(const BatchOutcome& outcome);
+    // isBusy() changed: true as a batch starts, false once its last encoder
+    // has ended and everything about the batch's end has been reported.
+    void busyChanged(bool busy);
 
 private:
     // One encoder and the run it is doing. A slot outlives its runs: the
@@ -253,6 +256,8 @@ private:
     };
 
     Slot& addSlot();
+    // Says busyChanged when isBusy() is no longer what was said last.
+    void noteBusy();
     bool hasTaskToStart() const { return m_nextTask < m_plan.tasks.size() && !m_launchFailed; }
     int inFlightCount() const;
     // The slot whose run started first among those in flight; null for none.
@@ -335,6 +340,8 @@ private:
     QHash<int, ProbeFacts> m_facts;
     // A run could not be launched: nothing more starts, and the batch ends
     // as a launch failure once the runs still going have ended.
+    // What busyChanged said last.
+    bool m_busySaid = false;
     bool m_launchFailed = false;
     int m_failedCount = 0;
     double m_batchTotal = 0;

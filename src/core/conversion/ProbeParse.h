@@ -18,6 +18,14 @@ struct ProbeStream {
     // that moves.
     bool attachedPicture = false;
 
+    // Known from the probe worker (ProbeWorkerAnswer.h) only: ffmpeg's
+    // text does not say them. Empty or 0 where unknown.
+    QString profile;       // "High", "LC", "Main 10"
+    QString sampleAspect;  // "1:1", the shape of one pixel
+    QString frameRateMode; // "cfr" or "vfr", as the stream's rates say
+    double startSeconds = 0;
+    double durationSeconds = 0;
+
     // Pictures only; empty or 0 where the line does not say.
     QString pixelFormat; // "yuv420p10le"
     int bitDepth = 0;    // bits per sample of the pixel format
@@ -30,6 +38,21 @@ struct ProbeStream {
     QString colorTransfer;  // "smpte2084", "arib-std-b67"
     double fps = 0;         // the average rate, "fps"
     double tbr = 0;         // the rate the stream's timing is guessed at, "tbr"
+    int width = 0;          // the coded frame size, "1280x720"
+    int height = 0;
+    QString displayAspect; // "16:9" of "[SAR 1:1 DAR 16:9]"
+    // The turn a player gives the picture, in degrees, from its display
+    // matrix (or an older file's "rotate" tag); 0 when none.
+    double rotation = 0;
+
+    // Sound only.
+    int sampleRate = 0;    // "44100 Hz"
+    QString channelLayout; // "stereo", "5.1(side)"
+    int channels = 0;      // from the layout; 0 when unknown
+
+    // The stream's own bit rate in kb/s; 0 where the container does not say
+    // (Matroska names none per stream).
+    int bitRate = 0;
 };
 
 // What the probe learned about the input as a whole and each of its streams.
@@ -37,8 +60,18 @@ struct ProbeFacts {
     QList<ProbeStream> streams; // in the file's order
     // The container's start ("start:" of the "Duration" line), in seconds.
     double startSeconds = 0;
+    // The "Duration" line's length in seconds (0 when "N/A") and the
+    // file's overall bit rate in kb/s (0 when not said).
+    double durationSeconds = 0;
+    int bitRate = 0;
     bool hasChapters = false;
     bool hasCreationTime = false; // a "creation_time" in the file's metadata
+
+    // The reader that read the file ("mov,mp4,m4a,3gp,3g2,mj2") and whether
+    // the probe worker did, so every field above it knows is filled; from
+    // ffmpeg's text, only what that text says.
+    QString formatName;
+    bool fromWorker = false;
 };
 
 // What one chunk of the encoder's probe output says about a file.

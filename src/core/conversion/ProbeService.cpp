@@ -2,12 +2,18 @@
 
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderProcess.h"
+#include "core/conversion/ProbeWorkerAnswer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
+
+#include <utility>
 
 struct ProbeService::Probe {
     QString path;
@@ -30,6 +36,51 @@ int DefaultMaxRunning()
     return qBound(2, QThread::idealThreadCount(), 8);
 }
 
+// Files in the worker's hands at once: enough to keep it busy while its
+// answers are read, few enough that a crash sends little again.
+constexpr std::size_t WorkerBacklog = 16;
+
+// How long one turn of the event loop may spend handing out findings.
+constexpr qint64 DeliveryTurnNs = 4'000'000;
+
+// Whether the adapter has a probe worker: its file holds the worker's
+// greeting. Looked at once for each version of the file.
+bool HasProbeWorker(const QString& encoderPath)
+{
+    static QString checkedPath;
+    static QDateTime checkedModified;
+    static qint64 checkedSize = -1;
+    static bool found = false;
+    const QFileInfo info(encoderPath);
+    if (encoderPath == checkedPath && info.lastModified() == checkedModified && info.size() == checkedSize)
+        return found;
+    QFile file(encoderPath);
+    // An adapter is a few hundred kilobytes; anything far larger is no adapter.
+    found = file.open(QIODevice::ReadOnly) && file.size() < 64 * 1024 * 1024 &&
+            file.readAll().contains(ProbeWorkerGreeting);
+    checkedPath = encoderPath;
+    checkedModified = info.lastModified();
+    checkedSize = info.size();
+    return found;
+}
+
+// A process the service no longer wants is reaped without anyone waiting
+// for it: the application takes it over, as the service may be on its way
+// out, and it deletes itself once the system reports its end.
+void Abandon(QProcess* process, QObject* service)
+{
+    QObject::disconnect(process, nullptr, service, nullptr);
+    process->setParent(QCoreApplication::instance());
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, &QProcess::stateChanged, process, [process](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning)
+            process->deleteLater();
+    });
+}
+
 } // namespace
 
 ProbeService::ProbeService(const QString& encoderPath, QObject* parent)
@@ -39,12 +90,37 @@ ProbeService::ProbeService(const QString& encoderPath, QObject* parent)
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &ProbeService::step);
+    m_workerFileLimit.setSingleShot(true);
+    connect(&m_workerFileLimit, &QTimer::timeout, this, [this] {
+        if (m_worker)
+            m_worker->kill();
+    });
+    m_workerIdle.setSingleShot(true);
+    connect(&m_workerIdle, &QTimer::timeout, this, [this] {
+        if (m_sent.empty())
+            letWorkerGo(false);
+    });
 }
 
 ProbeService::~ProbeService()
 {
+    // The worker, idle for a few seconds after each file, is nearly always
+    // there when the service goes, often just before the program ends: it
+    // is killed and reaped here (a matter of a millisecond) rather than
+    // left to an application that may be gone before it.
+    if (QProcess* worker = std::exchange(m_worker, nullptr)) {
+        disconnect(worker, nullptr, this, nullptr);
+        worker->kill();
+        worker->waitForFinished(1000);
+        delete worker;
+    }
     for (const std::unique_ptr<Probe>& probe : m_begun)
         discard(*probe);
+}
+
+qint64 ProbeService::workerProcessId() const
+{
+    return m_worker ? m_worker->processId() : 0;
 }
 
 void ProbeService::enqueue(const QString& path)
@@ -69,6 +145,11 @@ void ProbeService::setPaused(bool paused)
 
 void ProbeService::clear()
 {
+    // The answers still to come would be for files no one wants now.
+    if (!m_sent.empty())
+        letWorkerGo(true);
+    m_sent.clear();
+    m_leftToEncoder.clear();
     for (const std::unique_ptr<Probe>& probe : m_begun)
         discard(*probe);
     m_begun.clear();
@@ -88,7 +169,16 @@ void ProbeService::step()
     if (m_paused)
         return;
     startWaiting();
+    QElapsedTimer turn;
+    turn.start();
     while (!m_begun.empty() && m_begun.front()->ended) {
+        // The worker answers faster than a window adds rows: what is left
+        // after a short while waits for the next turn, so the event loop
+        // answers in between.
+        if (turn.nsecsElapsed() >= DeliveryTurnNs) {
+            m_turn.start();
+            return;
+        }
         const std::unique_ptr<Probe> probe = std::move(m_begun.front());
         m_begun.pop_front();
         m_owesDrained = true;
@@ -100,19 +190,207 @@ void ProbeService::step()
     }
     if (m_owesDrained && pending() == 0) {
         m_owesDrained = false;
+        // The next files try for a worker again.
+        if (m_workerState == WorkerState::Unavailable)
+            m_workerState = WorkerState::Off;
         emit drained();
     }
 }
 
 void ProbeService::startWaiting()
 {
-    while (m_running < m_maxRunning && !m_waiting.empty()) {
+    while (m_running < m_maxRunning && !m_leftToEncoder.empty()) {
+        Probe* probe = m_leftToEncoder.front();
+        m_leftToEncoder.pop_front();
+        start(*probe);
+    }
+    while (!m_waiting.empty()) {
+        const bool viaWorker = workerUsable();
+        if (viaWorker ? m_sent.size() >= WorkerBacklog : m_running >= m_maxRunning)
+            break;
         m_begun.push_back(std::make_unique<Probe>());
         Probe& probe = *m_begun.back();
         probe.path = m_waiting.front();
         m_waiting.pop_front();
-        start(probe);
+        if (viaWorker)
+            sendToWorker(probe);
+        else
+            start(probe);
     }
+}
+
+bool ProbeService::workerUsable()
+{
+    if (!m_workerEnabled || m_workerState == WorkerState::Unavailable)
+        return false;
+    // An adapter taken away (or made unrunnable) meanwhile is no longer run,
+    // as a worker or otherwise.
+    if (!IsLaunchableEncoder(m_encoderPath)) {
+        if (m_sent.empty())
+            letWorkerGo(false);
+        return false;
+    }
+    return m_workerState != WorkerState::Off || HasProbeWorker(m_encoderPath);
+}
+
+void ProbeService::sendToWorker(Probe& probe)
+{
+    if (!m_worker)
+        startWorker();
+    m_sent.push_back(&probe);
+    m_workerIdle.stop();
+    // A zero byte ends each path: no path can hold one.
+    m_worker->write(QFile::encodeName(probe.path) + '\0');
+    if (m_sent.size() == 1 && m_workerState == WorkerState::Ready)
+        m_workerFileLimit.start(m_workerFileLimitMs);
+}
+
+void ProbeService::startWorker()
+{
+    auto* worker = new QProcess(this);
+    m_worker = worker;
+    m_workerState = WorkerState::Starting;
+    m_workerPartial.clear();
+    m_answerLines.clear();
+    m_answerBytes = 0;
+    ConfigureEncoderRun(*worker, m_encoderPath,
+                        EncoderCommand{u' ' + QLatin1String(ProbeWorkerOption), {QLatin1String(ProbeWorkerOption)}});
+    // The paths go in on its input; it says nothing on its error output that
+    // the program reads.
+    worker->setStandardInputFile(QString());
+    worker->setProcessChannelMode(QProcess::SeparateChannels);
+    worker->setStandardErrorFile(QProcess::nullDevice());
+    connect(worker, &QProcess::readyReadStandardOutput, this, &ProbeService::readWorker);
+    connect(worker, &QProcess::finished, this, [this, worker] {
+        if (worker == m_worker) {
+            readWorker();
+            workerEnded();
+        }
+    });
+    connect(worker, &QProcess::errorOccurred, this, [this, worker](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && worker == m_worker)
+            workerEnded();
+    });
+    // The greeting comes within a file's time too.
+    m_workerFileLimit.start(m_workerFileLimitMs);
+    worker->start();
+}
+
+void ProbeService::readWorker()
+{
+    QProcess* worker = m_worker;
+    if (!worker)
+        return;
+    m_workerPartial += worker->readAllStandardOutput();
+    qsizetype from = 0;
+    for (qsizetype end; (end = m_workerPartial.indexOf('\n', from)) >= 0; from = end + 1) {
+        const QByteArray line = m_workerPartial.mid(from, end - from);
+        if (m_workerState == WorkerState::Starting) {
+            // Whatever else speaks first is no worker of this program's.
+            if (!line.startsWith(ProbeWorkerGreeting)) {
+                m_workerState = WorkerState::Unavailable;
+                worker->kill();
+                return;
+            }
+            m_workerState = WorkerState::Ready;
+            if (m_sent.empty()) {
+                m_workerFileLimit.stop();
+                m_workerIdle.start(m_workerIdleMs);
+            } else {
+                m_workerFileLimit.start(m_workerFileLimitMs);
+            }
+            continue;
+        }
+        if (m_sent.empty()) {
+            worker->kill();
+            return;
+        }
+        m_answerLines << line;
+        m_answerBytes += line.size();
+        if (IsProbeWorkerAnswerEnd(line)) {
+            const QList<QByteArray> lines = std::move(m_answerLines);
+            m_answerLines.clear();
+            m_answerBytes = 0;
+            workerAnswered(lines);
+        }
+    }
+    m_workerPartial.remove(0, from);
+    // A file must not fill the memory with its answer.
+    if (m_answerBytes + m_workerPartial.size() > m_outputLimit)
+        worker->kill();
+}
+
+void ProbeService::workerAnswered(const QList<QByteArray>& lines)
+{
+    Probe* probe = m_sent.front();
+    m_sent.pop_front();
+    const ProbeWorkerAnswer answer = ParseProbeWorkerAnswer(lines, probe->path);
+    if (answer.outcome == ProbeWorkerAnswer::Outcome::UnknownKind)
+        m_leftToEncoder.push_back(probe);
+    else
+        settleWith(*probe, answer.findings);
+    if (m_sent.empty()) {
+        m_workerFileLimit.stop();
+        m_workerIdle.start(m_workerIdleMs);
+    } else {
+        m_workerFileLimit.start(m_workerFileLimitMs);
+    }
+    m_turn.start();
+}
+
+void ProbeService::workerEnded()
+{
+    QProcess* worker = m_worker;
+    const bool greeted = m_workerState == WorkerState::Ready;
+    m_worker = nullptr;
+    m_workerFileLimit.stop();
+    m_workerIdle.stop();
+    m_workerPartial.clear();
+    m_answerLines.clear();
+    m_answerBytes = 0;
+    // This runs inside one of the process's own signals.
+    disconnect(worker, nullptr, this, nullptr);
+    worker->deleteLater();
+    std::deque<Probe*> sent;
+    sent.swap(m_sent);
+    if (!greeted) {
+        // No worker to be had: each file it held is probed by a run of the
+        // encoder, as are the next ones until the queue has drained.
+        m_workerState = WorkerState::Unavailable;
+        m_leftToEncoder.insert(m_leftToEncoder.end(), sent.begin(), sent.end());
+    } else {
+        m_workerState = WorkerState::Off;
+        // The file it was on crashed it or held it past its time; the
+        // others go to a new worker.
+        if (!sent.empty()) {
+            settleWith(*sent.front(), ProbeFindings());
+            sent.pop_front();
+        }
+        for (Probe* probe : sent)
+            sendToWorker(*probe);
+    }
+    m_turn.start();
+}
+
+void ProbeService::letWorkerGo(bool kill)
+{
+    QProcess* worker = m_worker;
+    if (!worker)
+        return;
+    m_worker = nullptr;
+    if (m_workerState != WorkerState::Unavailable)
+        m_workerState = WorkerState::Off;
+    m_workerFileLimit.stop();
+    m_workerIdle.stop();
+    m_workerPartial.clear();
+    m_answerLines.clear();
+    m_answerBytes = 0;
+    Abandon(worker, this);
+    // Without input an idle worker ends by itself.
+    if (kill)
+        worker->kill();
+    else
+        worker->closeWriteChannel();
 }
 
 void ProbeService::start(Probe& probe)
@@ -175,9 +453,15 @@ void ProbeService::end(Probe& probe)
 
 void ProbeService::settle(Probe& probe)
 {
-    probe.findings = ParseProbeChunk(probe.output, probe.path);
-    probe.findings.facts = ParseProbeFacts(probe.output, probe.path);
+    ProbeFindings findings = ParseProbeChunk(probe.output, probe.path);
+    findings.facts = ParseProbeFacts(probe.output, probe.path);
     probe.output = QByteArray();
+    settleWith(probe, findings);
+}
+
+void ProbeService::settleWith(Probe& probe, const ProbeFindings& findings)
+{
+    probe.findings = findings;
     probe.ended = true;
     m_turn.start();
 }
@@ -188,15 +472,8 @@ void ProbeService::discard(Probe& probe)
     if (!process)
         return;
     probe.process = nullptr;
-    disconnect(process, nullptr, this, nullptr);
     // The process object outlives its probe until the system reports the
-    // encoder's death, so the encoder is reaped without anyone waiting for
-    // it here; the application takes it over, as the service may be on its
-    // way out.
-    process->setParent(QCoreApplication::instance());
-    connect(process, &QProcess::stateChanged, process, [process](QProcess::ProcessState state) {
-        if (state == QProcess::NotRunning)
-            process->deleteLater();
-    });
+    // encoder's death.
+    Abandon(process, this);
     process->kill();
 }

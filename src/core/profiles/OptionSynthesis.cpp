@@ -1,6 +1,7 @@
 #include "core/profiles/OptionSynthesis.h"
 
 #include "core/conversion/EncoderCommand.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/ParameterNumbers.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
@@ -64,10 +65,10 @@ int IndexOfCaption(const QStringList& captions, const QString& shown)
     return -1;
 }
 
-QString ArgumentOf(const Parameter& p, int grid, const GridValueLookup& shownValue, const QString& profilePath)
+QString ArgumentOf(const Parameter& p, int grid, const EditedProfile& edited, const QString& profilePath)
 {
     if (p.isList) {
-        const QString shown = shownValue(grid, p.name);
+        const QString shown = edited.value(grid, p.name);
         const int position = IndexOfCaption(SplitList(p.caption), shown);
         // A text that is none of the captions was put there on purpose, such
         // as a frame size typed into the custom size dialog: it goes to the
@@ -86,7 +87,7 @@ QString ArgumentOf(const Parameter& p, int grid, const GridValueLookup& shownVal
     }
     if (p.readOnly)
         return p.value;
-    return shownValue(grid, p.name);
+    return edited.value(grid, p.name);
 }
 
 // The filter chain a switch opens: 'v' for the video filters, 'a' for the
@@ -104,17 +105,17 @@ char ChainOf(const QString& cmd)
 
 } // namespace
 
-void BuildOptionString(const QString& profilePath, const GridValueLookup& shownValue, QString& options)
+void BuildOptionString(const QString& profilePath, const EditedProfile& edited, QString& options)
 {
     if (!IsProfileThere(profilePath))
         return;
     TNewInifile ini(profilePath);
-    BuildOptionString(ini, shownValue, options);
+    BuildOptionString(ini, edited, options);
     // Only read: a profile in a read-only file or folder must still convert.
     ini.FreeAfterReading();
 }
 
-void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownValue, QString& options)
+void BuildOptionString(const TNewInifile& profile, const EditedProfile& edited, QString& options)
 {
     // The outputs of these switches are named with the profile's type, which
     // may have changed since the profile was shown.
@@ -135,7 +136,7 @@ void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownV
     for (const int k : ParameterNumbers(profile, count)) {
         const Parameter p = ReadParameter(profile, k);
         grid = ChooseGrid(p.sort, grid);
-        QString argument = ArgumentOf(p, grid, shownValue, profile.filePath());
+        QString argument = ArgumentOf(p, grid, edited, profile.filePath());
         if (p.cmd.isEmpty() || argument.isEmpty())
             continue;
         // A lone backslash asks for the switch by itself, without argument.
@@ -159,7 +160,7 @@ void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownV
     options += contributions;
 }
 
-QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, const GridValueLookup& shownValue)
+QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, const EditedProfile& edited)
 {
     QList<ParameterContribution> contributions;
     qsizetype chainAt[2] = {-1, -1};
@@ -170,11 +171,11 @@ QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, 
         grid = ChooseGrid(p.sort, grid);
         ParameterContribution contribution;
         contribution.name = p.name;
-        const QString argument = ArgumentOf(p, grid, shownValue, profile.filePath());
+        const QString argument = ArgumentOf(p, grid, edited, profile.filePath());
         if (!p.cmd.isEmpty() && !argument.isEmpty()) {
             contribution.arguments = SplitCommandLine(p.cmd);
             const bool typed =
-                p.isList ? IndexOfCaption(SplitList(p.caption), shownValue(grid, p.name)) < 0 : !p.readOnly;
+                p.isList ? IndexOfCaption(SplitList(p.caption), edited.value(grid, p.name)) < 0 : !p.readOnly;
             if (typed) {
                 contribution.arguments << argument;
             } else if (argument != QStringLiteral("\\")) {
@@ -221,6 +222,12 @@ QList<ShownRow> LoadedProfileValues(const QString& profilePath)
 QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile)
 {
     QList<ParameterRow> rows;
+    AppendParameterRows(profile, rows);
+    return rows;
+}
+
+void AppendParameterRows(const TNewInifile& profile, QList<ParameterRow>& rows)
+{
     int grid = 1;
     const int count = ParameterCount(profile);
     for (const int k : ParameterNumbers(profile, count)) {
@@ -232,11 +239,12 @@ QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile)
             row.kind = ParameterRow::Kind::List;
             row.captions = SplitList(p.caption);
             if (p.index < 0 || p.index >= row.captions.size()) {
+                // The row is shown, without a value, up to the broken parameter.
+                row.shown.value.clear();
+                rows.append(row);
                 throw ProfileError(profile.filePath(), p.name,
-                                   QStringLiteral("The \"Index\" %1 of parameter \"%2\" lies outside its %3 "
-                                                  "captions.")
+                                   QStringLiteral("its \"Index\" %1 lies outside its list of %2 choices")
                                        .arg(p.index)
-                                       .arg(p.name)
                                        .arg(row.captions.size()));
             }
             row.shown.value = row.captions.at(p.index);
@@ -245,7 +253,6 @@ QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile)
         }
         rows.append(row);
     }
-    return rows;
 }
 
 bool IsPlainOutputType(const QString& type)
@@ -267,15 +274,4 @@ QString ProfileExtOf(const TNewInifile& profile)
                                .arg(type));
     }
     return u'.' + type;
-}
-
-GridValueLookup LookupIn(const QList<ShownRow>& rows)
-{
-    return [rows](int grid, const QString& name) {
-        for (const ShownRow& row : rows) {
-            if (row.grid == grid && row.name.compare(name, Qt::CaseInsensitive) == 0)
-                return row.value;
-        }
-        return QString();
-    };
 }

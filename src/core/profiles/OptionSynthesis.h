@@ -3,17 +3,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
+class EditedProfile;
 class TNewInifile;
 
-// The text shown in the main window's grid `grid` (1 Video, 2 Audio,
-// 3 Advanced) in the row named `name`, the name compared without regard to
-// letter case; the empty text when the grid has no such row.
-using GridValueLookup = std::function<QString(int grid, const QString& name)>;
-
 // Appends to `options` the encoder switches of the profile at `profilePath`,
-// read with the values the grids show now: for each parameter in the
+// read with the values `edited` holds now (the row of the parameter's group
+// with its name, compared without regard to letter case; the empty text
+// when there is none): for each parameter in the
 // profile's numbering order that has a switch and a non-empty argument, a
 // blank, the switch, a blank and the argument (nothing after the second
 // blank when the argument is a single backslash). The rows that add a video
@@ -24,10 +21,10 @@ using GridValueLookup = std::function<QString(int grid, const QString& name)>;
 // has no item in its value list, and when the profile's "Type" is not plain
 // (ProfileExtOf): the switches are asked for only to convert, and no output
 // may be named with such a type. The profile file is then not rewritten.
-void BuildOptionString(const QString& profilePath, const GridValueLookup& shownValue, QString& options);
+void BuildOptionString(const QString& profilePath, const EditedProfile& edited, QString& options);
 // The same from a profile already open, which is left open: a program that
 // must not write the profile never releases the store.
-void BuildOptionString(const TNewInifile& profile, const GridValueLookup& shownValue, QString& options);
+void BuildOptionString(const TNewInifile& profile, const EditedProfile& edited, QString& options);
 
 // One grid row as a freshly loaded profile shows it.
 struct ShownRow {
@@ -54,14 +51,14 @@ struct ParameterContribution {
     QString chainFilter;
 };
 
-// What each parameter of the open profile adds, read with the values the
-// grids show, in the order BuildOptionString adds them. The switch is cut
+// What each parameter of the open profile adds, read with the values
+// `edited` holds, in the order BuildOptionString adds them. The switch is cut
 // into words as BuildOptionString's text is cut (SplitCommandLine). An
 // argument the user typed (a free row, a size typed in place of the choices)
 // stays one argument whatever it holds; an argument from the profile is cut
 // as the text would cut it, and must come to exactly one word (see
 // `severalWords`). Throws ProfileError as BuildOptionString does.
-QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, const GridValueLookup& shownValue);
+QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, const EditedProfile& edited);
 
 // The rows the grids show right after loading the profile at `profilePath`,
 // in profile order: a list parameter shows the caption at its "Index", any
@@ -84,6 +81,10 @@ struct ParameterRow {
 // the value it shows right after loading. Throws ProfileError when an
 // "Index" lies outside its caption list.
 QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile);
+// The same appended to `rows` one by one: when an "Index" lies outside its
+// caption list, the rows before it stay, that row is appended without a
+// value, and ProfileError is thrown.
+void AppendParameterRows(const TNewInifile& profile, QList<ParameterRow>& rows);
 
 // Whether a profile's "Type" may name its outputs: 1 to 10 ASCII letters
 // and digits. It is put after the output name as it stands, so anything
@@ -95,7 +96,3 @@ bool IsPlainOutputType(const QString& type);
 // extension its outputs are named with. Every reader of "Type" comes here.
 // Throws ProfileError when the type is not plain (IsPlainOutputType).
 QString ProfileExtOf(const TNewInifile& profile);
-
-// A look-up over such rows that answers like the grids: the first row of the
-// grid with that name, ignoring letter case; the empty text when none.
-GridValueLookup LookupIn(const QList<ShownRow>& rows);

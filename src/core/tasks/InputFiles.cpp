@@ -144,3 +144,18 @@ QStringList WithoutRepeats(const QStringList& paths)
     }
     return kept;
 }
+
+FolderFiles ListFolderFiles(const QString& folder, const FolderReading& how)
+{
+    FolderFiles listed;
+    if (!how.includeSubfolders) {
+        listed.files = AcceptedFilesIn(folder, how.mask);
+        return listed;
+    }
+    for (const FoundFile& found : AcceptedFilesInTree(folder, how.mask)) {
+        listed.files.append(found.path);
+        if (how.keepFolderStructure && !found.subfolder.isEmpty() && !listed.subfolders.contains(found.path))
+            listed.subfolders.insert(found.path, found.subfolder);
+    }
+    return listed;
+}

@@ -62,6 +62,25 @@ QStringList AcceptedFilesIn(const QString& folder, const QString& inputMask);
 // first time only, so a loop of links ends.
 QList<FoundFile> AcceptedFilesInTree(const QString& folder, const QString& inputMask);
 
+// How a folder given to the list is read: the patterns its files are
+// matched with ("*.avi;*.mpg;…"), whether its subfolders are read too, and
+// whether a file found in one keeps that subfolder for its output.
+struct FolderReading {
+    QString mask;
+    bool includeSubfolders = false;
+    bool keepFolderStructure = false;
+};
+
+// The files of a folder to add, and the output subfolder of those found
+// below it when the folder structure is kept.
+struct FolderFiles {
+    QStringList files;
+    QHash<QString, QString> subfolders;
+};
+// Its files directly inside it (AcceptedFilesIn), or with its subfolders
+// those of its whole tree (AcceptedFilesInTree).
+FolderFiles ListFolderFiles(const QString& folder, const FolderReading& how);
+
 // A subfolder text that may be put under an output folder: relative, each
 // of its parts a name (no empty part, no "." or ".."). The empty text, no
 // subfolder at all, is one.

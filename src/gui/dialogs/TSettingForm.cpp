@@ -2,6 +2,7 @@
 
 #include "core/conversion/SimultaneousRuns.h"
 #include "core/platform/PathRules.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
 #include "core/storage/Preferences.h"
@@ -221,7 +222,9 @@ void TSettingForm::buildProfilesTab()
     addGroup(panAdvanced, btnAdvanced, vleAdvanced, QStringLiteral("Advanced"));
     layout->addStretch(1);
     ScrollBox1->setWidget(stack);
-    FillInitialRows(grids());
+    m_editedProfile = new EditedProfile(this);
+    BindParameterGrids(grids(), m_editedProfile);
+    m_editedProfile->setRows(InitialParameterRows());
 }
 
 PreferenceValues TSettingForm::GeneralValues() const
@@ -347,7 +350,7 @@ void TSettingForm::cmbProfileChange()
     if (cmbProfile->currentIndex() < 0 || !IsProfileThere(path))
         return;
     try {
-        LoadProfileGrids(grids(), path, nullptr);
+        m_editedProfile->load(path);
     } catch (const ProfileError& error) {
         ReportProfileError(this, error);
     } catch (const IniFileError& error) {

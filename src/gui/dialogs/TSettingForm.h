@@ -5,6 +5,7 @@
 #include "gui/dialogs/SettingContext.h"
 #include "gui/widgets/ParameterGrids.h"
 
+class EditedProfile;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -108,4 +109,7 @@ private:
     SettingContext m_context;
     // Set while a choice made here is taken into the preferences.
     bool m_takingChoice = false;
+    // The profile chosen here, as its grids show and edit it; saved to its
+    // file, never converted with.
+    EditedProfile* m_editedProfile = nullptr;
 };

@@ -1,13 +1,8 @@
 #include "gui/widgets/ParameterGrids.h"
 
-#include "core/profiles/OptionSynthesis.h"
-#include "core/profiles/ParameterNumbers.h"
-#include "core/profiles/ProfileCatalogue.h"
-#include "core/profiles/ProfileError.h"
-#include "core/storage/TNewInifile.h"
+#include "core/profiles/EditedProfile.h"
 #include "gui/widgets/ValueListEditor.h"
 
-#include <QFileInfo>
 #include <QPushButton>
 
 ValueListEditor* ParameterGrids::grid(int number) const
@@ -24,68 +19,32 @@ ValueListEditor* ParameterGrids::grid(int number) const
     }
 }
 
-void FillInitialRows(const ParameterGrids& grids)
+QList<ParameterRow> InitialParameterRows()
 {
-    const QStringList videoRows{QStringLiteral("Video Codec"), QStringLiteral("Video Size"),
-                                QStringLiteral("Bit Rate"),    QStringLiteral("Frame Rate"),
-                                QStringLiteral("Aspect"),      QStringLiteral("Disable Video")};
-    const QStringList audioRows{QStringLiteral("Audio Codec"), QStringLiteral("Audio Bitrate"),
-                                QStringLiteral("Sample Rate"), QStringLiteral("Channels"),
-                                QStringLiteral("Volumn"),      QStringLiteral("Disable Audio")};
-    const QStringList advancedRows{QStringLiteral("Bit Exact Algorithms"), QStringLiteral("Deinterlace")};
-    const auto fill = [](ValueListEditor* grid, const QStringList& names) {
-        grid->ClearRows();
-        for (const QString& name : names)
-            grid->InsertRow(name, QString());
-        grid->FitHeightToRows();
-    };
-    fill(grids.video, videoRows);
-    fill(grids.audio, audioRows);
-    fill(grids.advanced, advancedRows);
-}
-
-void LoadProfileGrids(const ParameterGrids& grids, const QString& path, QString* profileExt)
-{
-    if (!IsProfileThere(path))
-        return;
-    for (ValueListEditor* grid : {grids.video, grids.audio, grids.advanced})
-        grid->ClearRows();
-
-    TNewInifile ini(path);
-    const QString main = QStringLiteral("Main");
-    if (profileExt)
-        *profileExt = ProfileExtOf(ini);
-    const int count = ini.ReadInteger(main, QStringLiteral("Para"), 0);
-    // A first parameter without a valid grid number goes to the Video grid.
-    ValueListEditor* grid = grids.video;
-    for (const int k : ParameterNumbers(ini, count)) {
-        const QString name = ini.ReadString(main, QString::number(k), QString());
-        if (ValueListEditor* chosen = grids.grid(ini.ReadInteger(name, QStringLiteral("Sort"), -1)))
-            grid = chosen;
-        const bool readOnly = ini.ReadBool(name, QStringLiteral("ReadOnly"), false);
-        const int row = grid->InsertRow(name, QString());
-        grid->SetReadOnly(row, readOnly);
-        const bool isList = ini.ReadBool(name, QStringLiteral("List"), true);
-        const QString caption = ini.ReadString(name, QStringLiteral("Caption"), QString());
-        if (isList) {
-            const QStringList items = SplitList(caption);
-            grid->SetEditStyle(row, ValueListEditor::EditStyle::PickList);
-            grid->SetPickList(row, items);
-            const int index = ini.ReadInteger(name, QStringLiteral("Index"), 0);
-            if (index < 0 || index >= items.size())
-                throw ProfileError(path, name,
-                                   QStringLiteral("its \"Index\" %1 lies outside its list of %2 choices")
-                                       .arg(index)
-                                       .arg(items.size()));
-            grid->SetValue(row, items.at(index));
-            grid->SetReadOnly(row, true);
-        } else {
-            grid->SetValue(row, caption);
+    const QList<QPair<int, QStringList>> groups{
+        {EditedProfile::Video,
+         {QStringLiteral("Video Codec"), QStringLiteral("Video Size"), QStringLiteral("Bit Rate"),
+          QStringLiteral("Frame Rate"), QStringLiteral("Aspect"), QStringLiteral("Disable Video")}},
+        {EditedProfile::Audio,
+         {QStringLiteral("Audio Codec"), QStringLiteral("Audio Bitrate"), QStringLiteral("Sample Rate"),
+          QStringLiteral("Channels"), QStringLiteral("Volumn"), QStringLiteral("Disable Audio")}},
+        {EditedProfile::Advanced, {QStringLiteral("Bit Exact Algorithms"), QStringLiteral("Deinterlace")}}};
+    QList<ParameterRow> rows;
+    for (const auto& [group, names] : groups) {
+        for (const QString& name : names) {
+            ParameterRow row;
+            row.shown = {group, name, QString()};
+            row.kind = ParameterRow::Kind::Free;
+            rows.append(row);
         }
     }
-    ini.FreeAfterReading();
-    for (ValueListEditor* g : {grids.video, grids.audio, grids.advanced})
-        g->FitHeightToRows();
+    return rows;
+}
+
+void BindParameterGrids(const ParameterGrids& grids, EditedProfile* profile)
+{
+    for (const int group : {EditedProfile::Video, EditedProfile::Audio, EditedProfile::Advanced})
+        grids.grid(group)->Bind(profile, group);
 }
 
 void ToggleGroup(ValueListEditor* grid, QPushButton* button)

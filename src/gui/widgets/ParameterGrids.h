@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "core/profiles/OptionSynthesis.h"
 
+#include <QList>
+
+class EditedProfile;
 class QPushButton;
 class ValueListEditor;
 
@@ -16,16 +19,12 @@ struct ParameterGrids {
     ValueListEditor* grid(int number) const;
 };
 
-// The rows the grids show before any profile has been loaded.
-void FillInitialRows(const ParameterGrids& grids);
+// The rows the grids show before any profile has been loaded: names
+// without values.
+QList<ParameterRow> InitialParameterRows();
 
-// Fills the grids from the profile at `path`. Does nothing when the file does
-// not exist. `profileExt`, when given, receives "." + the profile's "Type"
-// (ProfileExtOf). Throws ProfileError when that type is not plain (before
-// any row is shown, `profileExt` unchanged) or when a list parameter's
-// "Index" lies outside its caption list; the rows appended so far stay, and
-// the profile file is not rewritten.
-void LoadProfileGrids(const ParameterGrids& grids, const QString& path, QString* profileExt);
+// Binds each grid to its group of `profile` (ValueListEditor::Bind).
+void BindParameterGrids(const ParameterGrids& grids, EditedProfile* profile);
 
 // Collapses the grid to height 1, or expands it to 18 x rows + 1, following
 // the button's caption.

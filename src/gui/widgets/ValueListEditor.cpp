@@ -1,5 +1,7 @@
 #include "gui/widgets/ValueListEditor.h"
 
+#include "core/profiles/EditedProfile.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -177,17 +179,66 @@ QString ValueListEditor::Values(const QString& key) const
 void ValueListEditor::SetValues(const QString& key, const QString& value)
 {
     const int row = FindRow(key);
-    if (row < 0)
-        InsertRow(key, value);
-    else
+    if (row >= 0)
         SetValue(row, value);
+    else if (!m_profile)
+        InsertRow(key, value);
 }
 
 void ValueListEditor::SetValue(int row, const QString& value)
 {
     if (row < 0 || row >= m_rowCount)
         return;
-    item(row, 1)->setText(value);
+    // The profile holds the value; the cell shows it when the profile says
+    // it changed.
+    if (m_profile)
+        m_profile->setValue(m_group, row, value);
+    else
+        showCell(row, value);
+}
+
+void ValueListEditor::showCell(int row, const QString& value)
+{
+    if (row >= 0 && row < m_rowCount)
+        item(row, 1)->setText(value);
+}
+
+void ValueListEditor::Bind(EditedProfile* profile, int group)
+{
+    if (m_profile)
+        disconnect(m_profile, nullptr, this, nullptr);
+    m_profile = profile;
+    m_group = group;
+    connect(profile, &EditedProfile::rowsReset, this, &ValueListEditor::showProfileRows);
+    connect(profile, &EditedProfile::valueChanged, this, [this](int changedGroup, int position) {
+        if (changedGroup == m_group)
+            showCell(position, m_profile->row(m_group, position).shown.value);
+    });
+    showProfileRows();
+}
+
+void ValueListEditor::showProfileRows()
+{
+    ClearRows();
+    const int count = m_profile->rowCount(m_group);
+    for (int position = 0; position < count; ++position) {
+        const ParameterRow parameter = m_profile->row(m_group, position);
+        const int row = InsertRow(parameter.shown.name, parameter.shown.value);
+        switch (parameter.kind) {
+        case ParameterRow::Kind::List:
+            // A choice is made from the list, never typed.
+            SetEditStyle(row, EditStyle::PickList);
+            SetPickList(row, parameter.captions);
+            SetReadOnly(row, true);
+            break;
+        case ParameterRow::Kind::Fixed:
+            SetReadOnly(row, true);
+            break;
+        case ParameterRow::Kind::Free:
+            break;
+        }
+    }
+    FitHeightToRows();
 }
 
 int ValueListEditor::InsertRow(const QString& key, const QString& value)

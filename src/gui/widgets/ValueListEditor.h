@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+class EditedProfile;
+
 // A two-column name/value grid: rows addressed by name without regard to
 // case, a per-row read-only flag, and a pick-list edit style whose value is
 // chosen from a drop-down. It never shows fewer than one row: a grid without
@@ -17,6 +19,10 @@
 // control, and so does Escape (going on as Tab would): moving from cell to
 // cell is for the arrow keys. A cell being edited keeps what Tab leaves in
 // it and drops what Escape leaves, and is closed before the grid is left.
+//
+// A grid bound to a group of an EditedProfile shows that group's rows and
+// nothing else: the profile fills it, and every value set in the grid, by
+// the user or by code, is set in the profile, which the grid then shows.
 class ValueListEditor final : public QTableWidget
 {
     Q_OBJECT
@@ -27,6 +33,11 @@ public:
 
     explicit ValueListEditor(QWidget* parent = nullptr);
 
+    // Shows group `group` (1 Video, 2 Audio, 3 Advanced) of `profile`, now
+    // and whenever it changes, and edits it. The profile outlives the grid.
+    void Bind(EditedProfile* profile, int group);
+    EditedProfile* BoundProfile() const { return m_profile; }
+
     // Number of real rows (0 when only the empty row is shown).
     int RowCount() const { return m_rowCount; }
     // Index of the first row named `key` (case-insensitive), -1 when none.
@@ -36,7 +47,8 @@ public:
     // The value of the row named `key`; the empty text when there is none.
     QString Values(const QString& key) const;
     // Sets the value of the row named `key`, appending key=value when no
-    // row has that name.
+    // row has that name (a bound grid appends nothing: its rows are the
+    // profile's).
     void SetValues(const QString& key, const QString& value);
     void SetValue(int row, const QString& value);
     // Appends a row; returns its index.
@@ -88,8 +100,13 @@ private:
     void showEmptyRow();
     void applyFlags(int row);
     void userEdited(int row, const QString& value);
+    // The bound group's rows, in place of those shown.
+    void showProfileRows();
+    void showCell(int row, const QString& value);
 
     QList<RowInfo> m_rows;
     int m_rowCount = 0;
     bool m_silverFixedValues = true;
+    EditedProfile* m_profile = nullptr;
+    int m_group = 0;
 };

@@ -1,7 +1,6 @@
 #include "gui/window/AddingChoices.h"
 
 #include "core/storage/Preferences.h"
-#include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
 
 AddingChoices CurrentAddingChoices(const Preferences& preferences, const AcceptedTypes& standard)
@@ -22,17 +21,7 @@ AddingChoices CurrentAddingChoices(const Preferences& preferences, const Accepte
     return choices;
 }
 
-FolderFiles ListFolderFiles(const QString& folder, const AddingChoices& choices)
+IntakeRules RulesOf(const AddingChoices& choices)
 {
-    FolderFiles listed;
-    if (!choices.includeSubfolders) {
-        listed.files = AcceptedFilesIn(folder, choices.mask);
-        return listed;
-    }
-    for (const FoundFile& found : AcceptedFilesInTree(folder, choices.mask)) {
-        listed.files.append(found.path);
-        if (choices.keepFolderStructure && !found.subfolder.isEmpty() && !listed.subfolders.contains(found.path))
-            listed.subfolders.insert(found.path, found.subfolder);
-    }
-    return listed;
+    return {choices.extensions, {choices.mask, choices.includeSubfolders, choices.keepFolderStructure}};
 }

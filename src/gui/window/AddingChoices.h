@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "core/conversion/Intake.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,10 +31,5 @@ struct AddingChoices {
 // `standard` accepted types.
 AddingChoices CurrentAddingChoices(const Preferences& preferences, const AcceptedTypes& standard);
 
-// The files of a folder to add, and the output subfolder of those found
-// below it when the folder structure is kept.
-struct FolderFiles {
-    QStringList files;
-    QHash<QString, QString> subfolders;
-};
-FolderFiles ListFolderFiles(const QString& folder, const AddingChoices& choices);
+// What the intake takes by these choices.
+IntakeRules RulesOf(const AddingChoices& choices);

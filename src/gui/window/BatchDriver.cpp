@@ -5,6 +5,7 @@
 #include "core/conversion/BatchNotice.h"
 #include "core/conversion/EncoderLog.h"
 #include "core/platform/PathRules.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
@@ -15,7 +16,6 @@
 #include "core/tasks/TimeText.h"
 #include "gui/platform/Desktop.h"
 #include "gui/platform/DesktopNotifier.h"
-#include "gui/widgets/ValueListEditor.h"
 #include "gui/window/OutputSettingsPanel.h"
 
 #include <QComboBox>
@@ -125,16 +125,11 @@ bool BatchDriver::BuildOptions(QString* options)
 {
     const QString path =
         ProfilePathIn(m_sources.profileFolder, m_sources.userProfileFolder, m_settings.profileBox()->currentText());
-    const ParameterGrids grids = m_sources.grids;
-    const GridValueLookup shownValue = [grids](int grid, const QString& name) {
-        const ValueListEditor* editor = grids.grid(grid);
-        return editor ? editor->Values(name) : QString();
-    };
     // A profile that cannot be turned into switches must not be replaced by
     // the encoder's defaults without a word: the user is told what to mend
     // and no file is converted.
     try {
-        BuildOptionString(path, shownValue, *options);
+        BuildOptionString(path, *m_sources.editedProfile, *options);
         return true;
     } catch (const ProfileError& error) {
         Desktop::current().message(m_window, Desktop::Icon::Warning, QStringLiteral("Profile"),

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/conversion/BatchEngine.h"
-#include "gui/widgets/ParameterGrids.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 
 class DesktopNotifier;
+class EditedProfile;
 class OutputSettingsPanel;
 class Preferences;
 class TaskQueue;
@@ -21,7 +21,8 @@ struct BatchSources {
     QString userProfileFolder;
     // The window's, which follows the profile loaded.
     const QString* profileExt = nullptr;
-    ParameterGrids grids;
+    // The profile's rows with the values the grids show.
+    const EditedProfile* editedProfile = nullptr;
     // By path: a batch does not probe those files again while they are unchanged.
     const QHash<QString, ProbedInput>* probedInputs = nullptr;
 };
@@ -47,7 +48,6 @@ public:
     // The engine's state; Running for good once the end of a batch has
     // closed the window.
     BatchState RunState() const;
-    BatchEngine& engine() { return m_engine; }
     // A batch runs and can be paused, or is paused and can be resumed.
     bool CanPause() const;
     bool IsPaused() const;
@@ -56,6 +56,9 @@ public:
     bool IsBusy() const { return m_busy; }
     // The end of a batch is closing the window: no batch starts again.
     bool ClosesWindow() const { return m_spent; }
+    // The engine, whose busyChanged says when a batch begins and when its
+    // last encoder has ended.
+    BatchEngine& engine() { return m_engine; }
 
     void Start(); // the Start command
     void Stop();  // the Stop command

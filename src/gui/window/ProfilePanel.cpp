@@ -1,5 +1,6 @@
 #include "gui/window/ProfilePanel.h"
 
+#include "core/profiles/EditedProfile.h"
 #include "gui/widgets/ParameterGroup.h"
 #include "gui/widgets/ValueListEditor.h"
 
@@ -42,7 +43,9 @@ ProfilePanel::ProfilePanel(QWidget* parent) : QScrollArea(parent)
          {QStringLiteral("New Filename"), QStringLiteral("Start Time"), QStringLiteral("End Time")})
         output->InsertRow(key, QString());
     output->FitHeightToRows();
-    FillInitialRows(grids());
+    m_editedProfile = new EditedProfile(this);
+    BindParameterGrids(grids(), m_editedProfile);
+    m_editedProfile->setRows(InitialParameterRows());
 }
 
 ValueListEditor* ProfilePanel::outputGrid() const

@@ -4,6 +4,7 @@
 
 #include <QScrollArea>
 
+class EditedProfile;
 class ParameterGroup;
 class ValueListEditor;
 
@@ -21,6 +22,9 @@ public:
 
     ValueListEditor* outputGrid() const;
     ParameterGrids grids() const;
+    // The profile loaded, with the values the Video, Audio and Advanced
+    // grids show and edit.
+    EditedProfile& editedProfile() const { return *m_editedProfile; }
     // The controls that take the focus, in reading order.
     QList<QWidget*> focusOrder() const;
 
@@ -29,4 +33,5 @@ private:
     ParameterGroup* m_video;
     ParameterGroup* m_audio;
     ParameterGroup* m_advanced;
+    EditedProfile* m_editedProfile;
 };

@@ -2,6 +2,7 @@
 
 #include "core/platform/AppPaths.h"
 #include "core/product/ProgramInfo.h"
+#include "core/profiles/EditedProfile.h"
 #include "core/profiles/ProfileCatalogue.h"
 #include "core/profiles/ProfileError.h"
 #include "core/storage/Preferences.h"
@@ -258,9 +259,10 @@ void TMainForm::buildTaskListCommands()
 
 void TMainForm::connectBatch()
 {
-    Driver = new BatchDriver(this, *Tasks, *Prefs,
-                             {EncoderPath, ProfileFolder, UserProfileFolder, &ProfileExt, grids(), &ProbedInputs},
-                             *Settings);
+    Driver = new BatchDriver(
+        this, *Tasks, *Prefs,
+        {EncoderPath, ProfileFolder, UserProfileFolder, &ProfileExt, &Groups->editedProfile(), &ProbedInputs},
+        *Settings);
     Bottom->attach(Driver->engine(), *Tasks, TaskList->list());
     QTreeView* list = TaskList->list();
     connect(Commands->start, &QAction::triggered, this, &TMainForm::tbtnStartClick);
@@ -279,6 +281,8 @@ void TMainForm::connectBatch()
         Bottom->showBusy(busy, Driver->ClosesWindow());
     });
     connect(Driver, &BatchDriver::pauseStateChanged, this, &TMainForm::showBatchState);
+    // While a batch runs no file is probed or added.
+    connect(&Driver->engine(), &BatchEngine::busyChanged, &AddQueue->intake(), &Intake::setPaused);
 }
 
 void TMainForm::tbtnStartClick()
@@ -365,6 +369,11 @@ ParameterGrids TMainForm::grids() const
     return Groups->grids();
 }
 
+EditedProfile& TMainForm::editedProfile() const
+{
+    return Groups->editedProfile();
+}
+
 void TMainForm::SetListCommandsEnabled(bool enabled)
 {
     Commands->setListCommandsEnabled(enabled);
@@ -433,7 +442,7 @@ void TMainForm::cmbProfileChange()
     if (!IsProfileThere(path))
         return;
     try {
-        LoadProfileGrids(grids(), path, &ProfileExt);
+        Groups->editedProfile().load(path, &ProfileExt);
     } catch (const ProfileError& error) {
         ReportProfileError(this, error);
     } catch (const IniFileError& error) {

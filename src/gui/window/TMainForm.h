@@ -9,6 +9,7 @@
 
 class BatchDriver;
 class BatchPanel;
+class EditedProfile;
 class HelpViewer;
 class OutputSettingsPanel;
 class Preferences;
@@ -82,6 +83,8 @@ public:
     void setProfileExt(const QString& extension) { ProfileExt = extension; }
 
     ParameterGrids grids() const;
+    // The profile loaded, with the values the grids show and edit.
+    EditedProfile& editedProfile() const;
     // SetGridValue: 0 vleOutput, 1 vleVideo, 2 vleAudio, 3 vleAdvanced; other numbers do nothing.
     void SetGridValue(int grid, const QString& key, const QString& value);
     // Enables or disables Move Up, Move Down, Remove, Clear and Start together.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversion/ProbeService.h"
+#include "core/conversion/Intake.h"
 #include "core/tasks/QueueFile.h"
 #include "gui/window/TaskListContext.h"
 
@@ -11,15 +11,15 @@
 
 #include <functional>
 
-// Every route that adds files to the task list (Add File, Add Dir, drops,
-// the command line) ends here. The files are probed by the encoder several
-// at once, away from the window's turn of the event loop, and each enters
-// the list, in the order it was given, as soon as its probe and those of
-// all files before it have ended: a folder of thousands of files fills the
-// list while the window keeps answering and every command stays usable.
-// While a batch runs nothing is probed or added (a task may not join a
-// running batch, and probes would slow it down); adding carries on once
-// the window is idle.
+// The window's side of the intake (Intake): every route that adds files to
+// the task list (Add File, Add Dir, drops, the command line) ends there,
+// and a folder of thousands of files fills the list while the window keeps
+// answering and every command stays usable. Here the welcome panel makes
+// way for the list as files are given, what the last probe found is kept
+// for the output grid, and the list commands follow the tasks that enter.
+// While a batch runs nothing is probed or added (the window pauses the
+// intake on the batch engine's busyChanged): a task may not join a running
+// batch, and probes would slow it down.
 class TaskAddQueue final : public QObject
 {
     Q_OBJECT
@@ -40,25 +40,22 @@ public:
 
     // What the routes that add files drive.
     const TaskListContext& parts() const { return m_parts; }
+    Intake& intake() { return m_intake; }
 
-    // Queues files behind those already waiting. A path that is in the
-    // list, or waiting already, exactly as given, is passed over, and so is
-    // one that names something other than a regular file. A file found in
-    // a subfolder of an added folder may bring the subfolder its output is
-    // to go into.
+    // Queues files behind those already waiting (Intake::append).
     void append(const QStringList& files, const QHash<QString, QString>& subfolders = {});
     // Files still to enter the list.
-    qsizetype pending() const { return m_probes.pending(); }
+    qsizetype pending() const { return m_intake.pending(); }
     // Those files, in the order they were given, each with its subfolder.
-    QList<WaitingFile> waitingFiles() const;
+    QList<WaitingFile> waitingFiles() const { return m_intake.waitingFiles(); }
     // Drops the files still waiting: Clear empties the list for good.
-    void clear();
+    void clear() { m_intake.clear(); }
     // Runs `then` once every file queued so far has entered the list: at
     // once when none is waiting.
-    void afterAdding(std::function<void()> then);
+    void afterAdding(std::function<void()> then) { m_intake.afterAdding(std::move(then)); }
 
     // The probing itself, for its limits.
-    ProbeService& probes() { return m_probes; }
+    ProbeService& probes() { return m_intake.probes(); }
     LastProbe& lastProbe() { return m_lastProbe; }
     const LastProbe& lastProbe() const { return m_lastProbe; }
 
@@ -68,20 +65,8 @@ signals:
     // Files were queued, entered the list or were dropped.
     void waitingChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void followBusyState();
-    void addProbed(const QString& path, const ProbeFindings& findings);
-    void finishAdding();
-
     TaskListContext m_parts;
-    ProbeService m_probes;
+    Intake m_intake;
     LastProbe m_lastProbe;
-    // The files waiting, each with its output subfolder.
-    QHash<QString, QString> m_waiting;
-    // The same files in order.
-    QStringList m_order;
-    QList<std::function<void()>> m_afterAdding;
 };

@@ -1,6 +1,5 @@
 #include "gui/window/TaskAdding.h"
 
-#include "core/tasks/InputFiles.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/platform/Desktop.h"
@@ -9,14 +8,9 @@
 #include "gui/window/TaskListPanel.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QTreeView>
 
 namespace {
-
-// The longest dropped path taken. A longer one is skipped whole: cut short
-// it would name some other file or folder.
-constexpr qsizetype MaxDroppedPathLength = 253;
 
 void EnableListCommandsIfTasks(const TaskListContext& parts)
 {
@@ -29,12 +23,6 @@ AddingChoices CurrentChoices(const TaskAddQueue& adding)
     return CurrentAddingChoices(*adding.parts().preferences, adding.parts().standardTypes);
 }
 
-void AppendFolder(TaskAddQueue& adding, const QString& folder, const AddingChoices& choices)
-{
-    const FolderFiles listed = ListFolderFiles(folder, choices);
-    adding.append(listed.files, listed.subfolders);
-}
-
 } // namespace
 
 void AddTaskFile(TaskAddQueue& adding, const QString& path)
@@ -44,29 +32,12 @@ void AddTaskFile(TaskAddQueue& adding, const QString& path)
 
 void AddTaskFolder(TaskAddQueue& adding, const QString& folder)
 {
-    AppendFolder(adding, folder, CurrentChoices(adding));
+    adding.intake().appendFolder(folder, RulesOf(CurrentChoices(adding)));
 }
 
 void ImportCommandLine(TaskAddQueue& adding, const QStringList& arguments)
 {
-    // One list for the queue, so that the files keep the order they were
-    // named in whatever order their probes end. What is passed over is
-    // passed over without a word, as it always was.
-    const AddingChoices choices = CurrentChoices(adding);
-    InputGathering how;
-    how.recursive = choices.includeSubfolders;
-    const CommandLineInputs inputs = GatherCommandLineInputs(arguments, choices.extensions, choices.mask, how);
-    // A relative path means the folder the program was started from, which
-    // the next start may not share: the list keeps the absolute path.
-    QStringList files;
-    QHash<QString, QString> subfolders;
-    for (const QString& file : inputs.files) {
-        const QString absolute = QFileInfo(file).absoluteFilePath();
-        files.append(absolute);
-        if (choices.keepFolderStructure && inputs.subfolders.contains(file))
-            subfolders.insert(absolute, inputs.subfolders.value(file));
-    }
-    adding.append(files, subfolders);
+    adding.intake().appendCommandLine(arguments, RulesOf(CurrentChoices(adding)));
 }
 
 void AddFilesCommand(TaskAddQueue& adding)
@@ -110,22 +81,6 @@ void DropPaths(TaskAddQueue& adding, const QStringList& paths)
     // A running conversion disables the list, and no task joins a running batch.
     if (!adding.parts().panel->list()->isEnabled())
         return;
-    const AddingChoices choices = CurrentChoices(adding);
-    FolderFiles dropped;
-    for (const QString& path : paths) {
-        if (path.size() > MaxDroppedPathLength)
-            continue;
-        if (QFileInfo(path).isDir()) {
-            const FolderFiles listed = ListFolderFiles(path, choices);
-            dropped.files += listed.files;
-            for (auto it = listed.subfolders.cbegin(); it != listed.subfolders.cend(); ++it) {
-                if (!dropped.subfolders.contains(it.key()))
-                    dropped.subfolders.insert(it.key(), it.value());
-            }
-        } else if (HasInputExtension(path, choices.extensions)) {
-            dropped.files.append(path);
-        }
-    }
-    adding.append(dropped.files, dropped.subfolders);
+    adding.intake().appendDropped(paths, RulesOf(CurrentChoices(adding)));
     EnableListCommandsIfTasks(adding.parts());
 }
