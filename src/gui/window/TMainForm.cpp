@@ -753,6 +753,15 @@ void TMainForm::SetGridValue(int grid, const QString& key, const QString& value)
         target->SetValues(key, value);
 }
 
+void TMainForm::TakeStartArguments(const QStringList& arguments)
+{
+    ImportCommandLine(*AddQueue, arguments);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
