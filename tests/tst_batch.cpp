@@ -301,9 +301,12 @@ void TestBatch::stopDuringSecondOfThree()
     // The busy state while the second task runs.
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.form->driver().RunState(), 1);
-    QVERIFY(!w.ui.ltvTask->isEnabled());
-    for (QToolButton* button : {w.ui.sbtnAddFile, w.ui.sbtnAddDir, w.ui.sbtnUp, w.ui.sbtnDown, w.ui.sbtnDelete,
-                                w.ui.sbtnClear, w.ui.sbtnOptions})
+    // The list stays open for adding, moving and removing what waits; Clear
+    // and the settings wait for the batch's end.
+    QVERIFY(w.ui.ltvTask->isEnabled());
+    for (QToolButton* button : {w.ui.sbtnAddFile, w.ui.sbtnAddDir, w.ui.sbtnUp, w.ui.sbtnDown, w.ui.sbtnDelete})
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    for (QToolButton* button : {w.ui.sbtnClear, w.ui.sbtnOptions})
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     QVERIFY(!w.ui.imgStart->isVisible());
     QVERIFY(w.ui.imgStop->isVisible());

@@ -4,6 +4,7 @@
 
 #include "core/conversion/BatchNotice.h"
 #include "core/conversion/EncoderLog.h"
+#include "core/conversion/QueueFollowing.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/profiles/ProfileCatalogue.h"
@@ -57,6 +58,12 @@ BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window),
     });
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
     KeepEncoderLogs(m_engine, *m_parts.Tasks);
+    FollowTaskQueue(m_engine, *m_parts.Tasks);
+}
+
+bool BatchDriver::IsTaskFixed(int row) const
+{
+    return m_busy && !m_engine.isWaiting(row);
 }
 
 int BatchDriver::RunState() const
@@ -157,13 +164,13 @@ void BatchDriver::SetBusyState(bool busy)
     m_busy = busy;
     if (busy)
         m_parts.FilterGraph->stop();
-    const QList<QWidget*> commands{m_parts.sbtnAddFile, m_parts.sbtnAddDir, m_parts.sbtnUp,      m_parts.sbtnDown,
-                                   m_parts.sbtnDelete,  m_parts.sbtnClear,  m_parts.sbtnOptions, m_parts.ltvTask};
-    for (QWidget* control : commands)
+    // The list stays open during a batch: files are added to it, and the
+    // tasks that wait are moved or removed (the editing commands leave the
+    // others alone). Clear and the settings would change what runs.
+    for (QWidget* control : {m_parts.sbtnClear, m_parts.sbtnOptions})
         control->setEnabled(!busy);
-    // Their keys must not reach around the disabled buttons.
-    for (QAction* command : {m_parts.tbtnAddFile, m_parts.tbtnAddDir, m_parts.tbtnSetting})
-        command->setEnabled(!busy);
+    // Its key must not reach around the disabled button.
+    m_parts.tbtnSetting->setEnabled(!busy);
     m_parts.imgStart->setVisible(!busy);
     m_parts.imgStop->setVisible(busy);
     // The hidden Stop command answers only while there is a batch to stop.

@@ -90,6 +90,9 @@ public:
     // True from Start until the window is back in its idle state, which for
     // a stopped batch is only once its encoder has ended.
     bool IsBusy() const { return m_busy; }
+    // Whether the task at `row` belongs to the batch that runs and has
+    // started or ended in it: such a task is neither moved nor removed.
+    bool IsTaskFixed(int row) const;
 
     void Start(); // tbtnStartClick
     void Stop();  // tbtnStopClick

@@ -686,6 +686,7 @@ void TMainForm::buildTaskListCommands()
     parts.listCommands = listCommands();
     // The batch driver comes later; until then no batch runs.
     parts.batchBusy = [this] { return Driver && Driver->IsBusy(); };
+    parts.taskFixed = [this](int row) { return Driver && Driver->IsTaskFixed(row); };
     AddQueue = new TaskAddQueue(parts, this);
     Editing = new TaskEditing(parts, *AddQueue, this);
 

@@ -4,7 +4,6 @@
 #include "core/platform/FileKind.h"
 #include "core/tasks/TaskQueue.h"
 
-#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QTreeView>
@@ -21,10 +20,6 @@ TaskAddQueue::TaskAddQueue(const TaskListParts& parts, QObject* parent)
     setObjectName(QStringLiteral("TaskAddQueue"));
     connect(&m_probes, &ProbeService::probed, this, &TaskAddQueue::addProbed);
     connect(&m_probes, &ProbeService::drained, this, &TaskAddQueue::finishAdding);
-    // The busy state of a batch disables the list and the idle state
-    // enables it again: the moments to hold and to carry on.
-    m_parts.list->installEventFilter(this);
-    followBusyState();
 }
 
 void TaskAddQueue::append(const QStringList& files, const QHash<QString, QString>& subfolders)
@@ -77,11 +72,6 @@ void TaskAddQueue::afterAdding(std::function<void()> then)
         m_afterAdding.append(std::move(then));
 }
 
-void TaskAddQueue::followBusyState()
-{
-    m_probes.setPaused(m_parts.batchBusy && m_parts.batchBusy());
-}
-
 void TaskAddQueue::addProbed(const QString& path, const ProbeFindings& findings)
 {
     const QString subfolder = m_waiting.take(path);
@@ -106,11 +96,4 @@ void TaskAddQueue::finishAdding()
     for (const std::function<void()>& step : then)
         step();
     emit drained();
-}
-
-bool TaskAddQueue::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        followBusyState();
-    return QObject::eventFilter(watched, event);
 }

@@ -17,9 +17,7 @@
 // the list, in the order it was given, as soon as its probe and those of
 // all files before it have ended: a folder of thousands of files fills the
 // list while the window keeps answering and every command stays usable.
-// While a batch runs nothing is probed or added (a task may not join a
-// running batch, and probes would slow it down); adding carries on once
-// the window is idle.
+// A task added while a batch runs joins it, at the end.
 class TaskAddQueue final : public QObject
 {
     Q_OBJECT
@@ -68,11 +66,7 @@ signals:
     // Files were queued, entered the list or were dropped.
     void waitingChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void followBusyState();
     void addProbed(const QString& path, const ProbeFindings& findings);
     void finishAdding();
 

@@ -106,9 +106,6 @@ void AddDirCommand(TaskAddQueue& adding)
 
 void DropPaths(TaskAddQueue& adding, const QStringList& paths)
 {
-    // A running conversion disables the list, and no task joins a running batch.
-    if (!adding.parts().list->isEnabled())
-        return;
     const AddingChoices choices = CurrentChoices(adding);
     FolderFiles dropped;
     for (const QString& path : paths) {

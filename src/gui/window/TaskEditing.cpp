@@ -122,9 +122,27 @@ void TaskEditing::exchangeTasks(int selectedRow, int otherRow)
     m_movingTasks = false;
 }
 
+bool TaskEditing::isFixed(int row) const
+{
+    return m_parts.taskFixed && m_parts.taskFixed(row);
+}
+
+bool TaskEditing::isBatchBusy() const
+{
+    return m_parts.batchBusy && m_parts.batchBusy();
+}
+
+QList<int> TaskEditing::changeableSelectedRows() const
+{
+    QList<int> rows = selectedRows(m_parts.list);
+    rows.removeIf([this](int row) { return isFixed(row); });
+    return rows;
+}
+
 void TaskEditing::RemoveSelectedTasks()
 {
-    m_parts.removals->removeRows(selectedRows(m_parts.list));
+    // During a batch only the tasks still waiting go.
+    m_parts.removals->removeRows(changeableSelectedRows());
     clearOutputGrid();
     if (m_parts.tasks->isEmpty())
         SetListCommandsEnabled(m_parts, false);
@@ -132,6 +150,8 @@ void TaskEditing::RemoveSelectedTasks()
 
 void TaskEditing::ClearTasks()
 {
+    if (isBatchBusy())
+        return;
     // Files of a folder still being added would otherwise keep arriving in
     // the list the user has just emptied.
     m_adding.clear();
@@ -142,7 +162,7 @@ void TaskEditing::ClearTasks()
 
 void TaskEditing::UndoRemoval()
 {
-    if ((m_parts.batchBusy && m_parts.batchBusy()) || !m_parts.removals->canUndo())
+    if (isBatchBusy() || !m_parts.removals->canUndo())
         return;
     m_parts.removals->undo();
     if (!m_parts.tasks->isEmpty())
@@ -153,8 +173,9 @@ void TaskEditing::MoveTasksUp()
 {
     if (!anySelected(m_parts.list))
         return;
+    // A waiting task may pass a started one, which keeps its run.
     for (int row = 1; row < m_parts.tasks->count(); ++row) {
-        if (isSelected(m_parts.list, row))
+        if (isSelected(m_parts.list, row) && !isFixed(row))
             exchangeTasks(row, row - 1);
     }
 }
@@ -164,7 +185,7 @@ void TaskEditing::MoveTasksDown()
     if (!anySelected(m_parts.list))
         return;
     for (int row = m_parts.tasks->count() - 2; row >= 0; --row) {
-        if (isSelected(m_parts.list, row))
+        if (isSelected(m_parts.list, row) && !isFixed(row))
             exchangeTasks(row, row + 1);
     }
 }
@@ -194,6 +215,11 @@ void TaskEditing::ValidateOutputGrid()
     if (!m_gridTask.isValid())
         return;
     const int row = m_gridTask.row();
+    // A task the batch has taken keeps what it started with.
+    if (isFixed(row)) {
+        ShowTaskInOutputGrid();
+        return;
+    }
     const ltvItemData before = m_parts.tasks->at(row);
     ltvItemData task = before;
 
@@ -274,9 +300,9 @@ void TaskEditing::updatePopupMenu()
     const bool selection = anySelected(parts.list);
     parts.mnuOpen->setEnabled(selection);
     parts.mnuShowLog->setEnabled(parts.tasks->hasLog(firstSelectedRow(parts.list)));
-    parts.mnuRemove->setEnabled(selection);
-    parts.mnuClear->setEnabled(!parts.tasks->isEmpty());
-    parts.mnuUndo->setEnabled(parts.removals->canUndo());
+    parts.mnuRemove->setEnabled(!changeableSelectedRows().isEmpty());
+    parts.mnuClear->setEnabled(!parts.tasks->isEmpty() && !isBatchBusy());
+    parts.mnuUndo->setEnabled(parts.removals->canUndo() && !isBatchBusy());
     parts.mnuAddFiles->setEnabled(true);
     parts.mnuAddDirs->setEnabled(true);
 }
