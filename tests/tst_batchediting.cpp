@@ -1,12 +1,15 @@
 // The task list during a batch: files added join it at the end, the tasks
 // that wait are moved or removed, and the tasks the batch has started stay
-// as they are; the encoder log of a running task opens.
+// as they are; the encoder log of a running task opens. Each running row
+// shows its percent and time left, the title the batch's total.
 #include "TestMedia.h"
 #include "WindowFixture.h"
 
 #include "core/tasks/TaskQueue.h"
 #include "gui/dialogs/TLogForm.h"
+#include "gui/widgets/RunningProgressDelegate.h"
 #include "gui/window/BatchDriver.h"
+#include "gui/window/BatchTitle.h"
 #include "gui/window/TMainForm.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -44,6 +48,9 @@ class TestBatchEditing : public QObject
 private slots:
     void waitingTasksFollowTheList();
     void addedFileIsConvertedInTheBatch();
+    void barText_data();
+    void barText();
+    void runningRowAndTitleShowProgress();
 };
 
 void TestBatchEditing::waitingTasksFollowTheList()
@@ -141,6 +148,53 @@ void TestBatchEditing::addedFileIsConvertedInTheBatch()
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     QVERIFY(qAbs(TestMedia::ProbeDuration(w.outputFolder() + QStringLiteral("later.avi")) - 2.0) < 0.3);
+}
+
+void TestBatchEditing::barText_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<qint64>("secondsLeft");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("estimate") << "Converting" << 42 << qint64(65) << "42% - 00:01:05";
+    QTest::addRow("no estimate yet") << "Converting" << 0 << qint64(-1) << "0%";
+    QTest::addRow("hours") << "Converting" << 1 << qint64(3 * 3600 + 7) << "1% - 03:00:07";
+    QTest::addRow("held") << "Paused" << 42 << qint64(65) << "Paused 42%";
+}
+
+void TestBatchEditing::barText()
+{
+    QFETCH(QString, status);
+    QFETCH(int, percent);
+    QFETCH(qint64, secondsLeft);
+    QFETCH(QString, text);
+    QCOMPARE(RunningBarText(status, percent, secondsLeft), text);
+}
+
+void TestBatchEditing::runningRowAndTitleShowProgress()
+{
+    WindowFixture w;
+    QVERIFY(w.installBatchEncoder());
+    w.openForBatch();
+    const QString title = w.form->windowTitle();
+    QVERIFY(!title.isEmpty());
+    w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
+    w.addTask(w.dir.path() + QStringLiteral("second.avi"), QStringLiteral("00:00:10"));
+    QVERIFY(w.trigger(w.ui.tbtnStart));
+
+    // Once the stand-in reports progress, the row holds an estimate of its
+    // time left beside its percent, and the title carries the total.
+    const QModelIndex status = w.form->tasks().index(0, TaskQueue::StatusColumn);
+    QTRY_VERIFY(status.data(TaskQueue::ProgressRole).toInt() > 0);
+    QVERIFY(status.data(TaskQueue::TimeLeftRole).isValid());
+    QVERIFY(status.data(TaskQueue::TimeLeftRole).toLongLong() >= 0);
+    QTRY_VERIFY(w.ui.pgbTotal->value() > 0);
+    QTRY_COMPARE(w.form->windowTitle(), TitleWithPercent(w.ui.pgbTotal->value(), title));
+
+    QVERIFY(w.click(w.ui.imgStop));
+    QTRY_VERIFY(w.isIdle());
+    QCOMPARE(w.form->windowTitle(), title);
+    QVERIFY(!status.data(TaskQueue::TimeLeftRole).isValid());
 }
 
 QTEST_MAIN(TestBatchEditing)

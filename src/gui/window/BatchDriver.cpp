@@ -18,6 +18,7 @@
 #include "gui/platform/DesktopNotifier.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ValueListEditor.h"
+#include "gui/window/BatchTitle.h"
 #include "gui/window/RunningTasksView.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ QString PercentText(int percent)
 BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window), m_parts(parts), m_engine(this)
 {
     new RunningTasksView(m_engine, *m_parts.Tasks, m_parts.ltvTask, m_parts.labConvertingFile, this);
+    new BatchTitle(m_engine, m_parts.window, this);
     connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
     connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
     connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
