@@ -1,5 +1,6 @@
 // The preview pane: which task plays, the Play / Pause / Stop transitions on
-// a real clip, the seek bar's once-a-second report and the position label.
+// a real clip, the seek bar's once-a-second report and the position label;
+// the selected task's first picture and length, and an empty pane after Clear.
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 #include "TaskListRows.h"
@@ -59,6 +60,7 @@ private slots:
     void seekBarFollowsAndSeeks();
     void unplayableFileIsNeverLoaded();
     void playlistReachesNothing();
+    void selectionShowsFirstPictureAndLength();
 
 private:
     bool needsPlayback();
@@ -373,6 +375,39 @@ void TestPreview::playlistReachesNothing()
     // Time for a connection that was made to arrive.
     QVERIFY(!listener.waitForNewConnection(500));
     QVERIFY(!listener.hasPendingConnections());
+}
+
+void TestPreview::selectionShowsFirstPictureAndLength()
+{
+    WindowFixture w;
+    QVERIFY(w.dir.installAdapter());
+    w.open();
+    w.addTask(m_clip, QStringLiteral("00:00:06"));
+    w.addTask(m_otherClip, QStringLiteral("00:01:05.6"));
+    auto* picture = w.form->findChild<QLabel*>(QStringLiteral("labPreviewFrame"));
+    auto* length = w.form->findChild<QLabel*>(QStringLiteral("labPreviewLength"));
+    QVERIFY(picture && length);
+
+    // Taken by the encoder, without Play: the player is handed nothing.
+    SelectRow(w.ui.ltvTask, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
+    QVERIFY(picture->isVisible());
+    QCOMPARE(w.ui.FilterGraph->source(), QUrl());
+    // The test pattern's first picture, not a blank one.
+    const QImage image = picture->pixmap().toImage();
+    QVERIFY(image.pixel(image.width() / 8, image.height() / 2) !=
+            image.pixel(image.width() * 7 / 8, image.height() / 2));
+
+    SelectRow(w.ui.ltvTask, 1, false);
+    SelectRow(w.ui.ltvTask, 0);
+    QTRY_COMPARE(length->text(), QStringLiteral("/ 00:00:06"));
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
+
+    QVERIFY(w.trigger(w.ui.tbtnClear));
+    QVERIFY(picture->pixmap().isNull());
+    QCOMPARE(length->text(), QString());
+    QCOMPARE(w.ui.FilterGraph->source(), QUrl());
 }
 
 QTEST_MAIN(TestPreview)

@@ -1,22 +1,27 @@
 #include "gui/preview/PreviewPlayer.h"
 
+#include "core/conversion/FirstFrame.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TimeText.h"
 
 #include <QAudioOutput>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
 PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
                              QObject* parent)
-    : QObject(parent), m_widgets(widgets), m_tasks(tasks), m_probe(encoderPath)
+    : QObject(parent), m_widgets(widgets), m_tasks(tasks), m_encoderPath(encoderPath), m_probe(encoderPath)
 {
     m_probe.setMaxRunning(1);
     connect(&m_probe, &ProbeService::probed, this, &PreviewPlayer::probed);
@@ -34,6 +39,99 @@ PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tas
         if (!m_widgets.trackBar->isSliderDown())
             seekToTrackBar();
     });
+
+    // The picture lies where the video is shown, under the notice; the
+    // length under the position.
+    QLabel* notice = m_widgets.notPlayable;
+    m_frame = new QLabel(notice->parentWidget());
+    m_frame->setObjectName(QStringLiteral("labPreviewFrame"));
+    m_frame->setGeometry(notice->geometry());
+    m_frame->setAlignment(Qt::AlignCenter);
+    m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_frame->stackUnder(notice);
+    QLabel* position = m_widgets.timeLabel;
+    m_length = new QLabel(position->parentWidget());
+    m_length->setObjectName(QStringLiteral("labPreviewLength"));
+    m_length->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont small = position->font();
+    small.setPointSize(qMax(1, small.pointSize() - 1));
+    m_length->setFont(small);
+    m_length->setGeometry(position->x(), position->geometry().bottom() + 1, position->width(), 13);
+    notice->installEventFilter(this);
+
+    // A burst of selection changes (a held arrow key) takes one picture.
+    m_selectionSettles = new QTimer(this);
+    m_selectionSettles->setSingleShot(true);
+    m_selectionSettles->setInterval(150);
+    connect(m_selectionSettles, &QTimer::timeout, this, &PreviewPlayer::showSelectedTask);
+    connect(m_widgets.list->selectionModel(), &QItemSelectionModel::selectionChanged, m_selectionSettles,
+            qOverload<>(&QTimer::start));
+    connect(&m_tasks, &TaskQueue::modelReset, this, &PreviewPlayer::showNothing);
+    connect(&m_tasks, &TaskQueue::rowsRemoved, this, [this] {
+        if (m_tasks.isEmpty())
+            showNothing();
+    });
+}
+
+PreviewPlayer::~PreviewPlayer() = default;
+
+bool PreviewPlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The picture keeps to the video's place wherever a layout puts it.
+    if (watched == m_widgets.notPlayable && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_frame->setGeometry(m_widgets.notPlayable->geometry());
+    return QObject::eventFilter(watched, event);
+}
+
+void PreviewPlayer::showSelectedTask()
+{
+    const QItemSelectionModel* selection = m_widgets.list->selectionModel();
+    int row = 0;
+    while (row < m_tasks.count() && !selection->isRowSelected(row))
+        ++row;
+    if (row == m_tasks.count()) {
+        // The last picture stays until another task is chosen.
+        return;
+    }
+    const ltvItemData& task = m_tasks.at(row);
+    const double seconds = TimeTextToSeconds(task.Duration);
+    m_length->setText(seconds > 0 ? QStringLiteral("/ ") + SecondsToTimeText(double(qRound64(seconds))) : QString());
+    if (task.FileName == m_frameFile)
+        return;
+    m_frameFile = task.FileName;
+    m_frame->clear();
+    m_widgets.notPlayable->hide();
+    if (!m_frameTaker) {
+        m_frameFolder = std::make_unique<QTemporaryDir>();
+        m_frameTaker = new FirstFrame(m_encoderPath, m_frameFolder->path(), this);
+        connect(m_frameTaker, &FirstFrame::taken, this, &PreviewPlayer::frameTaken);
+    }
+    m_frameTaker->request(m_frameFile);
+}
+
+void PreviewPlayer::frameTaken(const QString& input, const QString& imageFile)
+{
+    if (input != m_frameFile)
+        return;
+    const QPixmap picture(imageFile);
+    if (picture.isNull()) {
+        m_frame->clear();
+        return;
+    }
+    m_frame->setPixmap(picture.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QFile::remove(imageFile);
+}
+
+void PreviewPlayer::showNothing()
+{
+    // What the player has loaded is the player's: a file that plays goes
+    // on playing. The picture and the length were the tasks', which are gone.
+    m_selectionSettles->stop();
+    if (m_frameTaker)
+        m_frameTaker->cancel();
+    m_frameFile.clear();
+    m_frame->clear();
+    m_length->clear();
 }
 
 void PreviewPlayer::PreviewSelectedTask()
@@ -118,10 +216,13 @@ void PreviewPlayer::ensureAudioOutput()
 
 void PreviewPlayer::playbackStateChanged()
 {
-    if (m_widgets.graph->playbackState() == QMediaPlayer::PlayingState)
+    const QMediaPlayer::PlaybackState state = m_widgets.graph->playbackState();
+    if (state == QMediaPlayer::PlayingState)
         m_positionTimer->start();
     else
         m_positionTimer->stop();
+    // The video itself shows while a file is loaded in the player.
+    m_frame->setVisible(state == QMediaPlayer::StoppedState);
 }
 
 void PreviewPlayer::reportPosition()
