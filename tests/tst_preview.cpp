@@ -34,6 +34,12 @@ void addTask(TMainForm& form, const QString& path)
     form.tasks().append(rec);
 }
 
+void ClickRow(QTreeView* list, int row)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 QUrl urlOf(const QString& path)
 {
     return QUrl::fromLocalFile(path);
@@ -388,8 +394,17 @@ void TestPreview::selectionShowsFirstPictureAndLength()
     auto* length = w.form->findChild<QLabel*>(QStringLiteral("labPreviewLength"));
     QVERIFY(picture && length);
 
-    // Taken by the encoder, without Play: the player is handed nothing.
+    // A row the program selects shows its length; its picture waits for
+    // the user's pick.
+    auto* pictureTimer = w.form->findChild<QTimer*>(QStringLiteral("PreviewPictureTimer"));
+    QVERIFY(pictureTimer);
     SelectRow(w.ui.ltvTask, 1);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
+    QVERIFY(!pictureTimer->isActive());
+    // Picked with the mouse, without Play: taken by the encoder, and the
+    // player is handed nothing.
+    w.ui.ltvTask->clearSelection();
+    ClickRow(w.ui.ltvTask, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
     QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
     QVERIFY(picture->isVisible());
@@ -399,9 +414,12 @@ void TestPreview::selectionShowsFirstPictureAndLength()
     QVERIFY(image.pixel(image.width() / 8, image.height() / 2) !=
             image.pixel(image.width() * 7 / 8, image.height() / 2));
 
-    SelectRow(w.ui.ltvTask, 1, false);
-    SelectRow(w.ui.ltvTask, 0);
-    QTRY_COMPARE(length->text(), QStringLiteral("/ 00:00:06"));
+    // And with the keys.
+    w.ui.ltvTask->setFocus();
+    QTest::keyClick(w.ui.ltvTask, Qt::Key_Up);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:00:06"));
+    QVERIFY(pictureTimer->isActive());
+    QTRY_VERIFY(!pictureTimer->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
 
     QVERIFY(w.trigger(w.ui.tbtnClear));

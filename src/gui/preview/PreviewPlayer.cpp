@@ -59,13 +59,23 @@ PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tas
     m_length->setGeometry(position->x(), position->geometry().bottom() + 1, position->width(), 13);
     notice->installEventFilter(this);
 
-    // A burst of selection changes (a held arrow key) takes one picture.
+    // The length follows every change of the selection. A picture is
+    // taken for a task the user picks with the mouse or the keys, not for
+    // each selection the program makes (a file just added, a task moved),
+    // and a burst of picks (a held arrow key) takes one.
     m_selectionSettles = new QTimer(this);
+    m_selectionSettles->setObjectName(QStringLiteral("PreviewPictureTimer"));
     m_selectionSettles->setSingleShot(true);
     m_selectionSettles->setInterval(150);
-    connect(m_selectionSettles, &QTimer::timeout, this, &PreviewPlayer::showSelectedTask);
-    connect(m_widgets.list->selectionModel(), &QItemSelectionModel::selectionChanged, m_selectionSettles,
-            qOverload<>(&QTimer::start));
+    connect(m_selectionSettles, &QTimer::timeout, this, &PreviewPlayer::showSelectedPicture);
+    connect(m_widgets.list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        showSelectedLength();
+        if (m_userPicking)
+            m_selectionSettles->start();
+    });
+    m_listViewport = m_widgets.list->viewport();
+    m_widgets.list->installEventFilter(this);
+    m_listViewport->installEventFilter(this);
     connect(&m_tasks, &TaskQueue::modelReset, this, &PreviewPlayer::showNothing);
     connect(&m_tasks, &TaskQueue::rowsRemoved, this, [this] {
         if (m_tasks.isEmpty())
@@ -80,24 +90,43 @@ bool PreviewPlayer::eventFilter(QObject* watched, QEvent* event)
     // The picture keeps to the video's place wherever a layout puts it.
     if (watched == m_widgets.notPlayable && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         m_frame->setGeometry(m_widgets.notPlayable->geometry());
+    // What the press or the key selects is the user's pick; the mark lasts
+    // until the event has been handled.
+    const bool press = watched == m_listViewport && event->type() == QEvent::MouseButtonPress;
+    const bool key = watched == m_widgets.list && event->type() == QEvent::KeyPress;
+    if ((press || key) && !m_userPicking) {
+        m_userPicking = true;
+        QTimer::singleShot(0, this, [this] { m_userPicking = false; });
+    }
     return QObject::eventFilter(watched, event);
 }
 
-void PreviewPlayer::showSelectedTask()
+int PreviewPlayer::firstSelectedRow() const
 {
     const QItemSelectionModel* selection = m_widgets.list->selectionModel();
-    int row = 0;
-    while (row < m_tasks.count() && !selection->isRowSelected(row))
-        ++row;
-    if (row == m_tasks.count()) {
-        // The last picture stays until another task is chosen.
-        return;
+    for (int row = 0; row < m_tasks.count(); ++row) {
+        if (selection->isRowSelected(row))
+            return row;
     }
-    const ltvItemData& task = m_tasks.at(row);
-    const double seconds = TimeTextToSeconds(task.Duration);
-    m_length->setText(seconds > 0 ? QStringLiteral("/ ") + SecondsToTimeText(double(qRound64(seconds))) : QString());
-    if (task.FileName == m_frameFile)
+    return -1;
+}
+
+void PreviewPlayer::showSelectedLength()
+{
+    // With nothing selected the last task's length and picture stay.
+    const int row = firstSelectedRow();
+    if (row < 0)
         return;
+    const double seconds = TimeTextToSeconds(m_tasks.at(row).Duration);
+    m_length->setText(seconds > 0 ? QStringLiteral("/ ") + SecondsToTimeText(double(qRound64(seconds))) : QString());
+}
+
+void PreviewPlayer::showSelectedPicture()
+{
+    const int row = firstSelectedRow();
+    if (row < 0 || m_tasks.at(row).FileName == m_frameFile)
+        return;
+    const ltvItemData& task = m_tasks.at(row);
     m_frameFile = task.FileName;
     m_frame->clear();
     m_widgets.notPlayable->hide();

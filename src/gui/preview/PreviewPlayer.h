@@ -41,10 +41,10 @@ struct PreviewWidgets {
 // and reads nothing but media, has probed it and found its duration;
 // anything else shows the notice and reaches nothing.
 //
-// While nothing plays, the pane shows the first picture of the first
-// selected task, taken by the encoder (FirstFrame) rather than by the
-// player, so that selecting a row hands the file to nothing unconfined;
-// the task's length stands under the position. An emptied list takes both
+// While nothing plays, the pane shows the first picture of the task the
+// user picks in the list, taken by the encoder (FirstFrame) rather than by
+// the player, so that picking a row hands the file to nothing unconfined;
+// the selected task's length stands under the position. An emptied list takes both
 // away; a file that plays goes on playing.
 class PreviewPlayer final : public QObject
 {
@@ -79,9 +79,11 @@ signals:
     void audioOutputMade(QAudioOutput* output);
 
 private:
-    // Follows the selection: the picture and the length of the task now
-    // selected first.
-    void showSelectedTask();
+    // The task selected first, in list order; -1 for none.
+    int firstSelectedRow() const;
+    // The length, and the picture, of the task now selected first.
+    void showSelectedLength();
+    void showSelectedPicture();
     void frameTaken(const QString& input, const QString& imageFile);
     // The list was emptied: no picture and no length are shown.
     void showNothing();
@@ -104,6 +106,11 @@ private:
     QLabel* m_frame = nullptr;
     QLabel* m_length = nullptr;
     QTimer* m_selectionSettles = nullptr;
+    // The list's viewport, compared with, never used: events may still
+    // come from it while the list is being destroyed.
+    QObject* m_listViewport = nullptr;
+    // Set while a mouse press or a key in the list is handled.
+    bool m_userPicking = false;
     // Made at the first picture taken: where they go, and who takes them.
     std::unique_ptr<QTemporaryDir> m_frameFolder;
     FirstFrame* m_frameTaker = nullptr;
