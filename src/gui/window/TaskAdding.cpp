@@ -106,6 +106,9 @@ void AddDirCommand(TaskAddQueue& adding)
 
 void DropPaths(TaskAddQueue& adding, const QStringList& paths)
 {
+    // A disabled list refuses dropped files.
+    if (!adding.parts().list->isEnabled())
+        return;
     const AddingChoices choices = CurrentChoices(adding);
     FolderFiles dropped;
     for (const QString& path : paths) {
