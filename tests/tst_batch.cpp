@@ -303,11 +303,14 @@ void TestBatch::stopDuringSecondOfThree()
     // The busy state while the second task runs.
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.form->driver().RunState(), BatchState::Running);
-    QVERIFY(!w.ui.named<QTreeView>("ltvTask")->isEnabled());
-    for (QToolButton* button :
-         {w.ui.named<QToolButton>("sbtnAddFile"), w.ui.named<QToolButton>("sbtnAddDir"),
-          w.ui.named<QToolButton>("sbtnUp"), w.ui.named<QToolButton>("sbtnDown"), w.ui.named<QToolButton>("sbtnDelete"),
-          w.ui.named<QToolButton>("sbtnClear"), w.ui.named<QToolButton>("sbtnOptions")})
+    // The list stays open for adding, moving and removing what waits; Clear
+    // and the settings wait for the batch's end.
+    QVERIFY(w.ui.named<QTreeView>("ltvTask")->isEnabled());
+    for (QToolButton* button : {w.ui.named<QToolButton>("sbtnAddFile"), w.ui.named<QToolButton>("sbtnAddDir"),
+                                w.ui.named<QToolButton>("sbtnUp"), w.ui.named<QToolButton>("sbtnDown"),
+                                w.ui.named<QToolButton>("sbtnDelete")})
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    for (QToolButton* button : {w.ui.named<QToolButton>("sbtnClear"), w.ui.named<QToolButton>("sbtnOptions")})
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     QVERIFY(!w.ui.named<PictureButton>("imgStart")->isVisible());
     QVERIFY(w.ui.named<PictureButton>("imgStop")->isVisible());

@@ -131,29 +131,26 @@ void TestFaultsAdding::userActsWhileFolderIsAdded()
     DropPaths(w.form->addQueue(), {w.dir.path() + QStringLiteral("second")});
     QVERIFY(w.rows() < first.size() + second.size());
 
-    // A batch over the rows there are; the queue waits while it runs.
+    // A batch over the rows there are; the files still arriving join it,
+    // behind them, in their order, while the window keeps answering.
     QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QVERIFY(w.form->driver().IsBusy());
-    const int converting = w.rows();
-    for (int turn = 0; turn < 20; ++turn) {
-        QVERIFY(WindowAnswers(w.form.get()));
-        QCOMPARE(w.rows(), converting);
-    }
-    QVERIFY(QFile(w.dir.path() + QStringLiteral("go")).open(QIODevice::WriteOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.form->driver().IsBusy(), 20000);
-    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
-
-    // Then the rest of both folders arrives, behind the rows converted.
-    QTRY_COMPARE(w.rows(), first.size() - 1 + 1 + second.size());
-    QStringList expected = w.captions().mid(0, converting);
+    const QStringList before = w.captions();
+    QVERIFY(WindowAnswers(w.form.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(w.rows(), first.size() - 1 + 1 + second.size(), 60000);
+    QStringList expected = before;
     for (const QString& clip : first + QStringList{single} + second) {
         if (clip != first.first() && !expected.contains(clip))
             expected << clip;
     }
     QCOMPARE(w.captions(), expected);
     QVERIFY(!w.captions().contains(first.first()));
+
+    QVERIFY(QFile(w.dir.path() + QStringLiteral("go")).open(QIODevice::WriteOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.form->driver().IsBusy(), 60000);
+    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     for (int row = 0; row < w.rows(); ++row)
-        QCOMPARE(w.status(row), row < converting ? QStringLiteral("Complete") : QStringLiteral("OK"));
+        QCOMPARE(w.status(row), QStringLiteral("Complete"));
 }
 
 QTEST_MAIN(TestFaultsAdding)

@@ -116,7 +116,7 @@ private slots:
     void gridLetsGo();
     void ctrlArrowsMoveTasks_data();
     void ctrlArrowsMoveTasks();
-    void ctrlArrowsWaitForTheBatch();
+    void ctrlArrowsLeaveTheRunningTask();
 };
 
 void TestKeyboard::initTestCase()
@@ -615,7 +615,7 @@ void TestKeyboard::ctrlArrowsMoveTasks()
     QCOMPARE(list->selectionModel()->selectedRows().size(), selected.size());
 }
 
-void TestKeyboard::ctrlArrowsWaitForTheBatch()
+void TestKeyboard::ctrlArrowsLeaveTheRunningTask()
 {
     WindowFixture w;
     QVERIFY(w.installBatchEncoder());
@@ -627,17 +627,21 @@ void TestKeyboard::ctrlArrowsWaitForTheBatch()
     QVERIFY(w.trigger(child<QAction>(w, "actStart")));
     QTRY_VERIFY(!w.batchEncoderRuns().isEmpty());
 
-    // The Move buttons are shut while the batch runs, and so are their keys.
-    QVERIFY(!child<QAction>(w, "actMoveDown")->isEnabled());
+    // The running task stays where it is; the waiting one moves past it.
+    QVERIFY(child<QAction>(w, "actMoveDown")->isEnabled());
     QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("slow"));
+    SelectRow(taskList(w), 0, false);
+    SelectRow(taskList(w), 1, true);
+    QTest::keyClick(w.form.get(), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("second"));
+    QCOMPARE(w.status(1), QStringLiteral("Converting"));
 
     QVERIFY(w.trigger(child<QAction>(w, "actStop")));
     QTRY_VERIFY(w.isIdle());
     QVERIFY(child<QAction>(w, "actMoveDown")->isEnabled());
-    SelectRow(taskList(w), 0, true);
-    QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
-    QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("second"));
+    QCOMPARE(w.status(1), QStringLiteral("Stop"));
+    QCOMPARE(w.status(0), QStringLiteral("OK"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -1,5 +1,6 @@
 // The preview pane: which task plays, the Play / Pause / Stop transitions on
-// a real clip, the seek bar's once-a-second report and the position label.
+// a real clip, the seek bar's once-a-second report and the position label;
+// the selected task's first picture and length, and an empty pane after Clear.
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 #include "TaskListRows.h"
@@ -33,6 +34,12 @@ void addTask(TMainForm& form, const QString& path)
     form.tasks().append(rec);
 }
 
+void ClickRow(QTreeView* list, int row)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 QUrl urlOf(const QString& path)
 {
     return QUrl::fromLocalFile(path);
@@ -59,6 +66,7 @@ private slots:
     void seekBarFollowsAndSeeks();
     void unplayableFileIsNeverLoaded();
     void playlistReachesNothing();
+    void selectionShowsFirstPictureAndLength();
 
 private:
     bool needsPlayback();
@@ -374,6 +382,51 @@ void TestPreview::playlistReachesNothing()
     // Time for a connection that was made to arrive.
     QVERIFY(!listener.waitForNewConnection(500));
     QVERIFY(!listener.hasPendingConnections());
+}
+
+void TestPreview::selectionShowsFirstPictureAndLength()
+{
+    WindowFixture w;
+    QVERIFY(w.dir.installAdapter());
+    w.open();
+    w.addTask(m_clip, QStringLiteral("00:00:06"));
+    w.addTask(m_otherClip, QStringLiteral("00:01:05.6"));
+    auto* picture = w.form->findChild<QLabel*>(QStringLiteral("labPreviewFrame"));
+    auto* length = w.form->findChild<QLabel*>(QStringLiteral("labPreviewLength"));
+    QVERIFY(picture && length);
+
+    // A row the program selects shows its length; its picture waits for
+    // the user's pick.
+    auto* pictureTimer = w.form->findChild<QTimer*>(QStringLiteral("PreviewPictureTimer"));
+    QVERIFY(pictureTimer);
+    SelectRow(w.ui.named<QTreeView>("ltvTask"), 1);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
+    QVERIFY(!pictureTimer->isActive());
+    // Picked with the mouse, without Play: taken by the encoder, and the
+    // player is handed nothing.
+    w.ui.named<QTreeView>("ltvTask")->clearSelection();
+    ClickRow(w.ui.named<QTreeView>("ltvTask"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
+    QVERIFY(picture->isVisible());
+    QCOMPARE(w.ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    // The test pattern's first picture, not a blank one.
+    const QImage image = picture->pixmap().toImage();
+    QVERIFY(image.pixel(image.width() / 8, image.height() / 2) !=
+            image.pixel(image.width() * 7 / 8, image.height() / 2));
+
+    // And with the keys.
+    w.ui.named<QTreeView>("ltvTask")->setFocus();
+    QTest::keyClick(w.ui.named<QTreeView>("ltvTask"), Qt::Key_Up);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:00:06"));
+    QVERIFY(pictureTimer->isActive());
+    QTRY_VERIFY(!pictureTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
+
+    QVERIFY(w.trigger(w.ui.named<QAction>("actClear")));
+    QVERIFY(picture->pixmap().isNull());
+    QCOMPARE(length->text(), QString());
+    QCOMPARE(w.ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
 }
 
 QTEST_MAIN(TestPreview)

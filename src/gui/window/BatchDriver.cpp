@@ -4,6 +4,7 @@
 
 #include "core/conversion/BatchNotice.h"
 #include "core/conversion/EncoderLog.h"
+#include "core/conversion/QueueFollowing.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -16,6 +17,7 @@
 #include "core/tasks/TimeText.h"
 #include "gui/platform/Desktop.h"
 #include "gui/platform/DesktopNotifier.h"
+#include "gui/window/BatchTitle.h"
 #include "gui/window/OutputSettingsPanel.h"
 
 #include <QComboBox>
@@ -38,6 +40,7 @@ BatchDriver::BatchDriver(QWidget* window, TaskQueue& tasks, const Preferences& p
     : QObject(window), m_window(window), m_tasks(tasks), m_preferences(preferences), m_sources(sources),
       m_settings(settings), m_engine(this)
 {
+    new BatchTitle(m_engine, m_window, this);
     connect(&m_engine, &BatchEngine::statusChanged, &m_tasks, &TaskQueue::setStatus);
     connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
         if (status == TaskStatus::Complete)
@@ -45,6 +48,12 @@ BatchDriver::BatchDriver(QWidget* window, TaskQueue& tasks, const Preferences& p
     });
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
     KeepEncoderLogs(m_engine, m_tasks);
+    FollowTaskQueue(m_engine, m_tasks);
+}
+
+bool BatchDriver::IsTaskFixed(int row) const
+{
+    return m_busy && !m_engine.isWaiting(row);
 }
 
 BatchState BatchDriver::RunState() const

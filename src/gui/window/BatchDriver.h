@@ -59,6 +59,9 @@ public:
     // The engine, whose busyChanged says when a batch begins and when its
     // last encoder has ended.
     BatchEngine& engine() { return m_engine; }
+    // Whether the task at `row` belongs to the batch that runs and has
+    // started or ended in it: such a task is neither moved nor removed.
+    bool IsTaskFixed(int row) const;
 
     void Start(); // the Start command
     void Stop();  // the Stop command

@@ -3,6 +3,7 @@
 #include "gui/artwork/Artwork.h"
 #include "gui/preview/PreviewPlayer.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,11 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QFrame(parent)
     QPalette black = m_video->palette();
     black.setColor(QPalette::Window, Qt::black);
     m_video->setPalette(black);
+    m_frame = new QLabel(this);
+    m_frame->setObjectName(QStringLiteral("labPreviewFrame"));
+    m_frame->setFixedSize(m_video->size());
+    m_frame->setAlignment(Qt::AlignCenter);
+    m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_notPlayable = new QLabel(QStringLiteral("This file cannot be previewed."), this);
     m_notPlayable->setObjectName(QStringLiteral("labNotPlayable"));
     m_notPlayable->setFixedSize(m_video->size());
@@ -66,13 +72,23 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QFrame(parent)
     m_time->setFixedSize(timePlate->size());
     m_time->setAlignment(Qt::AlignCenter);
     m_time->setAttribute(Qt::WA_TranslucentBackground);
+    m_length = new QLabel(this);
+    m_length->setObjectName(QStringLiteral("labPreviewLength"));
+    m_length->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont small = m_time->font();
+    small.setPointSize(qMax(1, small.pointSize() - 1));
+    m_length->setFont(small);
+    // Under the position wherever the layout puts it.
+    m_time->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(13, 8, 0, 0);
     column->setSpacing(0);
     auto* screen = new QGridLayout;
     screen->addWidget(m_video, 0, 0);
+    screen->addWidget(m_frame, 0, 0);
     screen->addWidget(m_notPlayable, 0, 0);
+    m_frame->stackUnder(m_notPlayable);
     screen->setColumnStretch(1, 1);
     column->addLayout(screen);
     column->addSpacing(6);
@@ -104,7 +120,8 @@ void PreviewPanel::attach(const TaskQueue& tasks, QTreeView* list, const QString
     m_graph = new QMediaPlayer(this);
     m_graph->setObjectName(QStringLiteral("FilterGraph"));
     m_graph->setVideoOutput(m_video);
-    m_player = new PreviewPlayer({m_graph, m_trackBar, m_time, list, m_notPlayable}, tasks, encoderPath, this);
+    m_player = new PreviewPlayer({m_graph, m_trackBar, m_time, list, m_notPlayable, m_frame, m_length}, tasks,
+                                 encoderPath, this);
     connect(m_play, &QToolButton::clicked, m_player, &PreviewPlayer::Play);
     connect(m_pause, &QToolButton::clicked, m_player, &PreviewPlayer::PauseResume);
     connect(m_stop, &QToolButton::clicked, m_player, &PreviewPlayer::Stop);
@@ -114,6 +131,13 @@ void PreviewPanel::stopPlaying()
 {
     if (m_graph)
         m_graph->stop();
+}
+
+bool PreviewPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_time && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_length->setGeometry(m_time->x(), m_time->geometry().bottom() + 1, m_time->width(), 13);
+    return QFrame::eventFilter(watched, event);
 }
 
 QList<QWidget*> PreviewPanel::focusOrder() const

@@ -31,6 +31,9 @@ public:
     // The controls that take the focus, in reading order.
     QList<QWidget*> focusOrder() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QVideoWidget* m_video = nullptr;
     QLabel* m_notPlayable = nullptr;
@@ -39,6 +42,10 @@ private:
     QToolButton* m_pause = nullptr;
     QToolButton* m_stop = nullptr;
     QLabel* m_time = nullptr;
+    // Over the video while nothing plays: the first picture of the task
+    // selected; under the position, its length.
+    QLabel* m_frame = nullptr;
+    QLabel* m_length = nullptr;
     QMediaPlayer* m_graph = nullptr;
     PreviewPlayer* m_player = nullptr;
 };

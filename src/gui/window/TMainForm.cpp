@@ -236,6 +236,7 @@ void TMainForm::buildTaskListCommands()
     context.commands = Commands;
     // The batch driver comes later; until then no batch runs.
     context.batchBusy = [this] { return Driver && Driver->IsBusy(); };
+    context.taskFixed = [this](int row) { return Driver && Driver->IsTaskFixed(row); };
     AddQueue = new TaskAddQueue(context, this);
     Editing = new TaskEditing(context, *AddQueue, this);
 
@@ -264,7 +265,6 @@ void TMainForm::connectBatch()
         {EncoderPath, ProfileFolder, UserProfileFolder, &ProfileExt, &Groups->editedProfile(), &ProbedInputs},
         *Settings);
     Bottom->attach(Driver->engine(), *Tasks, TaskList->list());
-    QTreeView* list = TaskList->list();
     connect(Commands->start, &QAction::triggered, this, &TMainForm::tbtnStartClick);
     // The Start picture runs Start whenever the list holds a task.
     connect(Bottom, &BatchPanel::startWanted, this, [this] {
@@ -273,16 +273,14 @@ void TMainForm::connectBatch()
     });
     connect(Commands->stop, &QAction::triggered, Driver, &BatchDriver::Stop);
     connect(Commands->pause, &QAction::triggered, Driver, &BatchDriver::PauseResume);
-    connect(Driver, &BatchDriver::busyChanged, this, [this, list](bool busy) {
+    // The list stays open during a batch: files added join it at the end.
+    connect(Driver, &BatchDriver::busyChanged, this, [this](bool busy) {
         if (busy)
             PreviewArea->stopPlaying();
-        list->setEnabled(!busy);
         Commands->showBatchBusy(busy, !Tasks->isEmpty());
         Bottom->showBusy(busy, Driver->ClosesWindow());
     });
     connect(Driver, &BatchDriver::pauseStateChanged, this, &TMainForm::showBatchState);
-    // While a batch runs no file is probed or added.
-    connect(&Driver->engine(), &BatchEngine::busyChanged, &AddQueue->intake(), &Intake::setPaused);
 }
 
 void TMainForm::tbtnStartClick()
@@ -384,6 +382,15 @@ void TMainForm::SetGridValue(int grid, const QString& key, const QString& value)
     ValueListEditor* target = grid == 0 ? Groups->outputGrid() : grids().grid(grid);
     if (target)
         target->SetValues(key, value);
+}
+
+void TMainForm::TakeStartArguments(const QStringList& arguments)
+{
+    ImportCommandLine(*AddQueue, arguments);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void TMainForm::showEvent(QShowEvent* event)

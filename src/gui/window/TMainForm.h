@@ -90,6 +90,11 @@ public:
     // Enables or disables Move Up, Move Down, Remove, Clear and Start together.
     void SetListCommandsEnabled(bool enabled);
 
+    // A later start of the program handed over its arguments (absolute
+    // paths): they are added as the command line's are, and the window
+    // comes forward.
+    void TakeStartArguments(const QStringList& arguments);
+
 public slots:
     // Loads the profile chosen in cmbProfile into the grids.
     void cmbProfileChange();

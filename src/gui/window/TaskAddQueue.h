@@ -17,9 +17,7 @@
 // answering and every command stays usable. Here the welcome panel makes
 // way for the list as files are given, what the last probe found is kept
 // for the output grid, and the list commands follow the tasks that enter.
-// While a batch runs nothing is probed or added (the window pauses the
-// intake on the batch engine's busyChanged): a task may not join a running
-// batch, and probes would slow it down.
+// A task added while a batch runs joins it, at the end.
 class TaskAddQueue final : public QObject
 {
     Q_OBJECT

@@ -78,7 +78,7 @@ void AddDirCommand(TaskAddQueue& adding)
 
 void DropPaths(TaskAddQueue& adding, const QStringList& paths)
 {
-    // A running conversion disables the list, and no task joins a running batch.
+    // A disabled list refuses dropped files.
     if (!adding.parts().panel->list()->isEnabled())
         return;
     adding.intake().appendDropped(paths, RulesOf(CurrentChoices(adding)));

@@ -126,9 +126,27 @@ void TaskEditing::exchangeTasks(int selectedRow, int otherRow)
     m_movingTasks = false;
 }
 
+bool TaskEditing::isFixed(int row) const
+{
+    return m_parts.taskFixed && m_parts.taskFixed(row);
+}
+
+bool TaskEditing::isBatchBusy() const
+{
+    return m_parts.batchBusy && m_parts.batchBusy();
+}
+
+QList<int> TaskEditing::changeableSelectedRows() const
+{
+    QList<int> rows = selectedRows(m_parts.panel->list());
+    rows.removeIf([this](int row) { return isFixed(row); });
+    return rows;
+}
+
 void TaskEditing::RemoveSelectedTasks()
 {
-    m_parts.removals->removeRows(selectedRows(m_parts.panel->list()));
+    // During a batch only the tasks still waiting go.
+    m_parts.removals->removeRows(changeableSelectedRows());
     clearOutputGrid();
     if (m_parts.tasks->isEmpty())
         SetListCommandsEnabled(m_parts, false);
@@ -136,6 +154,8 @@ void TaskEditing::RemoveSelectedTasks()
 
 void TaskEditing::ClearTasks()
 {
+    if (isBatchBusy())
+        return;
     // Files of a folder still being added would otherwise keep arriving in
     // the list the user has just emptied.
     m_adding.clear();
@@ -146,7 +166,7 @@ void TaskEditing::ClearTasks()
 
 void TaskEditing::UndoRemoval()
 {
-    if ((m_parts.batchBusy && m_parts.batchBusy()) || !m_parts.removals->canUndo())
+    if (isBatchBusy() || !m_parts.removals->canUndo())
         return;
     m_parts.removals->undo();
     if (!m_parts.tasks->isEmpty())
@@ -157,8 +177,9 @@ void TaskEditing::MoveTasksUp()
 {
     if (!anySelected(m_parts.panel->list()))
         return;
+    // A waiting task may pass a started one, which keeps its run.
     for (int row = 1; row < m_parts.tasks->count(); ++row) {
-        if (isSelected(m_parts.panel->list(), row))
+        if (isSelected(m_parts.panel->list(), row) && !isFixed(row))
             exchangeTasks(row, row - 1);
     }
 }
@@ -168,7 +189,7 @@ void TaskEditing::MoveTasksDown()
     if (!anySelected(m_parts.panel->list()))
         return;
     for (int row = m_parts.tasks->count() - 2; row >= 0; --row) {
-        if (isSelected(m_parts.panel->list(), row))
+        if (isSelected(m_parts.panel->list(), row) && !isFixed(row))
             exchangeTasks(row, row + 1);
     }
 }
@@ -198,6 +219,11 @@ void TaskEditing::ValidateOutputGrid()
     if (!m_gridTask.isValid())
         return;
     const int row = m_gridTask.row();
+    // A task the batch has taken keeps what it started with.
+    if (isFixed(row)) {
+        ShowTaskInOutputGrid();
+        return;
+    }
     const ltvItemData before = m_parts.tasks->at(row);
     ltvItemData task = before;
 
@@ -284,9 +310,9 @@ void TaskEditing::updatePopupMenu()
         m_heldStates.append({command, command->isEnabled()});
     commands.open->setEnabled(selection);
     commands.showLog->setEnabled(parts.tasks->hasLog(firstSelectedRow(parts.panel->list())));
-    commands.remove->setEnabled(selection);
-    commands.clear->setEnabled(!parts.tasks->isEmpty());
-    commands.undo->setEnabled(parts.removals->canUndo());
+    commands.remove->setEnabled(!changeableSelectedRows().isEmpty());
+    commands.clear->setEnabled(!parts.tasks->isEmpty() && !isBatchBusy());
+    commands.undo->setEnabled(parts.removals->canUndo() && !isBatchBusy());
     commands.addFile->setEnabled(true);
     commands.addDir->setEnabled(true);
 }

@@ -63,6 +63,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isFixed(int row) const;
+    bool isBatchBusy() const;
+    // The selected rows that may be removed or moved now, in row order.
+    QList<int> changeableSelectedRows() const;
     void clearOutputGrid();
     void exchangeTasks(int selectedRow, int otherRow);
     void updatePopupMenu();

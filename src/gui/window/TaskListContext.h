@@ -42,9 +42,12 @@ struct TaskListContext {
     ProfilePanel* groups = nullptr;
     WindowCommands* commands = nullptr;
 
-    // True while a batch runs: no file is probed or added then, and nothing
-    // removed comes back.
+    // True while a batch runs: nothing removed comes back then, and the
+    // list is not cleared.
     std::function<bool()> batchBusy;
+    // True for a task that the running batch has started or ended: it is
+    // neither moved nor removed nor edited.
+    std::function<bool(int row)> taskFixed;
 };
 
 // Enables or disables the list commands together.

@@ -56,9 +56,12 @@ void WindowCommands::setListCommandsEnabled(bool enabled)
 
 void WindowCommands::showBatchBusy(bool busy, bool haveTasks)
 {
-    for (QAction* command : {addFile, addDir, settings})
-        command->setEnabled(!busy);
-    for (QAction* command : {moveUp, moveDown, remove, clear})
-        command->setEnabled(!busy && haveTasks);
+    // Files may be added during a batch and the tasks that wait moved or
+    // removed (the editing refuses the started ones); Clear and the
+    // settings would change what runs.
+    settings->setEnabled(!busy);
+    for (QAction* command : {moveUp, moveDown, remove})
+        command->setEnabled(haveTasks);
+    clear->setEnabled(!busy && haveTasks);
     stop->setEnabled(busy);
 }

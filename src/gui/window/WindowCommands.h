@@ -39,8 +39,7 @@ public:
     // Move Up, Move Down, Remove, Clear and Start: usable while the list
     // holds a task.
     void setListCommandsEnabled(bool enabled);
-    // While a batch runs nothing is added, moved or removed and the settings
-    // stay shut; Stop answers only then. `haveTasks` says whether the list
-    // commands come back once the batch is over.
+    // While a batch runs only Clear and the settings are shut; Stop answers
+    // only then. `haveTasks` says whether the list commands are open.
     void showBatchBusy(bool busy, bool haveTasks);
 };
