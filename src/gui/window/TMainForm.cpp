@@ -114,7 +114,10 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     connect(Commands->open, &QAction::triggered, this, &TMainForm::ltvTaskDblClick);
     connect(TaskList->list(), &QTreeView::doubleClicked, this, &TMainForm::ltvTaskDblClick);
     buildDialogs();
-    keepPreferences();
+    // The folder and the profile in use are the window's, kept in the
+    // preferences as they change.
+    m_keepPreferences =
+        FollowMainPreferences(this, *Prefs, {PreferencesFile, DefaultOutputFolder}, *Settings, m_mainPreferencesLoaded);
 }
 
 TMainForm::~TMainForm()
@@ -329,32 +332,6 @@ void TMainForm::buildDialogs()
     });
     LogForm = new TLogForm(this);
     connect(Editing, &TaskEditing::logWanted, LogForm, &TLogForm::ShowLog);
-}
-
-void TMainForm::keepPreferences()
-{
-    // The folder and the profile in use are the window's, kept in the
-    // preferences as they change.
-    m_keepPreferences = new QTimer(this);
-    m_keepPreferences->setSingleShot(true);
-    m_keepPreferences->setInterval(500);
-    connect(m_keepPreferences, &QTimer::timeout, this, [this] {
-        KeepMainPreferences(*Prefs, {PreferencesFile, DefaultOutputFolder}, *Settings);
-    });
-    QLineEdit* folder = Settings->outputFolderBox();
-    QComboBox* profiles = Settings->profileBox();
-    connect(folder, &QLineEdit::textChanged, Prefs, [this](const QString& text) {
-        Prefs->set(&PreferenceValues::outputPath, text);
-        if (m_mainPreferencesLoaded)
-            m_keepPreferences->start();
-    });
-    connect(profiles, qOverload<int>(&QComboBox::currentIndexChanged), Prefs, [this](int profile) {
-        Prefs->set(&PreferenceValues::profile, profile);
-        if (m_mainPreferencesLoaded)
-            m_keepPreferences->start();
-    });
-    Prefs->set(&PreferenceValues::outputPath, folder->text());
-    Prefs->set(&PreferenceValues::profile, profiles->currentIndex());
 }
 
 PreviewPlayer& TMainForm::preview() const

@@ -120,7 +120,6 @@ private:
     void buildTaskListCommands();
     void connectBatch();
     void buildDialogs();
-    void keepPreferences();
     void tbtnHelpClick();
     void showBatchState();
 

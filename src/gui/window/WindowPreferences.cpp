@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -114,4 +115,30 @@ void KeepMainPreferences(const Preferences& preferences, const MainPreferenceFil
         qWarning().noquote() << "The preferences could not be saved to" << QDir::toNativeSeparators(error.path()) << ":"
                              << error.reason();
     }
+}
+
+QTimer* FollowMainPreferences(QObject* owner, Preferences& preferences, const MainPreferenceFile& file,
+                              const OutputSettingsPanel& panel, const bool& loaded)
+{
+    auto* keep = new QTimer(owner);
+    keep->setSingleShot(true);
+    keep->setInterval(500);
+    QObject::connect(keep, &QTimer::timeout, owner,
+                     [&preferences, file, &panel] { KeepMainPreferences(preferences, file, panel); });
+    QLineEdit* folder = panel.outputFolderBox();
+    QComboBox* profiles = panel.profileBox();
+    QObject::connect(folder, &QLineEdit::textChanged, &preferences, [&preferences, keep, &loaded](const QString& text) {
+        preferences.set(&PreferenceValues::outputPath, text);
+        if (loaded)
+            keep->start();
+    });
+    QObject::connect(profiles, qOverload<int>(&QComboBox::currentIndexChanged), &preferences,
+                     [&preferences, keep, &loaded](int profile) {
+                         preferences.set(&PreferenceValues::profile, profile);
+                         if (loaded)
+                             keep->start();
+                     });
+    preferences.set(&PreferenceValues::outputPath, folder->text());
+    preferences.set(&PreferenceValues::profile, profiles->currentIndex());
+    return keep;
 }

@@ -6,6 +6,8 @@
 
 class Preferences;
 class OutputSettingsPanel;
+class QObject;
+class QTimer;
 class QWidget;
 
 // The version text kept in the preferences file, "3.0" when there is none.
@@ -35,3 +37,9 @@ void SaveMainPreferences(QWidget* owner, const Preferences& preferences, const M
 // logged only: the window saves again, and tells, when it closes.
 void KeepMainPreferences(const Preferences& preferences, const MainPreferenceFile& file,
                          const OutputSettingsPanel& panel);
+// Keeps the panel's folder and profile in `preferences` as they change
+// and, once `loaded` says the stored ones are in the panel, saves them a
+// moment later (KeepMainPreferences). The timer that waits for that moment
+// is returned, a child of `owner`; stopping it drops the save to come.
+QTimer* FollowMainPreferences(QObject* owner, Preferences& preferences, const MainPreferenceFile& file,
+                              const OutputSettingsPanel& panel, const bool& loaded);
