@@ -12,7 +12,7 @@
 // Usage: bench_addmany [clips] [rounds] [files of the large folder]
 #include "BenchSupport.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "core/platform/AppPaths.h"
 #include "core/tasks/QueueFile.h"
 #include "core/tasks/TaskQueue.h"
@@ -97,7 +97,7 @@ Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString&
 {
     ForgetSavedTasks(programFile);
     TMainForm form(programFile);
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     TaskAddQueue& queue = form.addQueue();
     Adding result;
@@ -112,14 +112,14 @@ Adding AddDir(SilentDesktop& desktop, const QString& programFile, const QString&
     // The click comes from the event loop once the window has settled, as a
     // user's would, so that the command's own handler counts as a stall.
     QTimer::singleShot(200, &form, [&] {
-        if (!ui.tbtnAddDir->isEnabled()) {
+        if (!ui.named<QAction>("actAddDir")->isEnabled()) {
             std::fprintf(stderr, "Add Dir is disabled\n");
             QuitSoon();
             return;
         }
         clock.start();
         meter.start();
-        ui.tbtnAddDir->trigger();
+        ui.named<QAction>("actAddDir")->trigger();
     });
     if (!RunLoop(RunLimitMs))
         result.allInMs = -1;
@@ -173,14 +173,14 @@ StartUp Start(const QString& programFile, const QStringList& files)
     ForgetSavedTasks(programFile);
     clock.start();
     TMainForm form(programFile, files);
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     result.constructedMs = clock.elapsed();
     form.installEventFilter(&paint);
-    ui.ltvTask->viewport()->installEventFilter(&paint);
+    ui.named<QTreeView>("ltvTask")->viewport()->installEventFilter(&paint);
     form.show();
     result.shownMs = clock.elapsed();
 
-    QTreeView* list = ui.ltvTask;
+    QTreeView* list = ui.named<QTreeView>("ltvTask");
     TaskAddQueue& queue = form.addQueue();
     const auto noteAllIn = [&] {
         if (result.allInMs < 0 && list->model()->rowCount() >= files.size())

@@ -16,7 +16,7 @@
 #include "BenchSupport.h"
 
 #include "RunPlan.h"
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "core/conversion/ConversionChoices.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/OutputPath.h"
@@ -75,7 +75,7 @@ struct BatchRun {
 // and the loop run until the window is idle again.
 BatchRun RunBatch(TMainForm& form, bool heartbeat)
 {
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     BatchRun run;
     StallMeter meter(heartbeat);
     QElapsedTimer clock;
@@ -92,7 +92,7 @@ BatchRun RunBatch(TMainForm& form, bool heartbeat)
     QTimer::singleShot(0, &form, [&] {
         clock.start();
         meter.start();
-        ui.tbtnStart->trigger();
+        ui.named<QAction>("actStart")->trigger();
         poll.start();
     });
     if (!RunLoop(RunLimitMs))
@@ -131,9 +131,10 @@ struct CommandLine {
 // ffmpeg lines the adapter makes of them.
 QList<CommandLine> CommandLines(const TMainForm& form, const QString& outputFolder)
 {
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     QString options;
-    BuildOptionString(ProfilePathOf(form.profileFolder(), ui.cmbProfile->currentText()), form.editedProfile(), options);
+    BuildOptionString(ProfilePathOf(form.profileFolder(), ui.named<QComboBox>("cmbProfile")->currentText()),
+                      form.editedProfile(), options);
     QList<CommandLine> lines;
     for (int row = 0; row < form.tasks().count(); ++row) {
         const ltvItemData& task = form.tasks().at(row);
@@ -262,8 +263,8 @@ qint64 RunThroughXargs(const QList<QStringList>& lines, int jobs, const QString&
 bool CompareAtOnce(TMainForm& form, const QString& programDirectory, const QString& root, const QString& profile,
                    const QStringList& clips, const QString& clipText, int rounds, double toSequentialGoal)
 {
-    const WindowParts ui(form);
-    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(profile));
+    const WindowLookup ui(form);
+    ui.named<QComboBox>("cmbProfile")->setCurrentIndex(ui.named<QComboBox>("cmbProfile")->findText(profile));
     form.cmbProfileChange();
     QString options;
     BuildOptionString(ProfilePathOf(form.profileFolder(), profile), form.editedProfile(), options);
@@ -377,11 +378,11 @@ int main(int argc, char** argv)
     }
 
     auto form = std::make_unique<TMainForm>(programDirectory + QStringLiteral("framewright"));
-    const WindowParts ui(*form);
+    const WindowLookup ui(*form);
     form->show();
-    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(Profile));
+    ui.named<QComboBox>("cmbProfile")->setCurrentIndex(ui.named<QComboBox>("cmbProfile")->findText(Profile));
     form->cmbProfileChange();
-    ui.edtOutputdir->setText(programOut);
+    ui.named<QLineEdit>("edtOutputdir")->setText(programOut);
     form->settingForm()->chkTurnoff->setChecked(false);
     form->settingForm()->chkExit->setChecked(false);
     form->settingForm()->chkOpenDir->setChecked(false);

@@ -5,7 +5,7 @@
 #include "TaskListRows.h"
 #include "TestMedia.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/window/TMainForm.h"
@@ -51,10 +51,10 @@ const QString ZeroTime = QStringLiteral("00:00:00.0");
 
 QStringList Captions(const TMainForm& form)
 {
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     QStringList captions;
-    for (int row = 0; row < ListRows(ui.ltvTask); ++row)
-        captions << CellText(ui.ltvTask, row, 0);
+    for (int row = 0; row < ListRows(ui.named<QTreeView>("ltvTask")); ++row)
+        captions << CellText(ui.named<QTreeView>("ltvTask"), row, 0);
     return captions;
 }
 
@@ -71,9 +71,10 @@ QStringList RowTexts(const TMainForm& form, int row)
 // enabled, false when all five are disabled; a mixture fails the test.
 bool ListCommandsEnabled(const TMainForm& form)
 {
-    const WindowParts ui(form);
-    const bool up = ui.tbtnUp->isEnabled();
-    for (const QAction* command : {ui.tbtnDown, ui.tbtnRemove, ui.tbtnClear, ui.tbtnStart}) {
+    const WindowLookup ui(form);
+    const bool up = ui.named<QAction>("actMoveUp")->isEnabled();
+    for (const QAction* command : {ui.named<QAction>("actMoveDown"), ui.named<QAction>("actRemove"),
+                                   ui.named<QAction>("actClear"), ui.named<QAction>("actStart")}) {
         if (command->isEnabled() != up) {
             qWarning() << command->objectName() << "differs from tbtnUp";
             return !up;
@@ -84,8 +85,8 @@ bool ListCommandsEnabled(const TMainForm& form)
 
 int SelectedRow(const TMainForm& form)
 {
-    const WindowParts ui(form);
-    const QModelIndexList selected = ui.ltvTask->selectionModel()->selectedRows();
+    const WindowLookup ui(form);
+    const QModelIndexList selected = ui.named<QTreeView>("ltvTask")->selectionModel()->selectedRows();
     if (selected.size() != 1)
         return selected.isEmpty() ? -1 : -2;
     return selected.first().row();
@@ -196,7 +197,7 @@ void TestAddMedia::commandLineQueuesFilesAndFolders()
     const QString folder = plantFolder(QStringLiteral("clips"), m_clip);
 
     TMainForm form(dir.programFile(), {m_clip, media(QStringLiteral("notes.txt")), folder});
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     WAIT_FOR_ADDING(form);
 
     const QStringList expected = QStringList{m_clip} + folderRows(folder);
@@ -208,7 +209,7 @@ void TestAddMedia::commandLineQueuesFilesAndFolders()
                  (QStringList{path, m_clipLength, QStringLiteral(" 320x240"), QStringLiteral("OK"), outputName,
                               form.profileExt(), ZeroTime, m_clipLength, m_clipLength, ZeroTime, m_clipLength}));
     }
-    QVERIFY(ui.panbg->isHidden());
+    QVERIFY(ui.named<QFrame>("panbg")->isHidden());
     QVERIFY(ListCommandsEnabled(form));
     QCOMPARE(SelectedRow(form), -1);
     QCOMPARE(form.addQueue().lastProbe().duration, m_clipLength);
@@ -219,7 +220,7 @@ void TestAddMedia::commandLineQueuesFilesAndFolders()
     const QString later = media(QStringLiteral("later.mpeg"));
     QVERIFY(QFile::copy(m_clip, later));
     DropPaths(form.addQueue(), {later});
-    QTRY_COMPARE(ListRows(ui.ltvTask), expected.size() + 1);
+    QTRY_COMPARE(ListRows(ui.named<QTreeView>("ltvTask")), expected.size() + 1);
     QCOMPARE(RowTexts(form, expected.size()).mid(4, 2), (QStringList{QStringLiteral("later"), QStringLiteral(".mkv")}));
     QCOMPARE(RowTexts(form, expected.size()).at(1), m_clipLength);
     QVERIFY(desktop.messages.isEmpty());
@@ -262,11 +263,11 @@ void TestAddMedia::listFileNamesThePaths()
 
     // The second argument is a file the list does not name; it must not be queued.
     TMainForm form(dir.programFile(), {listFile, media(QStringLiteral("z.avi"))});
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     WAIT_FOR_ADDING(form);
     QCOMPARE(Captions(form), expected);
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
-    QCOMPARE(ui.panbg->isHidden(), !expected.isEmpty());
+    QCOMPARE(ui.named<QFrame>("panbg")->isHidden(), !expected.isEmpty());
 }
 
 void TestAddMedia::duplicateIsTheExactPath()
@@ -327,22 +328,22 @@ void TestAddMedia::addFileOrderAndSelection()
     ProgramDir dir;
     dir.installFakeEncoder(FakeReport);
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     for (const QString& path : inMedia(before))
         AddTaskFile(form.addQueue(), path);
     WAIT_FOR_ADDING(form);
-    ui.edtOutputdir->setFocus();
+    ui.named<QLineEdit>("edtOutputdir")->setFocus();
 
     desktop.nextOpenFiles << inMedia(chosen);
-    ui.tbtnAddFile->trigger();
+    ui.named<QAction>("actAddFile")->trigger();
     WAIT_FOR_ADDING(form);
 
     QCOMPARE(desktop.openFilters, QStringList{ToQtNameFilter(form.openDialogFilter())});
     QCOMPARE(Captions(form), inMedia(expected));
     QCOMPARE(SelectedRow(form), selected);
-    QTRY_VERIFY(ui.ltvTask->hasFocus());
+    QTRY_VERIFY(ui.named<QTreeView>("ltvTask")->hasFocus());
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
 }
 
@@ -362,19 +363,19 @@ void TestAddMedia::addDirectory()
     ProgramDir dir;
     dir.installFakeEncoder(FakeReport);
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    ui.edtOutputdir->setFocus();
+    ui.named<QLineEdit>("edtOutputdir")->setFocus();
 
     if (!chosen.isEmpty())
         desktop.nextFolders << media(chosen);
-    ui.tbtnAddDir->trigger();
+    ui.named<QAction>("actAddDir")->trigger();
 
     QCOMPARE(desktop.folderTitles, QStringList{QStringLiteral("Add a directory to the Task List")});
     QTRY_COMPARE(Captions(form), expected);
     QCOMPARE(SelectedRow(form), -1);
-    QTRY_VERIFY(ui.ltvTask->hasFocus());
+    QTRY_VERIFY(ui.named<QTreeView>("ltvTask")->hasFocus());
     QCOMPARE(ListCommandsEnabled(form), !expected.isEmpty());
 }
 
@@ -427,16 +428,16 @@ void TestAddMedia::dropRefusedWhileListDisabled()
     ProgramDir dir;
     dir.installFakeEncoder(FakeReport);
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
 
-    ui.ltvTask->setEnabled(false);
+    ui.named<QTreeView>("ltvTask")->setEnabled(false);
     DropPaths(form.addQueue(), {media(QStringLiteral("z.avi")), media(QStringLiteral("folder"))});
     QCOMPARE(Captions(form), QStringList());
-    QVERIFY(!ui.panbg->isHidden());
+    QVERIFY(!ui.named<QFrame>("panbg")->isHidden());
     QVERIFY(!ListCommandsEnabled(form));
     QVERIFY(dir.read(QStringLiteral("wmaspi.dll.log")).isEmpty());
 
-    ui.ltvTask->setEnabled(true);
+    ui.named<QTreeView>("ltvTask")->setEnabled(true);
     DropPaths(form.addQueue(), {media(QStringLiteral("z.avi"))});
     QTRY_COMPARE(Captions(form), QStringList{media(QStringLiteral("z.avi"))});
 }

@@ -11,6 +11,7 @@
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/RunningProgressDelegate.h"
 #include "gui/window/BatchDriver.h"
+#include "gui/window/BatchPanel.h"
 #include "gui/window/TMainForm.h"
 
 #include <QCheckBox>
@@ -125,19 +126,19 @@ void TestBatch::startRefusedWithoutFolderOrTasks()
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     // Without tasks the Start command is off, and the Start picture does
     // nothing.
-    QVERIFY(!w.ui.tbtnStart->isEnabled());
-    QVERIFY(w.click(w.ui.imgStart));
+    QVERIFY(!w.ui.named<QAction>("actStart")->isEnabled());
+    QVERIFY(w.click(w.ui.named<PictureButton>("imgStart")));
     QVERIFY(w.desktop.messages.isEmpty());
     QVERIFY(w.isIdle());
 
     w.addTask(w.dir.path() + QStringLiteral("a.avi"), QStringLiteral("00:00:10"));
-    w.ui.edtOutputdir->setText(w.dir.path() + QStringLiteral("missing"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    w.ui.named<QLineEdit>("edtOutputdir")->setText(w.dir.path() + QStringLiteral("missing"));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].icon, Desktop::Icon::Information);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Output path does not exist"));
     QCOMPARE(w.desktop.messages[0].text, QStringLiteral("The output path does not exist. Please specify another one."));
-    QVERIFY(w.ui.edtOutputdir->hasFocus());
+    QVERIFY(w.ui.named<QLineEdit>("edtOutputdir")->hasFocus());
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("OK"));
     QVERIFY(w.batchEncoderRuns().isEmpty());
@@ -185,16 +186,16 @@ void TestBatch::progressFollowsChunks()
     w.openForBatch();
     SetChunks(w.dir, chunks);
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), duration);
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY2(w.status(0) == QStringLiteral("Complete"), qPrintable(w.status(0) + u'\n' + w.batchEncoderTrace()));
     QTRY_VERIFY(w.isIdle());
 
     // The last task's bar keeps its final value after the batch.
-    QCOMPARE(w.ui.pgbCurrent->value(), current);
-    QCOMPARE(w.ui.pgbTotal->value(), total);
-    QCOMPARE(w.ui.labCurProgress->text(), QString::number(current) + u'%');
-    QCOMPARE(w.ui.labTotalProgress->text(), QString::number(total) + u'%');
-    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("clip.avi"));
+    QCOMPARE(w.ui.named<QProgressBar>("pgbCurrent")->value(), current);
+    QCOMPARE(w.ui.named<QProgressBar>("pgbTotal")->value(), total);
+    QCOMPARE(w.ui.named<QLabel>("labCurProgress")->text(), QString::number(current) + u'%');
+    QCOMPARE(w.ui.named<QLabel>("labTotalProgress")->text(), QString::number(total) + u'%');
+    QCOMPARE(w.ui.named<QLabel>("labConvertingFile")->text(), QStringLiteral("clip.avi"));
 }
 
 void TestBatch::totalCountsCompletedTasks()
@@ -205,15 +206,15 @@ void TestBatch::totalCountsCompletedTasks()
     SetChunks(w.dir, {"banner\n", "input\n", "time=5.00 bitrate=1k\n"});
     w.addTask(w.dir.path() + QStringLiteral("one.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("two.avi"), QStringLiteral("00:00:30"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
 
     // The second run starts its bar over: 5 of 30 s; the total holds the
     // first task whole and 5 s of the second: 15 of 40 s, 37.5 % shown as 38.
-    QCOMPARE(w.ui.pgbCurrent->value(), 17);
-    QCOMPARE(w.ui.pgbTotal->value(), 38);
-    QCOMPARE(w.ui.labTotalProgress->text(), QStringLiteral("38%"));
+    QCOMPARE(w.ui.named<QProgressBar>("pgbCurrent")->value(), 17);
+    QCOMPARE(w.ui.named<QProgressBar>("pgbTotal")->value(), 38);
+    QCOMPARE(w.ui.named<QLabel>("labTotalProgress")->text(), QStringLiteral("38%"));
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Complete"));
@@ -254,8 +255,9 @@ void TestBatch::realBatchThroughAdapter()
     QVERIFY(QFile::remove(w.dir.path() + QStringLiteral("runs.log")));
 
     QList<int> totals;
-    connect(w.ui.pgbTotal, &QProgressBar::valueChanged, this, [&totals](int value) { totals << value; });
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    connect(w.ui.named<QProgressBar>("pgbTotal"), &QProgressBar::valueChanged, this,
+            [&totals](int value) { totals << value; });
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("Complete"), ConversionTimeoutMs);
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
@@ -285,7 +287,7 @@ void TestBatch::realBatchThroughAdapter()
     // output was cut (progressFollowsChunks checks the bars on chunks cut
     // on purpose); whatever they were, the total never went back.
     QVERIFY2(std::is_sorted(totals.begin(), totals.end()), qPrintable(QDebug::toString(totals)));
-    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("second.avi"));
+    QCOMPARE(w.ui.named<QLabel>("labConvertingFile")->text(), QStringLiteral("second.avi"));
 }
 
 void TestBatch::stopDuringSecondOfThree()
@@ -296,24 +298,29 @@ void TestBatch::stopDuringSecondOfThree()
     w.addTask(w.dir.path() + QStringLiteral("first.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("third.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE(w.batchEncoderRuns().size(), 2);
 
     // The busy state while the second task runs.
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
-    QCOMPARE(w.form->driver().RunState(), 1);
-    QVERIFY(!w.ui.ltvTask->isEnabled());
-    for (QToolButton* button : {w.ui.sbtnAddFile, w.ui.sbtnAddDir, w.ui.sbtnUp, w.ui.sbtnDown, w.ui.sbtnDelete,
-                                w.ui.sbtnClear, w.ui.sbtnOptions})
+    QCOMPARE(w.form->driver().RunState(), BatchState::Running);
+    // The list stays open for adding, moving and removing what waits; Clear
+    // and the settings wait for the batch's end.
+    QVERIFY(w.ui.named<QTreeView>("ltvTask")->isEnabled());
+    for (QToolButton* button : {w.ui.named<QToolButton>("sbtnAddFile"), w.ui.named<QToolButton>("sbtnAddDir"),
+                                w.ui.named<QToolButton>("sbtnUp"), w.ui.named<QToolButton>("sbtnDown"),
+                                w.ui.named<QToolButton>("sbtnDelete")})
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    for (QToolButton* button : {w.ui.named<QToolButton>("sbtnClear"), w.ui.named<QToolButton>("sbtnOptions")})
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-    QVERIFY(!w.ui.imgStart->isVisible());
-    QVERIFY(w.ui.imgStop->isVisible());
-    QVERIFY(w.ui.panBottomLeft->isVisible());
-    QVERIFY(!w.ui.panBottomCenter->isVisible());
-    QVERIFY(w.ui.timerTime->isActive());
-    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("slow.avi"));
+    QVERIFY(!w.ui.named<PictureButton>("imgStart")->isVisible());
+    QVERIFY(w.ui.named<PictureButton>("imgStop")->isVisible());
+    QVERIFY(w.ui.named<QFrame>("panBottomLeft")->isVisible());
+    QVERIFY(!w.ui.named<QFrame>("panBottomCenter")->isVisible());
+    QVERIFY(w.ui.named<QTimer>("timerTime")->isActive());
+    QCOMPARE(w.ui.named<QLabel>("labConvertingFile")->text(), QStringLiteral("slow.avi"));
 
-    QVERIFY(w.click(w.ui.imgStop));
+    QVERIFY(w.click(w.ui.named<PictureButton>("imgStop")));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Stop"));
@@ -332,22 +339,22 @@ void TestBatch::startTwiceAndWhileWindingUp()
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("next.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     // While a batch runs the Start picture is hidden: the user cannot start
     // another. What is checked here is Start's own guard against a second
     // batch, so its handler is called directly, as any route to it would.
-    QVERIFY(!w.ui.imgStart->isVisible());
-    w.form->tbtnStartClick();
+    QVERIFY(!w.ui.named<PictureButton>("imgStart")->isVisible());
+    w.form->driver().Start();
     QTRY_COMPARE(w.batchEncoderRuns().size(), 1);
     QCOMPARE(w.status(1), QStringLiteral("OK"));
 
     // Stop is asked for and the encoder has not ended yet: the Start picture
     // is back, but a new batch must wait for this one to wind up.
-    QVERIFY(w.click(w.ui.imgStop));
-    QVERIFY(w.ui.imgStart->isVisible());
-    QCOMPARE(w.form->driver().RunState(), 2);
-    QVERIFY(w.click(w.ui.imgStart));
-    QCOMPARE(w.form->driver().RunState(), 2);
+    QVERIFY(w.click(w.ui.named<PictureButton>("imgStop")));
+    QVERIFY(w.ui.named<PictureButton>("imgStart")->isVisible());
+    QCOMPARE(w.form->driver().RunState(), BatchState::StopRequested);
+    QVERIFY(w.click(w.ui.named<PictureButton>("imgStart")));
+    QCOMPARE(w.form->driver().RunState(), BatchState::StopRequested);
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.batchEncoderRuns().size(), 1);
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
@@ -358,7 +365,7 @@ void TestBatch::startTwiceAndWhileWindingUp()
     ltvItemData task = w.form->tasks().at(0);
     task.FileName = w.dir.path() + QStringLiteral("quick.avi");
     w.form->tasks().replace(0, task);
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE(w.status(1), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
@@ -375,7 +382,7 @@ void TestBatch::failingEncoderIsCounted()
     w.addTask(w.dir.path() + QStringLiteral("bad.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("also bad.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("fine.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE(w.status(3), QStringLiteral("Complete"));
     QTRY_VERIFY(w.isIdle());
 
@@ -390,7 +397,7 @@ void TestBatch::failingEncoderIsCounted()
                             "marked \"Failed\" and choose \"Show Encoder Log\"."));
     // Failed tasks add nothing to the work done: the first task whole and
     // 5 s of the last make 15 of 40 s.
-    QCOMPARE(w.ui.pgbTotal->value(), 38);
+    QCOMPARE(w.ui.named<QProgressBar>("pgbTotal")->value(), 38);
 }
 
 void TestBatch::missingEncoderEndsBatch()
@@ -400,7 +407,7 @@ void TestBatch::missingEncoderEndsBatch()
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("one.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("two.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
 
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Failed"));
@@ -423,7 +430,7 @@ void TestBatch::outputNeverOverwritesInput()
     const QString input = w.outputFolder() + QStringLiteral("clip.avi");
     QFile(input).open(QIODevice::WriteOnly);
     w.addTask(input, QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE(w.status(0), QStringLiteral("Complete"));
     const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), 1);
@@ -475,7 +482,7 @@ void TestBatch::outputsNeverCollide()
     if (linkedOutput) {
         outputFolder = w.dir.path() + QStringLiteral("linked/");
         QVERIFY(QFile::link(w.dir.path() + QStringLiteral("a"), w.dir.path() + QStringLiteral("linked")));
-        w.ui.edtOutputdir->setText(outputFolder);
+        w.ui.named<QLineEdit>("edtOutputdir")->setText(outputFolder);
     }
     for (const QString& input : inputs) {
         QVERIFY(QDir().mkpath(QFileInfo(w.dir.path() + input).path()));
@@ -492,7 +499,7 @@ void TestBatch::outputsNeverCollide()
     w.form->settingForm()->rdbOverWrite->setChecked(overwrite);
     w.form->settingForm()->rdbRename->setChecked(!overwrite);
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(w.isIdle());
     const QList<QStringList> runs = w.batchEncoderRuns();
     QCOMPARE(runs.size(), outputs.size());
@@ -509,12 +516,12 @@ void TestBatch::malformedProfileRunsNothing()
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
     w.dir.write(QStringLiteral("Profiles/Broken.apf"), WindowFixture::fixtureFile(QStringLiteral("batch/Broken.apf")));
-    w.ui.cmbProfile->addItem(QStringLiteral("Broken"));
+    w.ui.named<QComboBox>("cmbProfile")->addItem(QStringLiteral("Broken"));
     QVERIFY(w.chooseProfile(QStringLiteral("Broken")));
     QVERIFY(w.desktop.messages.isEmpty());
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), QStringLiteral("00:00:10"));
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("OK"));
     QVERIFY(w.batchEncoderRuns().isEmpty());
@@ -555,7 +562,7 @@ void TestBatch::profileTypeStaysAnExtension()
                                "\nPara=1\n0=Video Codec\n"
                                "[Video Codec]\nSort=1\ncmd=-c:v\nList=0\nReadOnly=1\nCaption=MPEG-4\nValue=mpeg4\n";
     w.dir.write(QStringLiteral("Profiles/Shared.apf"), profile);
-    w.ui.cmbProfile->addItem(QStringLiteral("Shared"));
+    w.ui.named<QComboBox>("cmbProfile")->addItem(QStringLiteral("Shared"));
 
     QVERIFY(w.chooseProfile(QStringLiteral("Shared")));
     const QString path = QDir::toNativeSeparators(w.dir.profileFolder() + QStringLiteral("Shared.apf"));
@@ -568,7 +575,7 @@ void TestBatch::profileTypeStaysAnExtension()
     QCOMPARE(w.form->profileExt(), QStringLiteral(".avi"));
     w.addTask(clip, QStringLiteral("00:00:01"));
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QVERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("OK"));
     QCOMPARE(w.desktop.messages.size(), 2);
@@ -599,7 +606,7 @@ void TestBatch::outputNameLeavingTheFolderFails()
     w.form->tasks().append(climbing);
     w.addTask(w.dir.path() + QStringLiteral("fine.avi"), QStringLiteral("00:00:10"));
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Failed"));
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
@@ -643,12 +650,12 @@ void TestBatch::endOfBatchActions()
     dir.installFakeEncoder(WindowFixture::fixtureFile(QStringLiteral("batch/fake_encoder.sh")));
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     // The folder is opened as typed, without the separator the output
     // paths get.
     const QString typed = dir.path() + QStringLiteral("out");
-    ui.edtOutputdir->setText(typed);
+    ui.named<QLineEdit>("edtOutputdir")->setText(typed);
     form.settingForm()->chkTurnoff->setChecked(turnOff);
     form.settingForm()->chkExit->setChecked(exit);
     form.settingForm()->chkOpenDir->setChecked(openDir);
@@ -658,19 +665,19 @@ void TestBatch::endOfBatchActions()
     task.Duration = task.ClipLength = QStringLiteral("00:00:10");
     form.tasks().append(task);
 
-    QVERIFY(WindowFixture::click(ui.imgStart));
-    QTRY_COMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Complete"));
+    QVERIFY(WindowFixture::click(ui.named<PictureButton>("imgStart")));
+    QTRY_COMPARE(CellText(ui.named<QTreeView>("ltvTask"), 0, 3), QStringLiteral("Complete"));
     QTRY_VERIFY(!form.driver().IsBusy());
     events.replaceInStrings(QStringLiteral("OUTPUT"), typed);
     QCOMPARE(desktop.events, events);
     QCOMPARE(form.isVisible(), !closed);
     // Closing saves the preferences.
     QCOMPARE(dir.read(QStringLiteral("Preferences.ini")).contains("Auto Open Dir="), closed);
-    QVERIFY(!ui.timerTime->isActive());
+    QVERIFY(!ui.named<QTimer>("timerTime")->isActive());
     // A batch that closes the window leaves its progress on view until the
     // program ends; otherwise the settings come back.
-    QCOMPARE(form.driver().RunState(), closed ? 1 : 0);
-    QCOMPARE(ui.panBottomCenter->isVisibleTo(&form), !closed);
+    QCOMPARE(form.driver().RunState(), closed ? BatchState::Running : BatchState::Idle);
+    QCOMPARE(ui.named<QFrame>("panBottomCenter")->isVisibleTo(&form), !closed);
 }
 
 // "Open the output directory" on a desktop without a file manager: after
@@ -685,7 +692,7 @@ void TestBatch::outputFolderThatCannotBeOpened()
     w.form->settingForm()->chkOpenDir->setChecked(true);
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"), QStringLiteral("00:00:10"));
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(w.outputFolder())});
@@ -702,26 +709,26 @@ void TestBatch::clockEstimatesRemainingTime()
     WindowFixture w;
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
-    BatchDriver& driver = w.form->driver();
-    w.ui.pgbTotal->setValue(0);
-    driver.ShowClock(12);
-    QCOMPARE(w.ui.labElapsed->text(), QStringLiteral("00:00:12"));
-    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:00:00"));
+    BatchPanel& panel = w.form->batchPanel();
+    w.ui.named<QProgressBar>("pgbTotal")->setValue(0);
+    panel.showClock(12);
+    QCOMPARE(w.ui.named<QLabel>("labElapsed")->text(), QStringLiteral("00:00:12"));
+    QCOMPARE(w.ui.named<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
 
-    w.ui.pgbTotal->setValue(25);
-    driver.ShowClock(30);
-    QCOMPARE(w.ui.labElapsed->text(), QStringLiteral("00:00:30"));
-    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:01:30"));
+    w.ui.named<QProgressBar>("pgbTotal")->setValue(25);
+    panel.showClock(30);
+    QCOMPARE(w.ui.named<QLabel>("labElapsed")->text(), QStringLiteral("00:00:30"));
+    QCOMPARE(w.ui.named<QLabel>("labRemaining")->text(), QStringLiteral("00:01:30"));
 
     // Without progress there is no pace: the last estimate stays.
-    w.ui.pgbTotal->setValue(0);
-    driver.ShowClock(31);
-    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:01:30"));
+    w.ui.named<QProgressBar>("pgbTotal")->setValue(0);
+    panel.showClock(31);
+    QCOMPARE(w.ui.named<QLabel>("labRemaining")->text(), QStringLiteral("00:01:30"));
 
-    w.ui.pgbTotal->setValue(100);
-    driver.ShowClock(3725);
-    QCOMPARE(w.ui.labElapsed->text(), QStringLiteral("01:02:05"));
-    QCOMPARE(w.ui.labRemaining->text(), QStringLiteral("00:00:00"));
+    w.ui.named<QProgressBar>("pgbTotal")->setValue(100);
+    panel.showClock(3725);
+    QCOMPARE(w.ui.named<QLabel>("labElapsed")->text(), QStringLiteral("01:02:05"));
+    QCOMPARE(w.ui.named<QLabel>("labRemaining")->text(), QStringLiteral("00:00:00"));
 }
 
 void TestBatch::closingWindowStopsBatch()
@@ -731,7 +738,7 @@ void TestBatch::closingWindowStopsBatch()
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("next.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
     QVERIFY(ProcessExists(pid));
@@ -742,8 +749,8 @@ void TestBatch::closingWindowStopsBatch()
     QVERIFY(w.dir.read(QStringLiteral("Preferences.ini")).contains("Auto Open Dir="));
     QTRY_VERIFY(!ProcessExists(pid));
     QVERIFY(!w.form->driver().IsBusy());
-    QCOMPARE(w.form->driver().RunState(), 0);
-    QVERIFY(!w.ui.timerTime->isActive());
+    QCOMPARE(w.form->driver().RunState(), BatchState::Idle);
+    QVERIFY(!w.ui.named<QTimer>("timerTime")->isActive());
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
     QCOMPARE(w.status(1), QStringLiteral("OK"));
     QCOMPARE(w.batchEncoderRuns().size(), 1);
@@ -768,22 +775,22 @@ void TestBatch::severalRowsAtOnce()
     w.addTask(w.dir.path() + QStringLiteral("a hold.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("b hold.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("c hold.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
 
     // Each task starts once its input has been probed.
     QTRY_COMPARE(w.status(1), QStringLiteral("Converting"));
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
     QCOMPARE(w.status(2), QStringLiteral("OK"));
-    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("a hold.avi (+1)"));
-    QTreeView* list = w.ui.ltvTask;
+    QCOMPARE(w.ui.named<QLabel>("labConvertingFile")->text(), QStringLiteral("a hold.avi (+1)"));
+    QTreeView* list = w.ui.named<QTreeView>("ltvTask");
     QVERIFY(qobject_cast<RunningProgressDelegate*>(list->itemDelegateForColumn(3)));
     const auto bar = [list](int row) { return list->model()->index(row, 3).data(RunningProgressRole); };
     QVERIFY(bar(0).isValid() && bar(1).isValid());
     QVERIFY(!bar(2).isValid());
     // Both at their end, still running: the total counts them both.
     QTRY_VERIFY(bar(0) == QVariant(100) && bar(1) == QVariant(100));
-    QCOMPARE(w.ui.pgbTotal->value(), 67);
-    QCOMPARE(w.ui.pgbCurrent->value(), 100);
+    QCOMPARE(w.ui.named<QProgressBar>("pgbTotal")->value(), 67);
+    QCOMPARE(w.ui.named<QProgressBar>("pgbCurrent")->value(), 100);
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
 
     QTRY_COMPARE(w.status(2), QStringLiteral("Converting"));
@@ -792,9 +799,9 @@ void TestBatch::severalRowsAtOnce()
         QCOMPARE(w.status(row), QStringLiteral("Complete"));
         QVERIFY(!bar(row).isValid());
     }
-    QCOMPARE(w.ui.pgbTotal->value(), 100);
-    QCOMPARE(w.ui.labTotalProgress->text(), QStringLiteral("100%"));
-    QCOMPARE(w.ui.labConvertingFile->text(), QStringLiteral("c hold.avi"));
+    QCOMPARE(w.ui.named<QProgressBar>("pgbTotal")->value(), 100);
+    QCOMPARE(w.ui.named<QLabel>("labTotalProgress")->text(), QStringLiteral("100%"));
+    QCOMPARE(w.ui.named<QLabel>("labConvertingFile")->text(), QStringLiteral("c hold.avi"));
     QCOMPARE(w.batchEncoderRuns().size(), 3);
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 }
@@ -805,7 +812,7 @@ void TestBatch::runningRowDrawsItsBar()
     WindowFixture w;
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("clip.avi"));
-    QTreeView* list = w.ui.ltvTask;
+    QTreeView* list = w.ui.named<QTreeView>("ltvTask");
     QAbstractItemDelegate* delegate = list->itemDelegateForColumn(3);
     QVERIFY(delegate);
     const QModelIndex status = list->model()->index(0, 3);
@@ -858,7 +865,7 @@ void TestBatch::skipConvertedTasks()
     w.addTask(w.dir.path() + QStringLiteral("done.avi"), QStringLiteral("00:00:10"));
     w.addTask(w.dir.path() + QStringLiteral("new.avi"), QStringLiteral("00:00:10"));
     w.form->tasks().setStatus(0, TaskStatus::Complete);
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(w.isIdle());
 
     QCOMPARE(w.batchEncoderRuns().size(), runs);
@@ -866,7 +873,7 @@ void TestBatch::skipConvertedTasks()
     QCOMPARE(w.rows(), 2);
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
-    QCOMPARE(w.ui.pgbTotal->value(), total);
+    QCOMPARE(w.ui.named<QProgressBar>("pgbTotal")->value(), total);
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
 }
 

@@ -5,7 +5,9 @@
 
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/EncoderProcess.h"
+#include "core/conversion/QueueFollowing.h"
 #include "core/conversion/SimultaneousRuns.h"
+#include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 
 #include <QDir>
@@ -237,6 +239,7 @@ class TestBatchEngine : public QObject
 
 private slots:
     void eventsInOrder();
+    void batchFollowsTheList();
     void progressArithmetic_data();
     void progressArithmetic();
     void lengthFromOutput();
@@ -1033,6 +1036,59 @@ void TestBatchEngine::stopWhileProbing()
     QTest::qWait(2500);
     for (const QStringList& run : rig.runs())
         QVERIFY(IsProbe(run));
+}
+
+// The list changes while two runs go on: a waiting task is removed, a task
+// put in front of the running ones starts next, one appended while a run is
+// free starts at once, and every report names the task's row of the moment.
+void TestBatchEngine::batchFollowsTheList()
+{
+    Rig rig;
+    rig.dir.write(QStringLiteral("hold.time"), "1");
+    const QList<ltvItemData> files =
+        rig.tasksOfEmptyFiles({"slow.avi", "w1/hold.avi", "w2/hold.avi", "x/hold.avi", "late.avi"});
+    QCOMPARE(files.size(), 5);
+    TaskQueue queue;
+    for (int i = 0; i < 3; ++i)
+        queue.append(files.at(i));
+    FollowTaskQueue(rig.engine, queue);
+    connect(&rig.engine, &BatchEngine::statusChanged, &queue, &TaskQueue::setStatus);
+    const auto statusOf = [&queue](const QString& name) {
+        for (const ltvItemData& task : queue.tasks()) {
+            if (task.FileName.endsWith(name))
+                return task.Status;
+        }
+        return QString();
+    };
+    BatchPlan plan = rig.plan(queue.tasks());
+    plan.simultaneous = 2;
+    QVERIFY(rig.engine.start(plan));
+    QVERIFY(!rig.engine.isWaiting(0));
+    QVERIFY(!rig.engine.isWaiting(1));
+    QVERIFY(rig.engine.isWaiting(2));
+
+    queue.removeAt(2);
+    queue.append(files.at(3));
+    queue.swap(2, 1);
+    queue.swap(1, 0);
+    QVERIFY(rig.engine.isWaiting(0));
+    QVERIFY(!rig.engine.isWaiting(1));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf("x/hold.avi"), QStringLiteral("Complete"), 20000);
+    QCOMPARE(statusOf("w1/hold.avi"), QStringLiteral("Complete"));
+    QCOMPARE(statusOf("w2/hold.avi"), QString());
+
+    queue.append(files.at(4));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf("late.avi"), QStringLiteral("Complete"), 20000);
+    QCOMPARE(statusOf("slow.avi"), QStringLiteral("Converting"));
+    rig.engine.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 20000);
+    QCOMPARE(statusOf("slow.avi"), QStringLiteral("Stop"));
+    QStringList started;
+    for (const QString& event : rig.eventsStartingWith({QStringLiteral("started")}))
+        started << event.section(QStringLiteral(" ->"), 0, 0);
+    QCOMPARE(started,
+             (QStringList{"started 0 slow.avi", "started 1 hold.avi", "started 0 hold.avi", "started 3 late.avi"}));
+    QCOMPARE(rig.outcome->taskCount, 4);
 }
 
 QTEST_GUILESS_MAIN(TestBatchEngine)

@@ -5,7 +5,7 @@
 #include "RecordingDesktop.h"
 #include "TaskListRows.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/artwork/Artwork.h"
@@ -14,6 +14,7 @@
 #include "gui/widgets/PictureButton.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
+#include "gui/window/TaskEditing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,7 +43,7 @@ QByteArray FakeEncoder()
 
 void addTask(TMainForm& form, const QString& path)
 {
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     ltvItemData rec;
     rec.FileName = path;
     rec.Duration = QStringLiteral("00:01:10");
@@ -52,7 +53,7 @@ void addTask(TMainForm& form, const QString& path)
     rec.ClipLength = rec.Duration;
     form.tasks().append(rec);
     // As adding a file does: the welcome panel makes way for the list.
-    ui.panbg->hide();
+    ui.named<QFrame>("panbg")->hide();
     form.SetListCommandsEnabled(true);
 }
 
@@ -65,8 +66,8 @@ bool shows(const PictureButton* button, const QPixmap& frame)
 // A point inside the hover reset area of the bottom panel, outside the pictures.
 QPoint bottomPanelMargin(const TMainForm& form)
 {
-    const WindowParts ui(form);
-    return QPoint(2, ui.panBottomRight->height() / 2);
+    const WindowLookup ui(form);
+    return QPoint(2, ui.named<QFrame>("panBottomRight")->height() / 2);
 }
 
 // Flat colours that mean "nothing was painted here": the window colour of
@@ -203,14 +204,14 @@ void TestChrome::frameTable()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    PictureButton* start = ui.imgStart;
+    PictureButton* start = ui.named<PictureButton>("imgStart");
     const QPoint centre = start->rect().center();
 
     // Start from outside the panel so the first move is a real arrival.
-    QTest::mouseMove(ui.panTop, QPoint(5, 5));
+    QTest::mouseMove(ui.named<QFrame>("panTop"), QPoint(5, 5));
     for (int i = 0; i < events.size(); ++i) {
         const QString& event = events.at(i);
         if (event == QLatin1String("enter"))
@@ -226,9 +227,9 @@ void TestChrome::frameTable()
         else if (event == QLatin1String("rrelease"))
             QTest::mouseRelease(start, Qt::RightButton, {}, centre);
         else if (event == QLatin1String("panel"))
-            QTest::mouseMove(ui.panBottomRight, bottomPanelMargin(form));
+            QTest::mouseMove(ui.named<QFrame>("panBottomRight"), bottomPanelMargin(form));
         else if (event == QLatin1String("image3"))
-            QTest::mouseMove(ui.Image3, QPoint(4, 4));
+            QTest::mouseMove(ui.named<QLabel>("Image3"), QPoint(4, 4));
         QVERIFY2(start->tag() == frames.at(i),
                  qPrintable(QStringLiteral("after %1 (#%2): tag %3").arg(event).arg(i).arg(start->tag())));
         QVERIFY2(shows(start, Artwork::StartFrame(frames.at(i))), qPrintable(event));
@@ -236,7 +237,7 @@ void TestChrome::frameTable()
     // With an empty task list the picture starts nothing.
     QVERIFY(!form.driver().IsBusy());
     QVERIFY(start->isVisible());
-    QVERIFY(!ui.imgStop->isVisible());
+    QVERIFY(!ui.named<PictureButton>("imgStop")->isVisible());
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -245,16 +246,16 @@ void TestChrome::hiddenPictureKeepsItsTag()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ui.imgStop->ShowFrame(1);
+    ui.named<PictureButton>("imgStop")->ShowFrame(1);
 
-    QTest::mouseMove(ui.Image3, QPoint(4, 4));
-    QTest::mouseMove(ui.panBottomRight, bottomPanelMargin(form));
+    QTest::mouseMove(ui.named<QLabel>("Image3"), QPoint(4, 4));
+    QTest::mouseMove(ui.named<QFrame>("panBottomRight"), bottomPanelMargin(form));
 
-    QCOMPARE(ui.imgStop->tag(), 1);
-    QVERIFY(shows(ui.imgStop, Artwork::StopFrame(1)));
+    QCOMPARE(ui.named<PictureButton>("imgStop")->tag(), 1);
+    QVERIFY(shows(ui.named<PictureButton>("imgStop"), Artwork::StopFrame(1)));
 }
 
 void TestChrome::tagsSurviveTheBatchSwap()
@@ -264,29 +265,29 @@ void TestChrome::tagsSurviveTheBatchSwap()
     dir.installFakeEncoder(FakeEncoder());
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ui.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
+    ui.named<QLineEdit>("edtOutputdir")->setText(dir.path() + QStringLiteral("out/"));
     addTask(form, dir.path() + QStringLiteral("clip.avi"));
-    const QPoint centre = ui.imgStart->rect().center();
+    const QPoint centre = ui.named<PictureButton>("imgStart")->rect().center();
 
-    QTest::mouseMove(ui.imgStart, centre);
-    QTest::mouseClick(ui.imgStart, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(ui.named<PictureButton>("imgStart"), centre);
+    QTest::mouseClick(ui.named<PictureButton>("imgStart"), Qt::LeftButton, {}, centre);
     QVERIFY(form.driver().IsBusy());
-    QVERIFY(ui.imgStop->isVisible());
-    QVERIFY(!ui.imgStart->isVisible());
+    QVERIFY(ui.named<PictureButton>("imgStop")->isVisible());
+    QVERIFY(!ui.named<PictureButton>("imgStart")->isVisible());
 
     QTRY_VERIFY(!form.driver().IsBusy());
-    QCOMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Complete"));
+    QCOMPARE(CellText(ui.named<QTreeView>("ltvTask"), 0, 3), QStringLiteral("Complete"));
     // Shown again with the hover frame it had when the batch hid it ...
-    QVERIFY(ui.imgStart->isVisible());
-    QCOMPARE(ui.imgStart->tag(), 1);
-    QVERIFY(shows(ui.imgStart, Artwork::StartFrame(1)));
+    QVERIFY(ui.named<PictureButton>("imgStart")->isVisible());
+    QCOMPARE(ui.named<PictureButton>("imgStart")->tag(), 1);
+    QVERIFY(shows(ui.named<PictureButton>("imgStart"), Artwork::StartFrame(1)));
     // ... until the mouse passes over a hover reset area.
-    QTest::mouseMove(ui.panBottomRight, bottomPanelMargin(form));
-    QCOMPARE(ui.imgStart->tag(), 0);
-    QVERIFY(shows(ui.imgStart, Artwork::StartFrame(0)));
+    QTest::mouseMove(ui.named<QFrame>("panBottomRight"), bottomPanelMargin(form));
+    QCOMPARE(ui.named<PictureButton>("imgStart")->tag(), 0);
+    QVERIFY(shows(ui.named<PictureButton>("imgStart"), Artwork::StartFrame(0)));
 }
 
 void TestChrome::stopPictureStopsTheBatch()
@@ -296,27 +297,27 @@ void TestChrome::stopPictureStopsTheBatch()
     dir.installFakeEncoder(FakeEncoder());
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ui.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
+    ui.named<QLineEdit>("edtOutputdir")->setText(dir.path() + QStringLiteral("out/"));
     addTask(form, dir.path() + QStringLiteral("slow clip.avi"));
 
-    form.imgStartClick();
-    QVERIFY(ui.imgStop->isVisible());
+    QTest::mouseClick(ui.named<PictureButton>("imgStart"), Qt::LeftButton);
+    QVERIFY(ui.named<PictureButton>("imgStop")->isVisible());
     // The task's input is probed before it runs; Stop is pressed once it runs.
-    QTRY_COMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Converting"));
-    const QPoint centre = ui.imgStop->rect().center();
-    QTest::mouseMove(ui.imgStop, centre);
-    QTest::mouseClick(ui.imgStop, Qt::LeftButton, {}, centre);
+    QTRY_COMPARE(CellText(ui.named<QTreeView>("ltvTask"), 0, 3), QStringLiteral("Converting"));
+    const QPoint centre = ui.named<PictureButton>("imgStop")->rect().center();
+    QTest::mouseMove(ui.named<PictureButton>("imgStop"), centre);
+    QTest::mouseClick(ui.named<PictureButton>("imgStop"), Qt::LeftButton, {}, centre);
 
     // The pictures swap back at once; the batch ends when its encoder has.
-    QVERIFY(!ui.imgStop->isVisible());
-    QVERIFY(ui.imgStart->isVisible());
-    QCOMPARE(ui.imgStop->tag(), 1);
+    QVERIFY(!ui.named<PictureButton>("imgStop")->isVisible());
+    QVERIFY(ui.named<PictureButton>("imgStart")->isVisible());
+    QCOMPARE(ui.named<PictureButton>("imgStop")->tag(), 1);
     QTRY_VERIFY(!form.driver().IsBusy());
-    QCOMPARE(CellText(ui.ltvTask, 0, 3), QStringLiteral("Stop"));
-    QVERIFY(ui.imgStart->isVisible());
+    QCOMPARE(CellText(ui.named<QTreeView>("ltvTask"), 0, 3), QStringLiteral("Stop"));
+    QVERIFY(ui.named<PictureButton>("imgStart")->isVisible());
 }
 
 void TestChrome::windowsArePaintedEverywhere()
@@ -327,17 +328,19 @@ void TestChrome::windowsArePaintedEverywhere()
     dir.installFakeEncoder(FakeEncoder());
     QDir().mkpath(dir.path() + QStringLiteral("out"));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ui.edtOutputdir->setText(dir.path() + QStringLiteral("out/"));
+    ui.named<QLineEdit>("edtOutputdir")->setText(dir.path() + QStringLiteral("out/"));
 
     const QString shots = QDir::temp().filePath(QStringLiteral("tst_chrome"));
     QVERIFY(QDir().mkpath(shots));
     qInfo().noquote() << "Screenshots in" << QDir::toNativeSeparators(shots);
     QList<const QWidget*> pictures;
-    pictures << ui.imgWelcome << ui.imgLogo << ui.Image3 << ui.imgStart << ui.imgStop << ui.imgPreviewTime
-             << ui.sbtnPlay << ui.sbtnPause << ui.sbtnStop;
+    pictures << ui.named<QLabel>("imgWelcome") << ui.named<QLabel>("imgLogo") << ui.named<QLabel>("Image3")
+             << ui.named<PictureButton>("imgStart") << ui.named<PictureButton>("imgStop")
+             << ui.named<QLabel>("imgPreviewTime") << ui.named<QToolButton>("sbtnPlay")
+             << ui.named<QToolButton>("sbtnPause") << ui.named<QToolButton>("sbtnStop");
 
     // Saves a picture of the window and checks it: no block of bare colour
     // outside the video, every picture and glyph drawn, no text cut off.
@@ -347,7 +350,8 @@ void TestChrome::windowsArePaintedEverywhere()
         QVERIFY(image.save(path));
         QRect video;
         if (window == &form)
-            video = QRect(ui.VideoWindow1->mapTo(&form, QPoint(0, 0)), ui.VideoWindow1->size());
+            video = QRect(ui.named<QVideoWidget>("VideoWindow1")->mapTo(&form, QPoint(0, 0)),
+                          ui.named<QVideoWidget>("VideoWindow1")->size());
         const QRect bare = bareBlock(image, m_bare, video, 40);
         QVERIFY2(bare.isNull(),
                  qPrintable(QStringLiteral("%1: unpainted block at %2,%3").arg(path).arg(bare.x()).arg(bare.y())));
@@ -367,21 +371,21 @@ void TestChrome::windowsArePaintedEverywhere()
 
     addTask(form, dir.path() + QStringLiteral("holiday at the sea.avi"));
     addTask(form, dir.path() + QStringLiteral("birthday.mpg"));
-    SelectRow(ui.ltvTask, 0, true);
-    form.ltvTaskClick();
-    QVERIFY(!ui.ltvTask->horizontalScrollBar()->isVisible()); // the columns fit the list
+    SelectRow(ui.named<QTreeView>("ltvTask"), 0, true);
+    form.editing().ShowTaskInOutputGrid();
+    QVERIFY(!ui.named<QTreeView>("ltvTask")->horizontalScrollBar()->isVisible()); // the columns fit the list
     check(QStringLiteral("main-queued.png"), &form);
     if (QTest::currentTestFailed())
         return;
 
     // A batch that runs until it is stopped shows the progress panel and Stop.
     addTask(form, dir.path() + QStringLiteral("slow conversion.avi"));
-    form.imgStartClick();
-    QTRY_VERIFY(ui.pgbCurrent->value() > 0);
+    QTest::mouseClick(ui.named<PictureButton>("imgStart"), Qt::LeftButton);
+    QTRY_VERIFY(ui.named<QProgressBar>("pgbCurrent")->value() > 0);
     check(QStringLiteral("main-busy.png"), &form);
     if (QTest::currentTestFailed())
         return;
-    form.imgStopClick();
+    QTest::mouseClick(ui.named<PictureButton>("imgStop"), Qt::LeftButton);
     QTRY_VERIFY(!form.driver().IsBusy());
 
     form.aboutForm()->show();

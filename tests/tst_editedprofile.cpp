@@ -4,7 +4,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "cli/ProfileSettings.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/profiles/EditedProfile.h"
@@ -172,13 +172,13 @@ void TestEditedProfile::gridEditAndSetRowGiveTheSameSwitches()
     ProgramDir dir;
     const QString path = dir.writeProfile(QStringLiteral("Mixed"), profileLines(QStringLiteral("mp4"), kMixed));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     // In the window: the next choice of "Codec" from its list, and a title
     // typed into the free row.
-    ValueListEditor* video = ui.vleVideo;
+    ValueListEditor* video = ui.named<ValueListEditor>("vleVideo");
     video->setFocus();
     video->setCurrentCell(video->FindRow(QStringLiteral("Codec")), 1);
     if (!video->indexWidget(video->currentIndex()))
@@ -186,7 +186,7 @@ void TestEditedProfile::gridEditAndSetRowGiveTheSameSwitches()
     auto* combo = qobject_cast<QComboBox*>(video->indexWidget(video->currentIndex()));
     QVERIFY(combo);
     QTest::keyClick(combo, Qt::Key_Down);
-    ValueListEditor* advanced = ui.vleAdvanced;
+    ValueListEditor* advanced = ui.named<ValueListEditor>("vleAdvanced");
     advanced->setFocus();
     advanced->setCurrentCell(advanced->FindRow(QStringLiteral("Title")), 1);
     if (!advanced->indexWidget(advanced->currentIndex()))

@@ -68,13 +68,13 @@ void TestFaultsAdding::clearStopsAFolderBeingAdded()
     PlantFolder(w, QStringLiteral("many"), QStringLiteral("c"), 300);
     DropPaths(w.form->addQueue(), {w.dir.path() + QStringLiteral("many")});
     QTRY_VERIFY(w.rows() >= 1);
-    QVERIFY(w.trigger(w.ui.tbtnClear));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actClear")));
     QCOMPARE(w.rows(), 0);
     for (int turn = 0; turn < 10; ++turn) {
         QVERIFY(WindowAnswers(w.form.get()));
         QCOMPARE(w.rows(), 0);
     }
-    QVERIFY(!w.ui.tbtnStart->isEnabled());
+    QVERIFY(!w.ui.named<QAction>("actStart")->isEnabled());
 }
 
 void TestFaultsAdding::bigFolderFillsWhileWindowAnswers()
@@ -85,13 +85,13 @@ void TestFaultsAdding::bigFolderFillsWhileWindowAnswers()
     const QStringList clips = PlantFolder(w, QStringLiteral("many"), QStringLiteral("clip"), 2000);
     QSignalSpy drained(&w.form->addQueue(), &TaskAddQueue::drained);
 
-    QVERIFY(!w.ui.tbtnStart->isEnabled());
+    QVERIFY(!w.ui.named<QAction>("actStart")->isEnabled());
     DropPaths(w.form->addQueue(), {w.dir.path() + QStringLiteral("many")});
     QVERIFY(w.rows() < clips.size());
     // The list grows while the window handles its events, and the list
     // commands come on with the first row.
     QTRY_VERIFY(w.rows() > 0);
-    QVERIFY(w.ui.tbtnStart->isEnabled());
+    QVERIFY(w.ui.named<QAction>("actStart")->isEnabled());
     for (int check = 0; check < 5; ++check) {
         const int before = w.rows();
         QVERIFY(WindowAnswers(w.form.get()));
@@ -117,43 +117,40 @@ void TestFaultsAdding::userActsWhileFolderIsAdded()
     QFile(single).open(QIODevice::WriteOnly);
 
     w.desktop.nextFolders << w.dir.path() + QStringLiteral("first");
-    QVERIFY(w.trigger(w.ui.tbtnAddDir));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actAddDir")));
     QTRY_VERIFY(w.rows() >= 3);
 
     // Remove the first row, add a file through Add File and drop a second
     // folder, all while the first folder is still being added.
-    w.ui.ltvTask->clearSelection();
-    SelectRow(w.ui.ltvTask, 0, true);
-    QVERIFY(w.trigger(w.ui.tbtnRemove));
+    w.ui.named<QTreeView>("ltvTask")->clearSelection();
+    SelectRow(w.ui.named<QTreeView>("ltvTask"), 0, true);
+    QVERIFY(w.trigger(w.ui.named<QAction>("actRemove")));
     // The file chosen takes its turn behind the folder's files.
     w.desktop.nextOpenFiles << QStringList{single};
-    QVERIFY(w.trigger(w.ui.tbtnAddFile));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actAddFile")));
     DropPaths(w.form->addQueue(), {w.dir.path() + QStringLiteral("second")});
     QVERIFY(w.rows() < first.size() + second.size());
 
-    // A batch over the rows there are; the queue waits while it runs.
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    // A batch over the rows there are; the files still arriving join it,
+    // behind them, in their order, while the window keeps answering.
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QVERIFY(w.form->driver().IsBusy());
-    const int converting = w.rows();
-    for (int turn = 0; turn < 20; ++turn) {
-        QVERIFY(WindowAnswers(w.form.get()));
-        QCOMPARE(w.rows(), converting);
-    }
-    QVERIFY(QFile(w.dir.path() + QStringLiteral("go")).open(QIODevice::WriteOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.form->driver().IsBusy(), 20000);
-    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
-
-    // Then the rest of both folders arrives, behind the rows converted.
-    QTRY_COMPARE(w.rows(), first.size() - 1 + 1 + second.size());
-    QStringList expected = w.captions().mid(0, converting);
+    const QStringList before = w.captions();
+    QVERIFY(WindowAnswers(w.form.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(w.rows(), first.size() - 1 + 1 + second.size(), 60000);
+    QStringList expected = before;
     for (const QString& clip : first + QStringList{single} + second) {
         if (clip != first.first() && !expected.contains(clip))
             expected << clip;
     }
     QCOMPARE(w.captions(), expected);
     QVERIFY(!w.captions().contains(first.first()));
+
+    QVERIFY(QFile(w.dir.path() + QStringLiteral("go")).open(QIODevice::WriteOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.form->driver().IsBusy(), 60000);
+    QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     for (int row = 0; row < w.rows(); ++row)
-        QCOMPARE(w.status(row), row < converting ? QStringLiteral("Complete") : QStringLiteral("OK"));
+        QCOMPARE(w.status(row), QStringLiteral("Complete"));
 }
 
 QTEST_MAIN(TestFaultsAdding)

@@ -276,7 +276,7 @@ void TestFaultsEncoder::batchSurvivesEncoder()
     const QString first = AddInput(w, QStringLiteral("first.avi"));
     const QString second = AddInput(w, QStringLiteral("second.avi"));
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QVERIFY(WindowAnswers(w.form.get()));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     QCOMPARE((QStringList{w.status(0), w.status(1)}), statuses);
@@ -310,7 +310,7 @@ void TestFaultsEncoder::hangingConversionStops()
     w.openForBatch();
     const QString input = AddInput(w, QStringLiteral("hangs.avi"));
     AddInput(w, QStringLiteral("next.avi"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(EncoderPid(w) > 0);
     const qint64 pid = EncoderPid(w);
     QTRY_VERIFY(IsAlive(pid));
@@ -319,7 +319,7 @@ void TestFaultsEncoder::hangingConversionStops()
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(w.click(w.ui.imgStop));
+    QVERIFY(w.click(w.ui.named<PictureButton>("imgStop")));
     // The window keeps answering while the encoder winds up.
     QVERIFY(WindowAnswers(w.form.get()));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Stop"), withinMs);
@@ -353,7 +353,7 @@ void TestFaultsEncoder::outputFolderGoesAway()
     w.openForBatch();
     const QStringList inputs{AddInput(w, QStringLiteral("first.avi")), AddInput(w, QStringLiteral("second.avi")),
                              AddInput(w, QStringLiteral("third.avi"))};
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(EncoderPid(w) > 0);
 
     QVERIFY(QDir(w.outputFolder()).removeRecursively());
@@ -386,10 +386,10 @@ void TestFaultsEncoder::outputNeverOverwritesAnotherInput()
     w.openForBatch();
     QVERIFY(w.form->settingForm()->rdbOverWrite->isChecked());
     const QString first = AddInput(w, QStringLiteral("clip.avi"));
-    w.ui.edtOutputdir->setText(Media(w, QString()));
+    w.ui.named<QLineEdit>("edtOutputdir")->setText(Media(w, QString()));
     const QString second = AddInput(w, QStringLiteral("clip_1.avi"));
     const QString third = AddInput(w, QStringLiteral("sub/clip.avi"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
 
     QCOMPARE(ReadBytes(first), QByteArray("clip.avi"));
@@ -429,13 +429,13 @@ void TestFaultsEncoder::oddNamesReachEncoderWhole()
         inputs << Media(w, name);
         QVERIFY(WriteBytes(inputs.last(), name.toUtf8()));
     }
-    w.ui.cmbProfile->clear();
-    w.ui.cmbProfile->addItem(QStringLiteral("Plain"));
+    w.ui.named<QComboBox>("cmbProfile")->clear();
+    w.ui.named<QComboBox>("cmbProfile")->addItem(QStringLiteral("Plain"));
     QVERIFY(w.chooseProfile(QStringLiteral("Plain")));
     QVERIFY(w.addFiles(inputs));
     QCOMPARE(w.rows(), names.size());
     QCOMPARE(w.text(0, 1), QStringLiteral("00:00:07.00"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
 
     const QList<QStringList> runs = w.argsEncoderRuns();
@@ -479,15 +479,15 @@ void TestFaultsEncoder::shellSyntaxInProfileStaysText()
                 "Value=`touch pwned`\r\n"
                 "[Pipe]\r\nSort=3\r\nList=0\r\ncmd=| touch pwned &&\r\nCaption=$HOME>pwned\r\n"
                 "[Quoted]\r\nSort=3\r\nList=0\r\ncmd=-metadata\r\nCaption=\"title=a b\"; touch pwned\r\n");
-    w.ui.cmbProfile->clear();
-    w.ui.cmbProfile->addItem(QStringLiteral("Shell"));
+    w.ui.named<QComboBox>("cmbProfile")->clear();
+    w.ui.named<QComboBox>("cmbProfile")->addItem(QStringLiteral("Shell"));
     QVERIFY(w.chooseProfile(QStringLiteral("Shell")));
     QVERIFY(w.desktop.messages.isEmpty());
     const QString input = AddInput(w, QStringLiteral("clip.avi"));
 
     // Once through the recording encoder, once through the real adapter,
     // which fails on an input that is no video but must start no shell.
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     // The probe the batch ran first reported one picture, which is mapped.
     QCOMPARE(Conversions(w.argsEncoderRuns()).size(), 1);
@@ -516,7 +516,7 @@ void TestFaultsEncoder::shellSyntaxInProfileStaysText()
                                                                w.outputFolder() + QStringLiteral("clip.avi")}));
     QVERIFY(QFile::remove(w.dir.encoderPath()));
     QVERIFY(QFile::rename(realEncoder, w.dir.encoderPath()));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), BatchTimeoutMs);
     QCOMPARE(w.status(0), QStringLiteral("Failed"));
 
@@ -533,7 +533,7 @@ void TestFaultsEncoder::longBatchLeaksNothing()
     // One task first, so that whatever the first run sets up for good is
     // not counted as a leak.
     AddInput(w, QStringLiteral("warm-up.avi"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(w.isIdle());
     w.form->tasks().clear();
     const int descriptors = OpenDescriptors();
@@ -541,7 +541,7 @@ void TestFaultsEncoder::longBatchLeaksNothing()
 
     for (int i = 0; i < 200; ++i)
         AddInput(w, QStringLiteral("task %1.avi").arg(i, 3, 10, QLatin1Char('0')));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), 60000);
     QCOMPARE(w.status(199), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messageTexts().last(), QStringLiteral("The coversion is completed successfully."));

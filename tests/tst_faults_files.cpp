@@ -102,7 +102,8 @@ QByteArray ReadBytes(const QString& path)
 
 int GridRows(const WindowFixture& w)
 {
-    return w.ui.vleVideo->RowCount() + w.ui.vleAudio->RowCount() + w.ui.vleAdvanced->RowCount();
+    return w.ui.named<ValueListEditor>("vleVideo")->RowCount() + w.ui.named<ValueListEditor>("vleAudio")->RowCount() +
+           w.ui.named<ValueListEditor>("vleAdvanced")->RowCount();
 }
 
 // Queues the input through Add File and converts it; the option arguments
@@ -112,10 +113,10 @@ int GridRows(const WindowFixture& w)
 QStringList Convert(WindowFixture& w)
 {
     QFile::remove(w.dir.path() + QStringLiteral("runs"));
-    w.ui.edtOutputdir->setText(w.outputFolder());
+    w.ui.named<QLineEdit>("edtOutputdir")->setText(w.outputFolder());
     if (w.rows() == 0 && (!w.addFiles({w.dir.path() + QStringLiteral("clip.avi")}) || w.rows() == 0))
         return {QStringLiteral("<not added>")};
-    if (!w.trigger(w.ui.tbtnStart))
+    if (!w.trigger(w.ui.named<QAction>("actStart")))
         return {QStringLiteral("<Start is off>")};
     if (!QTest::qWaitFor([&w] { return !w.form->driver().IsBusy(); }, 20000))
         return {QStringLiteral("<still busy>")};
@@ -193,7 +194,7 @@ void TestFaultsFiles::garbagePreferences()
     if (outputPath == QStringLiteral("PROGRAM"))
         outputPath = w.dir.path();
     if (!outputPath.isNull())
-        QCOMPARE(w.ui.edtOutputdir->text(), outputPath);
+        QCOMPARE(w.ui.named<QLineEdit>("edtOutputdir")->text(), outputPath);
     QCOMPARE(w.form->settingForm()->rdbOverWrite->isChecked(), overwrite);
     QVERIFY(!w.form->settingForm()->chkExit->isChecked());
     QVERIFY(!w.form->settingForm()->chkTurnoff->isChecked());
@@ -210,8 +211,10 @@ void TestFaultsFiles::garbagePreferences()
     QCOMPARE(Entries(w.dir.path()), before);
     const TNewInifile back(w.dir.preferencesFile());
     const QString main = QStringLiteral("Main");
-    QCOMPARE(back.ReadString(main, QStringLiteral("Output Path"), QStringLiteral("?")), w.ui.edtOutputdir->text());
-    QCOMPARE(back.ReadInteger(main, QStringLiteral("Profile"), -9), w.ui.cmbProfile->currentIndex());
+    QCOMPARE(back.ReadString(main, QStringLiteral("Output Path"), QStringLiteral("?")),
+             w.ui.named<QLineEdit>("edtOutputdir")->text());
+    QCOMPARE(back.ReadInteger(main, QStringLiteral("Profile"), -9),
+             w.ui.named<QComboBox>("cmbProfile")->currentIndex());
     QCOMPARE(back.ReadBool(main, QStringLiteral("Overwrite"), !overwrite), overwrite);
     QCOMPARE(back.ReadBool(main, QStringLiteral("Auto Exit"), true), false);
 }
@@ -277,7 +280,7 @@ void TestFaultsFiles::garbageProfiles()
 
     // The settings dialog loads the same profile and writes its values back.
     w.desktop.messages.clear();
-    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->currentIndex());
+    w.form->settingForm()->SelectProfile(w.ui.named<QComboBox>("cmbProfile")->currentIndex());
     w.form->settingForm()->btnOKClick();
     QCOMPARE(w.desktop.messages.size(), warned ? 2 : 0);
     QCOMPARE(Entries(w.dir.profileFolder()), QStringList{QStringLiteral("Bad.apf")});
@@ -313,8 +316,8 @@ void TestFaultsFiles::preferencesThatCannotBeWritten()
     } else {
         QCOMPARE(w.desktop.messageTexts(), QStringList());
     }
-    QCOMPARE(w.ui.edtOutputdir->text(), w.dir.path());
-    QCOMPARE(w.ui.cmbProfile->currentText(), QStringLiteral("Plain"));
+    QCOMPARE(w.ui.named<QLineEdit>("edtOutputdir")->text(), w.dir.path());
+    QCOMPARE(w.ui.named<QComboBox>("cmbProfile")->currentText(), QStringLiteral("Plain"));
     QCOMPARE(GridRows(w), 2);
     w.desktop.messages.clear();
     const QStringList before = Entries(w.dir.path());
@@ -347,7 +350,7 @@ void TestFaultsFiles::fullDiskKeepsPreferences()
     w.open();
     const QByteArray original = w.dir.read(QStringLiteral("Preferences.ini"));
     const QStringList before = Entries(w.dir.path());
-    w.ui.edtOutputdir->setText(w.outputFolder());
+    w.ui.named<QLineEdit>("edtOutputdir")->setText(w.outputFolder());
 
     {
         FileSizeCap cap(64);
@@ -369,7 +372,7 @@ void TestFaultsFiles::fullDiskKeepsProfile()
     w.dir.write(QStringLiteral("Profiles/Plain.apf"), profile);
     w.dir.write(QStringLiteral("Profiles/Other.apf"), PlainProfile());
     w.open();
-    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->findText(QStringLiteral("Plain")));
+    w.form->settingForm()->SelectProfile(w.ui.named<QComboBox>("cmbProfile")->findText(QStringLiteral("Plain")));
     w.form->settingForm()->vleVideo->SetValues(QStringLiteral("Bit Rate"), QStringLiteral("1200k"));
     const QByteArray otherBefore = w.dir.read(QStringLiteral("Profiles/Other.apf"));
     w.desktop.messages.clear();
@@ -404,7 +407,7 @@ void TestFaultsFiles::profileFolderIsAFile()
     QVERIFY(QDir(w.dir.profileFolder()).removeRecursively());
     w.dir.write(QStringLiteral("Profiles"), "not a folder\n");
     w.open();
-    QCOMPARE(w.ui.cmbProfile->count(), 0);
+    QCOMPARE(w.ui.named<QComboBox>("cmbProfile")->count(), 0);
     // Without a profile the encoder converts with its own defaults.
     QCOMPARE(Convert(w), QStringList());
     QVERIFY(w.form->close());
@@ -445,7 +448,7 @@ void TestFaultsFiles::profilesOutOfTheOrdinary()
         }
         QCOMPARE(Convert(w), PlainOptions());
     }
-    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->currentIndex());
+    w.form->settingForm()->SelectProfile(w.ui.named<QComboBox>("cmbProfile")->currentIndex());
     QCOMPARE(w.form->settingForm()->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     QCOMPARE(w.dir.read(QStringLiteral("Profiles/") + fileName), profile);
@@ -466,13 +469,13 @@ void TestFaultsFiles::unreadableProfileIsReported()
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Profile"));
 
-    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->currentIndex());
+    w.form->settingForm()->SelectProfile(w.ui.named<QComboBox>("cmbProfile")->currentIndex());
     QCOMPARE(w.desktop.messages.size(), 2);
     QCOMPARE(w.desktop.messages[1].caption, QStringLiteral("Profile"));
     QCOMPARE(w.desktop.messages[1].text, w.desktop.messages[0].text);
 
     // The settings dialog is still there to choose another profile with.
-    w.form->settingForm()->SelectProfile(w.ui.cmbProfile->findText(QStringLiteral("Plain")));
+    w.form->settingForm()->SelectProfile(w.ui.named<QComboBox>("cmbProfile")->findText(QStringLiteral("Plain")));
     QCOMPARE(w.form->settingForm()->vleVideo->Values(QStringLiteral("Bit Rate")), QStringLiteral("800k"));
     QCOMPARE(w.desktop.messages.size(), 2);
 }
@@ -522,7 +525,7 @@ void TestFaultsFiles::endlessSettingsFiles()
         QCOMPARE(w.desktop.messages[0].text, QStringLiteral("\"%1\" could not be read: %2\nThe default preferences are "
                                                             "used.")
                                                  .arg(path, reason));
-        QCOMPARE(w.ui.edtOutputdir->text(), w.dir.path());
+        QCOMPARE(w.ui.named<QLineEdit>("edtOutputdir")->text(), w.dir.path());
     } else {
         w.desktop.messages.clear();
         QVERIFY(w.chooseProfile(QStringLiteral("Zero")));

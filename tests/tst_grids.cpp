@@ -3,7 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/GroupHeader.h"
 #include "gui/widgets/ValueListEditor.h"
@@ -71,18 +71,18 @@ void TestGrids::initialRowsBeforeAnyProfile()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
-    QCOMPARE(rowKeys(ui.vleVideo),
+    const WindowLookup ui(form);
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleVideo")),
              (QStringList{"Video Codec", "Video Size", "Bit Rate", "Frame Rate", "Aspect", "Disable Video"}));
-    QCOMPARE(rowKeys(ui.vleAudio),
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleAudio")),
              (QStringList{"Audio Codec", "Audio Bitrate", "Sample Rate", "Channels", "Volumn", "Disable Audio"}));
-    QCOMPARE(rowKeys(ui.vleAdvanced), (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
-    QCOMPARE(ui.vleVideo->height(), 108);
-    QCOMPARE(ui.vleAudio->height(), 108);
-    QCOMPARE(ui.vleAdvanced->height(), 36);
-    QCOMPARE(rowKeys(ui.vleOutput), (QStringList{"New Filename", "Start Time", "End Time"}));
-    QCOMPARE(ui.vleVideo->Values(QStringLiteral("video size")), QString());
-    QCOMPARE(ui.vleVideo->Values(QStringLiteral("No Such Row")), QString());
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleAdvanced")), (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->height(), 108);
+    QCOMPARE(ui.named<ValueListEditor>("vleAudio")->height(), 108);
+    QCOMPARE(ui.named<ValueListEditor>("vleAdvanced")->height(), 36);
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleOutput")), (QStringList{"New Filename", "Start Time", "End Time"}));
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->Values(QStringLiteral("video size")), QString());
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->Values(QStringLiteral("No Such Row")), QString());
 }
 
 void TestGrids::loadFillsTheThreeKinds()
@@ -94,12 +94,12 @@ void TestGrids::loadFillsTheThreeKinds()
                                                                        QStringLiteral("Fixed|2|fixed|Locked|v|"),
                                                                        QStringLiteral("Free|3|free|typed here|v|")}));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.profileExt(), QStringLiteral(".mp4"));
 
-    ValueListEditor* video = ui.vleVideo;
+    ValueListEditor* video = ui.named<ValueListEditor>("vleVideo");
     QCOMPARE(rowKeys(video), (QStringList{"Codec", "Short"}));
     QCOMPARE(video->Values(QStringLiteral("codec")), QStringLiteral("C"));
     QCOMPARE(video->PickList(0), (QStringList{"A", "B", "C"}));
@@ -109,12 +109,12 @@ void TestGrids::loadFillsTheThreeKinds()
     QCOMPARE(video->PickList(1), (QStringList{"A", "B"}));
     QCOMPARE(video->Value(1), QStringLiteral("A"));
 
-    QCOMPARE(ui.vleAudio->Values(QStringLiteral("Fixed")), QStringLiteral("Locked"));
-    QVERIFY(ui.vleAudio->IsFixedRow(0));
-    QVERIFY(!(ui.vleAudio->item(0, 1)->flags() & Qt::ItemIsEditable));
-    QCOMPARE(ui.vleAdvanced->Values(QStringLiteral("Free")), QStringLiteral("typed here"));
-    QVERIFY(!ui.vleAdvanced->IsReadOnly(0));
-    QVERIFY(ui.vleAdvanced->item(0, 1)->flags() & Qt::ItemIsEditable);
+    QCOMPARE(ui.named<ValueListEditor>("vleAudio")->Values(QStringLiteral("Fixed")), QStringLiteral("Locked"));
+    QVERIFY(ui.named<ValueListEditor>("vleAudio")->IsFixedRow(0));
+    QVERIFY(!(ui.named<ValueListEditor>("vleAudio")->item(0, 1)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(ui.named<ValueListEditor>("vleAdvanced")->Values(QStringLiteral("Free")), QStringLiteral("typed here"));
+    QVERIFY(!ui.named<ValueListEditor>("vleAdvanced")->IsReadOnly(0));
+    QVERIFY(ui.named<ValueListEditor>("vleAdvanced")->item(0, 1)->flags() & Qt::ItemIsEditable);
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -150,14 +150,17 @@ void TestGrids::placementAndHeights()
     ProgramDir dir;
     dir.writeProfile(QStringLiteral("P"), profileLines(QStringLiteral("mkv"), parameters));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.profileExt(), QStringLiteral(".mkv"));
-    QCOMPARE(rowKeys(ui.vleVideo), video);
-    QCOMPARE(rowKeys(ui.vleAudio), audio);
-    QCOMPARE(rowKeys(ui.vleAdvanced), advanced);
-    QCOMPARE((QList<int>{ui.vleVideo->height(), ui.vleAudio->height(), ui.vleAdvanced->height()}), heights);
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleVideo")), video);
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleAudio")), audio);
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleAdvanced")), advanced);
+    QCOMPARE(
+        (QList<int>{ui.named<ValueListEditor>("vleVideo")->height(), ui.named<ValueListEditor>("vleAudio")->height(),
+                    ui.named<ValueListEditor>("vleAdvanced")->height()}),
+        heights);
 }
 
 void TestGrids::collapseAndExpand()
@@ -167,35 +170,37 @@ void TestGrids::collapseAndExpand()
     dir.writeProfile(QStringLiteral("P"),
                      profileLines(QString(), {"V1|1|free|x|x|", "V2|1|free|x|x|", "V3|1|free|x|x|", "V4|1|free|x|x|"}));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(ui.vleVideo->height(), 72);
-    const int audioTop = ui.panAudio->y();
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->height(), 72);
+    QWidget* column = ui.named<QWidget>("ScrollBox1Contents");
+    const auto top = [column](QWidget* widget) { return widget->mapTo(column, QPoint()).y(); };
+    const int audioTop = top(ui.named<GroupHeader>("panAudio"));
 
-    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
-    QCOMPARE(ui.vleVideo->height(), 1);
-    QCOMPARE(ui.btnVideo->text(), QStringLiteral("+"));
-    QTRY_COMPARE(ui.panAudio->y(), audioTop - 71);
-    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
-    QCOMPARE(ui.vleVideo->height(), 73);
-    QCOMPARE(ui.btnVideo->text(), QStringLiteral("-"));
+    QTest::mouseClick(ui.named<QPushButton>("btnVideo"), Qt::LeftButton);
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->height(), 1);
+    QCOMPARE(ui.named<QPushButton>("btnVideo")->text(), QStringLiteral("+"));
+    QTRY_COMPARE(top(ui.named<GroupHeader>("panAudio")), audioTop - 71);
+    QTest::mouseClick(ui.named<QPushButton>("btnVideo"), Qt::LeftButton);
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->height(), 73);
+    QCOMPARE(ui.named<QPushButton>("btnVideo")->text(), QStringLiteral("-"));
 
     // A reload while collapsed shows 18 x rows and keeps the "+" caption.
-    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
+    QTest::mouseClick(ui.named<QPushButton>("btnVideo"), Qt::LeftButton);
     form.cmbProfileChange();
-    QCOMPARE(ui.vleVideo->height(), 72);
-    QCOMPARE(ui.btnVideo->text(), QStringLiteral("+"));
-    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
-    QCOMPARE(ui.vleVideo->height(), 73);
-    QCOMPARE(ui.btnVideo->text(), QStringLiteral("-"));
-    QTest::mouseClick(ui.btnVideo, Qt::LeftButton);
-    QCOMPARE(ui.vleVideo->height(), 1);
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->height(), 72);
+    QCOMPARE(ui.named<QPushButton>("btnVideo")->text(), QStringLiteral("+"));
+    QTest::mouseClick(ui.named<QPushButton>("btnVideo"), Qt::LeftButton);
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->height(), 73);
+    QCOMPARE(ui.named<QPushButton>("btnVideo")->text(), QStringLiteral("-"));
+    QTest::mouseClick(ui.named<QPushButton>("btnVideo"), Qt::LeftButton);
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->height(), 1);
 
     // The group bar's double click toggles like its button.
-    QTest::mouseDClick(ui.panAudio, Qt::LeftButton);
-    QCOMPARE(ui.btnAudio->text(), QStringLiteral("+"));
-    QCOMPARE(ui.vleAudio->height(), 1);
+    QTest::mouseDClick(ui.named<GroupHeader>("panAudio"), Qt::LeftButton);
+    QCOMPARE(ui.named<QPushButton>("btnAudio")->text(), QStringLiteral("+"));
+    QCOMPARE(ui.named<ValueListEditor>("vleAudio")->height(), 1);
 }
 
 void TestGrids::indexOutsideTheListStopsTheLoad()
@@ -209,15 +214,15 @@ void TestGrids::indexOutsideTheListStopsTheLoad()
     const QString path = dir.write(QStringLiteral("Profiles/Broken.apf"), bytes);
 
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(desktop.messages[0].text.contains(QStringLiteral("Broken.apf")));
     QVERIFY(desktop.messages[0].text.contains(QStringLiteral("\"Bad\"")));
-    QCOMPARE(rowKeys(ui.vleVideo), QStringList{"Good"});
-    QCOMPARE(rowKeys(ui.vleAudio), QStringList{"Bad"});
-    QCOMPARE(rowKeys(ui.vleAdvanced), QStringList{});
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleVideo")), QStringList{"Good"});
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleAudio")), QStringList{"Bad"});
+    QCOMPARE(rowKeys(ui.named<ValueListEditor>("vleAdvanced")), QStringList{});
     QCOMPARE(form.profileExt(), QStringLiteral(".avi"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -252,10 +257,10 @@ void TestGrids::paintingMarksOnlyTheNameCell()
     ProgramDir dir;
     dir.writeProfile(QStringLiteral("P"), profileLines(QString(), {"Fixed|1|fixed|Locked|v|", "Free|1|free|Open|v|"}));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    ValueListEditor* grid = ui.vleVideo;
+    ValueListEditor* grid = ui.named<ValueListEditor>("vleVideo");
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setCurrentCell(0, 1);
     grid->setFocus();
@@ -278,7 +283,7 @@ void TestGrids::paintingMarksOnlyTheNameCell()
     QVERIFY(!pixelsOf(image, freeValue).contains(QColor(192, 192, 192).rgb() & 0xFFFFFF));
 
     // Pressing another grid takes the focus: the blue mark disappears.
-    QTest::mouseClick(ui.vleAudio->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(ui.named<ValueListEditor>("vleAudio")->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(!grid->hasFocus());
     image = grid->viewport()->grab().toImage();
     QVERIFY(!pixelsOf(image, nameCell).contains(QColor(49, 106, 197).rgb() & 0xFFFFFF));

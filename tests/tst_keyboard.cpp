@@ -17,6 +17,7 @@
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
+#include "gui/window/TaskEditing.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -115,7 +116,7 @@ private slots:
     void gridLetsGo();
     void ctrlArrowsMoveTasks_data();
     void ctrlArrowsMoveTasks();
-    void ctrlArrowsWaitForTheBatch();
+    void ctrlArrowsLeaveTheRunningTask();
 };
 
 void TestKeyboard::initTestCase()
@@ -175,10 +176,10 @@ void TestKeyboard::undoBringsBackRemovedRows_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QString>("undo"); // the Ctrl+Z key or the pop-up menu's item
-    QTest::addRow("Clear, Ctrl+Z") << "tbtnClear" << QList<int>{1} << "key";
-    QTest::addRow("Backspace, menu") << "Backspace" << QList<int>{} << "mnuUndo";
-    QTest::addRow("Remove two, Ctrl+Z") << "tbtnRemove" << QList<int>{1, 3} << "key";
-    QTest::addRow("Delete first and last, menu") << "Delete" << QList<int>{0, 3} << "mnuUndo";
+    QTest::addRow("Clear, Ctrl+Z") << "actClear" << QList<int>{1} << "key";
+    QTest::addRow("Backspace, menu") << "Backspace" << QList<int>{} << "actUndo";
+    QTest::addRow("Remove two, Ctrl+Z") << "actRemove" << QList<int>{1, 3} << "key";
+    QTest::addRow("Delete first and last, menu") << "Delete" << QList<int>{0, 3} << "actUndo";
 }
 
 void TestKeyboard::undoBringsBackRemovedRows()
@@ -211,7 +212,7 @@ void TestKeyboard::undoBringsBackRemovedRows()
         QTest::keyClick(list, Qt::Key_Delete);
     else
         QVERIFY(w.trigger(child<QAction>(w, qPrintable(command))));
-    QCOMPARE(tasks.count(), 4 - (command.startsWith(QStringLiteral("tbtnRemove")) || command == QStringLiteral("Delete")
+    QCOMPARE(tasks.count(), 4 - (command.startsWith(QStringLiteral("actRemove")) || command == QStringLiteral("Delete")
                                      ? selected.size()
                                      : 4));
 
@@ -219,9 +220,9 @@ void TestKeyboard::undoBringsBackRemovedRows()
         QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
     } else {
         auto* menu = child<QMenu>(w, "ppmTask");
-        w.form->ppmTaskPopup(QPoint(5, 5));
+        w.form->editing().PopupMenu(QPoint(5, 5));
         QVERIFY(menu->isVisible());
-        QAction* item = child<QAction>(w, "mnuUndo");
+        QAction* item = child<QAction>(w, "actUndo");
         QCOMPARE(item->text(), QStringLiteral("Undo"));
         menu->hide();
         QVERIFY(w.trigger(item));
@@ -231,7 +232,7 @@ void TestKeyboard::undoBringsBackRemovedRows()
     QCOMPARE(w.captions().size(), 4);
     QCOMPARE(w.status(3), QStringLiteral("Failed"));
     QCOMPARE(w.statusTip(3), failedTip);
-    QVERIFY(child<QAction>(w, "tbtnStart")->isEnabled());
+    QVERIFY(child<QAction>(w, "actStart")->isEnabled());
     // Once only: the rows are back, and a second Undo has nothing to bring.
     QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(snapshot(tasks), before);
@@ -246,15 +247,15 @@ void TestKeyboard::undoWaitsForTheBatch()
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"));
     w.addTask(w.dir.path() + QStringLiteral("gone.avi"));
     SelectRow(taskList(w), 1, true);
-    QVERIFY(w.trigger(child<QAction>(w, "tbtnRemove")));
-    QVERIFY(w.trigger(child<QAction>(w, "tbtnStart")));
+    QVERIFY(w.trigger(child<QAction>(w, "actRemove")));
+    QVERIFY(w.trigger(child<QAction>(w, "actStart")));
     QTRY_VERIFY(!w.batchEncoderRuns().isEmpty());
 
     // A task may not join a running batch, not even by Undo.
     QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.rows(), 1);
 
-    QVERIFY(w.trigger(child<QAction>(w, "tbtnStop")));
+    QVERIFY(w.trigger(child<QAction>(w, "actStop")));
     QTRY_VERIFY(w.isIdle());
     QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.captions(),
@@ -268,7 +269,7 @@ void TestKeyboard::gridKeepsItsTaskThroughUndo()
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     QTreeView* list = taskList(w);
     SelectRow(list, 0, true);
-    QVERIFY(w.trigger(child<QAction>(w, "tbtnRemove")));
+    QVERIFY(w.trigger(child<QAction>(w, "actRemove")));
     clickRow(list, 1); // C, below the row where A was
     auto* grid = child<ValueListEditor>(w, "vleOutput");
     QCOMPARE(grid->Values(kNewFilename), QStringLiteral("C.mp4"));
@@ -322,13 +323,13 @@ void TestKeyboard::escapeClosesViewersOnly()
 
     QDialog* shown = nullptr;
     if (dialog == QStringLiteral("TAboutForm")) {
-        QVERIFY(w.trigger(child<QAction>(w, "tbtnAbout")));
+        QVERIFY(w.trigger(child<QAction>(w, "actAbout")));
         shown = w.form->aboutForm();
     } else if (dialog == QStringLiteral("TLogForm")) {
-        QVERIFY(w.trigger(child<QAction>(w, "mnuShowLog")));
+        QVERIFY(w.trigger(child<QAction>(w, "actShowLog")));
         shown = w.form->logForm();
     } else if (dialog == QStringLiteral("TSettingForm")) {
-        QVERIFY(w.trigger(child<QAction>(w, "tbtnSetting")));
+        QVERIFY(w.trigger(child<QAction>(w, "actSettings")));
         shown = w.form->settingForm();
     } else {
         w.form->sizeForm()->show();
@@ -386,6 +387,8 @@ void TestKeyboard::buttonsHaveNames()
 {
     WindowFixture w;
     w.open();
+    // Clear can be pressed while the list holds a task.
+    w.addTask(w.dir.path() + QStringLiteral("a.avi"));
     const QList<QPair<const char*, QString>> names{
         {"imgStart", QStringLiteral("Start")}, {"imgStop", QStringLiteral("Stop")},
         {"imgPause", QStringLiteral("Pause")}, {"imgResume", QStringLiteral("Resume")},
@@ -612,7 +615,7 @@ void TestKeyboard::ctrlArrowsMoveTasks()
     QCOMPARE(list->selectionModel()->selectedRows().size(), selected.size());
 }
 
-void TestKeyboard::ctrlArrowsWaitForTheBatch()
+void TestKeyboard::ctrlArrowsLeaveTheRunningTask()
 {
     WindowFixture w;
     QVERIFY(w.installBatchEncoder());
@@ -621,20 +624,24 @@ void TestKeyboard::ctrlArrowsWaitForTheBatch()
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"));
     w.addTask(w.dir.path() + QStringLiteral("second.avi"));
     SelectRow(taskList(w), 0, true);
-    QVERIFY(w.trigger(child<QAction>(w, "tbtnStart")));
+    QVERIFY(w.trigger(child<QAction>(w, "actStart")));
     QTRY_VERIFY(!w.batchEncoderRuns().isEmpty());
 
-    // The Move buttons are shut while the batch runs, and so are their keys.
-    QVERIFY(!child<QAction>(w, "tbtnDown")->isEnabled());
+    // The running task stays where it is; the waiting one moves past it.
+    QVERIFY(child<QAction>(w, "actMoveDown")->isEnabled());
     QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("slow"));
-
-    QVERIFY(w.trigger(child<QAction>(w, "tbtnStop")));
-    QTRY_VERIFY(w.isIdle());
-    QVERIFY(child<QAction>(w, "tbtnDown")->isEnabled());
-    SelectRow(taskList(w), 0, true);
-    QTest::keyClick(w.form.get(), Qt::Key_Down, Qt::ControlModifier);
+    SelectRow(taskList(w), 0, false);
+    SelectRow(taskList(w), 1, true);
+    QTest::keyClick(w.form.get(), Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(QFileInfo(w.captions().value(0)).baseName(), QStringLiteral("second"));
+    QCOMPARE(w.status(1), QStringLiteral("Converting"));
+
+    QVERIFY(w.trigger(child<QAction>(w, "actStop")));
+    QTRY_VERIFY(w.isIdle());
+    QVERIFY(child<QAction>(w, "actMoveDown")->isEnabled());
+    QCOMPARE(w.status(1), QStringLiteral("Stop"));
+    QCOMPARE(w.status(0), QStringLiteral("OK"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -69,7 +69,7 @@ void OpenForRealBatch(WindowFixture& w)
     w.open();
     QVERIFY(w.chooseProfile(QStringLiteral("Clip")));
     QVERIFY(QDir().mkpath(w.outputFolder()));
-    w.ui.edtOutputdir->setText(w.outputFolder());
+    w.ui.named<QLineEdit>("edtOutputdir")->setText(w.outputFolder());
 }
 
 // Selects only this row and makes it current, as a click does; the output
@@ -165,10 +165,10 @@ void TestLibraryWindow::otherContainersOffAsBefore()
     // Drops and Add Dir pass the other containers over...
     DropPaths(w.form->addQueue(), {media + QStringLiteral("b.mkv")});
     w.desktop.nextFolders << media;
-    QVERIFY(w.trigger(w.ui.tbtnAddDir));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actAddDir")));
     QTRY_COMPARE(w.captions(), QStringList{media + QStringLiteral("a.avi")});
     // ...and the open dialog's filter is the one it always was, to the byte.
-    QVERIFY(w.trigger(w.ui.tbtnAddFile));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actAddFile")));
     QCOMPARE(
         w.form->openDialogFilter(),
         QStringLiteral("All Support Files(*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;)|*.avi;*.mpg;*.mpeg;"
@@ -189,7 +189,7 @@ void TestLibraryWindow::otherContainersOnAddedAndConverted()
                                                           QStringLiteral("-deadline"), QStringLiteral("realtime")}));
     w.form->settingForm()->chkOtherTypes->setChecked(true);
 
-    QVERIFY(w.trigger(w.ui.tbtnAddFile));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actAddFile")));
     QVERIFY(w.desktop.openFilters.last().endsWith(
         QStringLiteral(";;Other Video Files (*.mkv *.webm *.m4v *.ts *.m2ts *.mts *.flv *.3gp *.ogv *.mxf);;"
                        "All Files (*.*)")));
@@ -199,7 +199,7 @@ void TestLibraryWindow::otherContainersOnAddedAndConverted()
     QCOMPARE(w.text(0, 1), QStringLiteral("00:00:01.00"));
     QCOMPARE(w.text(1, 2).trimmed(), QStringLiteral("160x120"));
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), ConversionTimeoutMs);
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
@@ -221,7 +221,7 @@ void TestLibraryWindow::treeAddedInOrderAndConvertedIntoTheSameTree()
     w.form->settingForm()->chkKeepTree->setChecked(true);
 
     w.desktop.nextFolders << root;
-    QVERIFY(w.trigger(w.ui.tbtnAddDir));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actAddDir")));
     QTRY_COMPARE(w.rows(), 3);
     QCOMPARE(w.captions(), (QStringList{root + QStringLiteral("top.avi"), root + QStringLiteral("l1/top.avi"),
                                         root + QStringLiteral("l1/l2/deep.avi")}));
@@ -231,23 +231,23 @@ void TestLibraryWindow::treeAddedInOrderAndConvertedIntoTheSameTree()
     QCOMPARE(w.rows(), 3);
 
     // The Output group names the subfolder, read-only, only where there is one.
-    ValueListEditor* grid = w.ui.vleOutput;
+    ValueListEditor* grid = w.ui.named<ValueListEditor>("vleOutput");
     const int rowsWithout = grid->RowCount();
     // The subfolder is the task's own data in the model.
     QCOMPARE(w.form->tasks().index(2, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(),
              QStringLiteral("l1/l2"));
     QCOMPARE(w.form->tasks().index(0, 0).data(TaskQueue::FieldRoleOf(TaskSubfolderField)).toString(), QString());
-    ChooseRow(w.ui.ltvTask, 2);
+    ChooseRow(w.ui.named<QTreeView>("ltvTask"), 2);
     const int subfolderRow = grid->FindRow(QStringLiteral("Subfolder"));
     QVERIFY(subfolderRow >= 0);
     QCOMPARE(grid->Value(subfolderRow), QStringLiteral("l1/l2"));
     QVERIFY(grid->IsReadOnly(subfolderRow));
     QCOMPARE(grid->Values(QStringLiteral("New Filename")), QStringLiteral("deep.avi"));
-    ChooseRow(w.ui.ltvTask, 0);
+    ChooseRow(w.ui.named<QTreeView>("ltvTask"), 0);
     QCOMPARE(grid->FindRow(QStringLiteral("Subfolder")), -1);
     QCOMPARE(grid->RowCount(), rowsWithout);
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), ConversionTimeoutMs);
     QCOMPARE(TreeOf(w.outputFolder()),
              (QStringList{QStringLiteral("l1/l2/deep.avi"), QStringLiteral("l1/top.avi"), QStringLiteral("top.avi")}));

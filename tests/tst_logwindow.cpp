@@ -10,6 +10,7 @@
 #include "gui/dialogs/TLogForm.h"
 #include "gui/widgets/TaskListBinding.h"
 #include "gui/window/TMainForm.h"
+#include "gui/window/TaskEditing.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,19 +37,19 @@ const QString FailureHint =
 // over it; the menu is closed again, having set its items' state.
 void PopUpMenuOn(WindowFixture& w, int row)
 {
-    QTreeView* list = w.ui.ltvTask;
+    QTreeView* list = w.ui.named<QTreeView>("ltvTask");
     list->clearSelection();
     if (row >= 0) {
         MakeRowCurrent(list, row);
         SelectRow(list, row, true);
     }
-    w.form->ppmTaskPopup(QPoint(10, 10));
-    w.ui.ppmTask->close();
+    w.form->editing().PopupMenu(QPoint(10, 10));
+    w.ui.named<QMenu>("ppmTask")->close();
 }
 
 bool IsRed(const WindowFixture& w, int row)
 {
-    return CellForeground(w.ui.ltvTask, row, 3) == FailedStatusColour;
+    return CellForeground(w.ui.named<QTreeView>("ltvTask"), row, 3) == FailedStatusColour;
 }
 
 } // namespace
@@ -74,7 +75,7 @@ void TestLogWindow::failedTaskShowsWhy()
                         QStringLiteral("Index=0")});
     w.open();
     QVERIFY(w.chooseProfile(QStringLiteral("Clip")));
-    w.ui.edtOutputdir->setText(w.outputFolder());
+    w.ui.named<QLineEdit>("edtOutputdir")->setText(w.outputFolder());
     const QString media = w.dir.path() + QStringLiteral("media/");
     QVERIFY(QDir().mkpath(media));
     QVERIFY(TestMedia::MakeClip(media + QStringLiteral("good.avi"), 1));
@@ -84,9 +85,9 @@ void TestLogWindow::failedTaskShowsWhy()
     bad.close();
     QVERIFY(w.addFiles({media + QStringLiteral("good.avi"), media + QStringLiteral("bad.avi")}));
     PopUpMenuOn(w, 1);
-    QVERIFY(!w.ui.mnuShowLog->isEnabled());
+    QVERIFY(!w.ui.named<QAction>("actShowLog")->isEnabled());
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), ConversionTimeoutMs);
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
     QCOMPARE(w.status(1), QStringLiteral("Failed"));
@@ -100,7 +101,7 @@ void TestLogWindow::failedTaskShowsWhy()
              QStringList{QStringLiteral("The coversion is completed, but 1 of 2 files failed.") + FailureHint});
 
     PopUpMenuOn(w, 1);
-    QVERIFY(w.trigger(w.ui.mnuShowLog));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actShowLog")));
     TLogForm* log = w.form->logForm();
     QVERIFY(log->isVisible());
     QVERIFY(!w.form->isEnabled());
@@ -163,7 +164,7 @@ void TestLogWindow::failedTaskShowsWhy()
 
     // The task that converted has its log too.
     PopUpMenuOn(w, 0);
-    QVERIFY(w.trigger(w.ui.mnuShowLog));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actShowLog")));
     QCOMPARE(log->windowTitle(), QStringLiteral("Encoder Log - good.avi"));
     QVERIFY(log->memLog->toPlainText().contains(QStringLiteral("Output #0, avi, to '")));
     QVERIFY(w.click(log->btnClose));
@@ -178,17 +179,17 @@ void TestLogWindow::menuItemFollowsSelection()
     w.form->tasks().appendLog(1, "Conversion failed!\n");
 
     PopUpMenuOn(w, 0);
-    QVERIFY(!w.ui.mnuShowLog->isEnabled());
+    QVERIFY(!w.ui.named<QAction>("actShowLog")->isEnabled());
     PopUpMenuOn(w, 1);
-    QVERIFY(w.ui.mnuShowLog->isEnabled());
+    QVERIFY(w.ui.named<QAction>("actShowLog")->isEnabled());
     PopUpMenuOn(w, -1);
-    QVERIFY(!w.ui.mnuShowLog->isEnabled());
+    QVERIFY(!w.ui.named<QAction>("actShowLog")->isEnabled());
 
     // The log goes with its task when the task moves.
     PopUpMenuOn(w, 1);
-    QVERIFY(w.trigger(w.ui.tbtnUp));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actMoveUp")));
     PopUpMenuOn(w, 0);
-    QVERIFY(w.trigger(w.ui.mnuShowLog));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actShowLog")));
     QCOMPARE(w.form->logForm()->windowTitle(), QStringLiteral("Encoder Log - b.avi"));
     QCOMPARE(w.form->logForm()->memLog->toPlainText(), QStringLiteral("Conversion failed!\n"));
     QVERIFY(w.click(w.form->logForm()->btnClose));
@@ -206,7 +207,7 @@ void TestLogWindow::failedStatusInRed()
     QVERIFY(IsRed(w, 0));
     QVERIFY(!IsRed(w, 1));
     // Only the status: the other columns keep their colour.
-    QVERIFY(CellForeground(w.ui.ltvTask, 0, 0) != FailedStatusColour);
+    QVERIFY(CellForeground(w.ui.named<QTreeView>("ltvTask"), 0, 0) != FailedStatusColour);
     w.form->tasks().swap(0, 1);
     QVERIFY(!IsRed(w, 0));
     QVERIFY(IsRed(w, 1));

@@ -3,7 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "gui/dialogs/HelpViewer.h"
 #include "gui/dialogs/TAboutForm.h"
 #include "gui/dialogs/TSettingForm.h"
@@ -47,7 +47,7 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     dir.write(QStringLiteral("Profiles/Three.apf.bak"), "[Main]\r\n");
 
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -59,16 +59,16 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
     QCOMPARE(form.programDirectory(), dir.path());
     QCOMPARE(form.encoderPath(), dir.path() + QStringLiteral("wmaspi.dll"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Framewright Batch Video Converter V3.0"));
-    QCOMPARE(ui.labProgramName->text(), QStringLiteral("Batch Video Converter"));
-    QVERIFY(ui.panbg->isVisible());
-    QVERIFY(ui.panBottomCenter->isVisible());
-    QVERIFY(!ui.panBottomLeft->isVisible());
-    QVERIFY(ui.imgStart->isVisible());
+    QCOMPARE(ui.named<QLabel>("labProgramName")->text(), QStringLiteral("Batch Video Converter"));
+    QVERIFY(ui.named<QFrame>("panbg")->isVisible());
+    QVERIFY(ui.named<QFrame>("panBottomCenter")->isVisible());
+    QVERIFY(!ui.named<QFrame>("panBottomLeft")->isVisible());
+    QVERIFY(ui.named<PictureButton>("imgStart")->isVisible());
     QVERIFY(!form.findChild<QWidget*>(QStringLiteral("imgStop"))->isVisible());
 
     QStringList profiles;
-    for (int i = 0; i < ui.cmbProfile->count(); ++i)
-        profiles << ui.cmbProfile->itemText(i);
+    for (int i = 0; i < ui.named<QComboBox>("cmbProfile")->count(); ++i)
+        profiles << ui.named<QComboBox>("cmbProfile")->itemText(i);
     profiles.sort();
     QCOMPARE(profiles, (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 
@@ -83,18 +83,18 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
                              "SpeedButton2"})
         QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name)), name);
 
-    for (const char* name : {"tbtnUp", "tbtnDown", "tbtnRemove", "tbtnClear", "tbtnStart"})
+    for (const char* name : {"actMoveUp", "actMoveDown", "actRemove", "actClear", "actStart"})
         QVERIFY2(!form.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
-    for (const char* name : {"tbtnAddFile", "tbtnAddDir", "tbtnSetting", "tbtnAbout", "tbtnHelp"})
+    for (const char* name : {"actAddFile", "actAddDir", "actSettings", "actAbout", "actHelp"})
         QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
 
-    const QTreeView* list = ui.ltvTask;
+    const QTreeView* list = ui.named<QTreeView>("ltvTask");
     // Four columns shown; the fifth, the plan, is hidden until asked for.
     QCOMPARE(list->model()->columnCount(), 5);
     QVERIFY(list->isColumnHidden(4));
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Input File"));
     QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
-    QCOMPARE(ui.vleOutput->property("objectName").toString(), QStringLiteral("vleOutput"));
+    QCOMPARE(ui.named<ValueListEditor>("vleOutput")->property("objectName").toString(), QStringLiteral("vleOutput"));
 }
 
 void TestMainWindow::captionFollowsVersion_data()
@@ -127,12 +127,41 @@ void TestMainWindow::everyPartIsFoundByName()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
-    QCOMPARE(ui.missing, QStringList());
-    QCOMPARE(ui.cmbProfile->window(), &form);
-    QCOMPARE(ui.labProgramName->window(), &form);
-    QCOMPARE(ui.ScrollBox1->window(), &form);
-    QCOMPARE(ui.mnuUndo->parent(), ui.ppmTask);
+    const WindowLookup ui(form);
+    QStringList missing;
+    for (const char* name :
+         {"panTop",         "panMain",        "panLeft",     "panRight",       "Panel2",          "Panel3",
+          "ltvTask",        "panbg",          "imgWelcome",  "labProgramName", "imgLogo",         "panSmallToolbar",
+          "sbtnDelete",     "sbtnClear",      "sbtnUp",      "sbtnDown",       "SpeedButton1",    "SpeedButton2",
+          "panToolbar",     "sbtnAddFile",    "sbtnAddDir",  "sbtnOptions",    "panProfile",      "panPreview",
+          "VideoWindow1",   "TrackBar",       "sbtnPlay",    "sbtnPause",      "sbtnStop",        "imgPreviewTime",
+          "labPreviewTime", "labNotPlayable", "ScrollBox1",  "panOutput",      "btnOutput",       "vleOutput",
+          "panVideo",       "btnVideo",       "vleVideo",    "panAudio",       "btnAudio",        "vleAudio",
+          "panAdvanced",    "btnAdvanced",    "vleAdvanced", "panBottom",      "panBottomCenter", "cmbProfile",
+          "bbtnSetting",    "edtOutputdir",   "bbtnBrowser", "bbtnOpen",       "panBottomLeft",   "labConvertingFile",
+          "labElapsed",     "labRemaining",   "pgbCurrent",  "labCurProgress", "pgbTotal",        "labTotalProgress",
+          "panBottomRight", "Panel1",         "Image3",      "imgStart",       "imgStop",         "imgPause",
+          "imgResume",      "ppmTask",        "Toolbar1",    "tbtnAddFile",    "tbtnAddDir",      "tbtnUp",
+          "tbtnDown",       "tbtnRemove",     "tbtnClear",   "tbtnStart",      "tbtnStop",        "tbtnSetting",
+          "tbtnAbout",      "tbtnHelp"}) {
+        if (!ui.named<QWidget>(name))
+            missing << QLatin1StringView(name);
+    }
+    for (const char* name :
+         {"actAbout", "actAddDir", "actAddFile", "actClear", "actHelp", "actMoveDown", "actMoveUp", "actOpen",
+          "actPause", "actRemove", "actSettings", "actShowLog", "actStart", "actStop", "actUndo"}) {
+        if (!ui.named<QAction>(name))
+            missing << QLatin1StringView(name);
+    }
+    for (const char* name : {"timerTime", "FilterGraph"}) {
+        if (!ui.named<QObject>(name))
+            missing << QLatin1StringView(name);
+    }
+    QCOMPARE(missing, QStringList());
+    QCOMPARE(ui.named<QComboBox>("cmbProfile")->window(), &form);
+    QCOMPARE(ui.named<QLabel>("labProgramName")->window(), &form);
+    QCOMPARE(ui.named<QScrollArea>("ScrollBox1")->window(), &form);
+    QVERIFY(ui.named<QMenu>("ppmTask")->actions().contains(ui.named<QAction>("actUndo")));
 }
 
 void TestMainWindow::programDirectoryOfRootProgram()
@@ -151,7 +180,7 @@ void TestMainWindow::aboutAndHelpGoThroughTheShell()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    form.findChild<QAction*>(QStringLiteral("tbtnAbout"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("actAbout"))->trigger();
     TAboutForm* about = form.aboutForm();
     QVERIFY(about->isVisible());
     QVERIFY(!form.isEnabled());
@@ -167,7 +196,7 @@ void TestMainWindow::aboutAndHelpGoThroughTheShell()
     QVERIFY(!about->isVisible());
     QVERIFY(form.isEnabled());
 
-    form.findChild<QAction*>(QStringLiteral("tbtnHelp"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("actHelp"))->trigger();
     QCOMPARE(desktop.opened.last(), QUrl::fromLocalFile(dir.path() + QStringLiteral("framewright-help.html")));
     QVERIFY(desktop.messages.isEmpty());
 }
@@ -183,7 +212,7 @@ void TestMainWindow::helpShownByTheProgramWithoutBrowser()
     TMainForm form(dir.programFile());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QAction* help = form.findChild<QAction*>(QStringLiteral("tbtnHelp"));
+    QAction* help = form.findChild<QAction*>(QStringLiteral("actHelp"));
 
     help->trigger();
     QCOMPARE(desktop.opened.size(), 1);

@@ -125,7 +125,7 @@ void TestNotification::runBatch(WindowFixture& w, int good, int failing, bool aw
         QTRY_VERIFY(m_elsewhere.isActiveWindow());
         QVERIFY(!w.form->isActiveWindow());
     }
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), 30000);
 }
 

@@ -3,7 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "core/conversion/SimultaneousRuns.h"
 #include "core/storage/Preferences.h"
 #include "gui/dialogs/TSettingForm.h"
@@ -112,10 +112,10 @@ void TestPreferences::storedValuesComeBack()
     const QString expectedPath = outputPath.isNull() ? dir.path() : outputPath;
 
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(ui.edtOutputdir->text(), expectedPath);
+    QCOMPARE(ui.named<QLineEdit>("edtOutputdir")->text(), expectedPath);
     QCOMPARE(form.settingForm()->rdbOverWrite->isChecked(), overwrite);
     QCOMPARE(form.settingForm()->rdbRename->isChecked(), !overwrite);
     QCOMPARE(form.settingForm()->cmbSyn->currentIndex(), syn);
@@ -135,10 +135,10 @@ void TestPreferences::outOfRangeProfileSelectsNothing()
     dir.write(QStringLiteral("Preferences.ini"), "[Main]\r\nProfile=7\r\n");
     {
         TMainForm form(dir.programFile());
-        const WindowParts ui(form);
+        const WindowLookup ui(form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(ui.cmbProfile->currentIndex(), -1);
+        QCOMPARE(ui.named<QComboBox>("cmbProfile")->currentIndex(), -1);
         QVERIFY(form.profileExt().isEmpty());
         form.close();
     }
@@ -154,7 +154,7 @@ void TestPreferences::cancelKeepsTheEditedControls()
         TMainForm form(dir.programFile());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.findChild<QAction*>(QStringLiteral("tbtnSetting"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("actSettings"))->trigger();
         TSettingForm* dialog = form.settingForm();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->pgcSetting->currentIndex(), 0);
@@ -176,10 +176,10 @@ void TestPreferences::okStoresAndDisablesTheMainWindowWhileShown()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ui.edtOutputdir->setText(QStringLiteral("/typed/"));
+    ui.named<QLineEdit>("edtOutputdir")->setText(QStringLiteral("/typed/"));
     form.tbtnSettingClick();
     TSettingForm* dialog = form.settingForm();
     QVERIFY(!form.isEnabled());
@@ -191,7 +191,7 @@ void TestPreferences::okStoresAndDisablesTheMainWindowWhileShown()
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QVERIFY(form.isEnabled());
-    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/elsewhere/"));
+    QCOMPARE(ui.named<QLineEdit>("edtOutputdir")->text(), QStringLiteral("/elsewhere/"));
     const QByteArray saved = dir.read(QStringLiteral("Preferences.ini"));
     QCOMPARE(saved, QByteArray("[Main]\r\nOverwrite=0\r\nAuto Turn Off=0\r\nAuto Exit=1\r\nAuto Open Dir=1\r\n"
                                "Syn Mode=0\r\nOutput Path=/elsewhere/\r\n"));
@@ -246,30 +246,30 @@ void TestPreferences::browseAndOpen()
     RecordingDesktop desktop;
     ProgramDir dir;
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     desktop.nextFolders = {QStringLiteral("/media/clips"), QStringLiteral("/"), QString()};
-    form.bbtnBrowserClick();
-    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/media/clips/"));
+    QTest::mouseClick(ui.named<QPushButton>("bbtnBrowser"), Qt::LeftButton);
+    QCOMPARE(ui.named<QLineEdit>("edtOutputdir")->text(), QStringLiteral("/media/clips/"));
     QCOMPARE(desktop.folderTitles.last(), QStringLiteral("Select the output directory."));
-    form.bbtnBrowserClick();
-    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/"));
-    form.bbtnBrowserClick(); // cancelled
-    QCOMPARE(ui.edtOutputdir->text(), QStringLiteral("/"));
+    QTest::mouseClick(ui.named<QPushButton>("bbtnBrowser"), Qt::LeftButton);
+    QCOMPARE(ui.named<QLineEdit>("edtOutputdir")->text(), QStringLiteral("/"));
+    QTest::mouseClick(ui.named<QPushButton>("bbtnBrowser"), Qt::LeftButton); // cancelled
+    QCOMPARE(ui.named<QLineEdit>("edtOutputdir")->text(), QStringLiteral("/"));
 
-    ui.edtOutputdir->setText(dir.path() + QStringLiteral("missing/"));
-    form.bbtnOpenClick();
+    ui.named<QLineEdit>("edtOutputdir")->setText(dir.path() + QStringLiteral("missing/"));
+    QTest::mouseClick(ui.named<QPushButton>("bbtnOpen"), Qt::LeftButton);
     QVERIFY(desktop.opened.isEmpty());
-    ui.edtOutputdir->setText(dir.path());
-    form.bbtnOpenClick();
+    ui.named<QLineEdit>("edtOutputdir")->setText(dir.path());
+    QTest::mouseClick(ui.named<QPushButton>("bbtnOpen"), Qt::LeftButton);
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
     QVERIFY(desktop.messages.isEmpty());
 
     // A desktop without a file manager: the user is told, not left waiting.
     desktop.canOpen = false;
-    form.bbtnOpenClick();
+    QTest::mouseClick(ui.named<QPushButton>("bbtnOpen"), Qt::LeftButton);
     QCOMPARE(desktop.opened.size(), 2);
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].caption, QStringLiteral("Output directory"));
@@ -319,22 +319,22 @@ void TestPreferences::choicesSurviveACrash()
     const QString folder = dir.write(QStringLiteral("out/x"), "").chopped(1);
     {
         auto form = std::make_unique<TMainForm>(dir.programFile());
-        const WindowParts ui(*form);
+        const WindowLookup ui(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         // Restoring the stored choices writes nothing new.
-        QCOMPARE(ui.cmbProfile->currentText(), QStringLiteral("A"));
-        ui.cmbProfile->setCurrentIndex(2);
-        ui.edtOutputdir->setText(folder);
+        QCOMPARE(ui.named<QComboBox>("cmbProfile")->currentText(), QStringLiteral("A"));
+        ui.named<QComboBox>("cmbProfile")->setCurrentIndex(2);
+        ui.named<QLineEdit>("edtOutputdir")->setText(folder);
         QTRY_COMPARE_WITH_TIMEOUT(dir.read(QStringLiteral("Preferences.ini")), mainSection(folder, 2), 5000);
         // Gone without its close: no later save.
     }
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(ui.cmbProfile->currentText(), QStringLiteral("C"));
-    QCOMPARE(ui.edtOutputdir->text(), folder);
+    QCOMPARE(ui.named<QComboBox>("cmbProfile")->currentText(), QStringLiteral("C"));
+    QCOMPARE(ui.named<QLineEdit>("edtOutputdir")->text(), folder);
     QVERIFY(desktop.messages.isEmpty());
 }
 

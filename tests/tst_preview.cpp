@@ -1,5 +1,6 @@
 // The preview pane: which task plays, the Play / Pause / Stop transitions on
-// a real clip, the seek bar's once-a-second report and the position label.
+// a real clip, the seek bar's once-a-second report and the position label;
+// the selected task's first picture and length, and an empty pane after Clear.
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 #include "TaskListRows.h"
@@ -33,6 +34,12 @@ void addTask(TMainForm& form, const QString& path)
     form.tasks().append(rec);
 }
 
+void ClickRow(QTreeView* list, int row)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 QUrl urlOf(const QString& path)
 {
     return QUrl::fromLocalFile(path);
@@ -59,6 +66,7 @@ private slots:
     void seekBarFollowsAndSeeks();
     void unplayableFileIsNeverLoaded();
     void playlistReachesNothing();
+    void selectionShowsFirstPictureAndLength();
 
 private:
     bool needsPlayback();
@@ -106,16 +114,16 @@ void TestPreview::commandsBeforeAnythingIsLoadedDoNothing()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
 
     QVERIFY(!form.preview().audioOutput()); // no sound device is opened before the first preview
-    form.sbtnPlayClick();                   // empty list
-    form.sbtnPauseClick();
-    form.sbtnStopClick();
-    QCOMPARE(ui.FilterGraph->source(), QUrl());
-    QCOMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::StoppedState);
-    QCOMPARE(ui.labPreviewTime->text(), QStringLiteral("00:00:00"));
+    form.preview().Play();                  // empty list
+    form.preview().PauseResume();
+    form.preview().Stop();
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(ui.named<QLabel>("labPreviewTime")->text(), QStringLiteral("00:00:00"));
     QVERIFY(!form.preview().positionTimer()->isActive());
     QVERIFY(!form.preview().audioOutput());
     QVERIFY(desktop.messages.isEmpty());
@@ -127,21 +135,21 @@ void TestPreview::playChoosesTheFirstRowWhenNoneIsSelected()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     addTask(form, m_clip);
     addTask(form, m_otherClip);
-    QSignalSpy clicks(ui.ltvTask, &QTreeView::clicked);
+    QSignalSpy clicks(ui.named<QTreeView>("ltvTask"), &QTreeView::clicked);
 
-    form.sbtnPlayClick();
+    form.preview().Play();
 
-    QVERIFY(RowSelected(ui.ltvTask, 0));
-    QVERIFY(!RowSelected(ui.ltvTask, 1));
+    QVERIFY(RowSelected(ui.named<QTreeView>("ltvTask"), 0));
+    QVERIFY(!RowSelected(ui.named<QTreeView>("ltvTask"), 1));
     QCOMPARE(clicks.count(), 0);
     // Once the encoder has probed it.
-    QTRY_COMPARE(ui.FilterGraph->source(), urlOf(m_clip));
+    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_clip));
     QVERIFY(form.preview().audioOutput());
-    QCOMPARE(ui.FilterGraph->audioOutput(), form.preview().audioOutput());
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->audioOutput(), form.preview().audioOutput());
 }
 
 void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
@@ -150,21 +158,21 @@ void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     addTask(form, m_media.filePath(QStringLiteral("zero.avi")));
     addTask(form, m_otherClip);
     addTask(form, m_clip);
     // Selected bottom-up: the list order decides, not the order of selection.
-    SelectRow(ui.ltvTask, 2, true);
-    SelectRow(ui.ltvTask, 1, true);
+    SelectRow(ui.named<QTreeView>("ltvTask"), 2, true);
+    SelectRow(ui.named<QTreeView>("ltvTask"), 1, true);
 
     form.ltvTaskDblClick();
-    QTRY_COMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
+    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
 
-    form.sbtnPlayClick(); // a selection exists: it is kept
-    QTRY_COMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
-    QVERIFY(!RowSelected(ui.ltvTask, 0));
+    form.preview().Play(); // a selection exists: it is kept
+    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
+    QVERIFY(!RowSelected(ui.named<QTreeView>("ltvTask"), 0));
 }
 
 void TestPreview::doubleClickWithoutSelectionDoesNothing()
@@ -173,14 +181,14 @@ void TestPreview::doubleClickWithoutSelectionDoesNothing()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     addTask(form, m_clip);
 
     form.ltvTaskDblClick();
 
-    QCOMPARE(ui.FilterGraph->source(), QUrl());
-    QVERIFY(!ui.ltvTask->selectionModel()->hasSelection());
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    QVERIFY(!ui.named<QTreeView>("ltvTask")->selectionModel()->hasSelection());
 }
 
 void TestPreview::labelShowsTheSeekBarPosition_data()
@@ -201,13 +209,13 @@ void TestPreview::labelShowsTheSeekBarPosition()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
-    ui.TrackBar->setRange(0, 40000);
-    ui.TrackBar->setValue(seconds);
+    const WindowLookup ui(form);
+    ui.named<QSlider>("TrackBar")->setRange(0, 40000);
+    ui.named<QSlider>("TrackBar")->setValue(seconds);
 
-    form.TrackBarTimer();
+    form.preview().TrackBarTimer();
 
-    QCOMPARE(ui.labPreviewTime->text(), label);
+    QCOMPARE(ui.named<QLabel>("labPreviewTime")->text(), label);
 }
 
 void TestPreview::playPauseResumeStop()
@@ -217,46 +225,47 @@ void TestPreview::playPauseResumeStop()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     addTask(form, m_clip);
-    QMediaPlayer* graph = ui.FilterGraph;
+    QMediaPlayer* graph = ui.named<QMediaPlayer>("FilterGraph");
     const QTimer* report = form.preview().positionTimer();
 
-    form.sbtnPlayClick();
+    form.preview().Play();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::PlayingState);
     QVERIFY(report->isActive());
     QCOMPARE(report->interval(), 1000);
     // The report ticks once a second: the label shows the bar's whole seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(ui.labPreviewTime->text() != QStringLiteral("00:00:00"), 5000);
-    QVERIFY(ui.TrackBar->value() >= 1);
-    QCOMPARE(ui.labPreviewTime->text(), QStringLiteral("00:00:0%1").arg(ui.TrackBar->value()));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.named<QLabel>("labPreviewTime")->text() != QStringLiteral("00:00:00"), 5000);
+    QVERIFY(ui.named<QSlider>("TrackBar")->value() >= 1);
+    QCOMPARE(ui.named<QLabel>("labPreviewTime")->text(),
+             QStringLiteral("00:00:0%1").arg(ui.named<QSlider>("TrackBar")->value()));
 
-    form.sbtnPauseClick();
+    form.preview().PauseResume();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::PausedState);
     QVERIFY(!report->isActive());
     const qint64 pausedAt = graph->position();
 
-    form.sbtnPauseClick(); // resumes from the same place
+    form.preview().PauseResume(); // resumes from the same place
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::PlayingState);
     QVERIFY(graph->position() >= pausedAt);
     QVERIFY(report->isActive());
 
     // Play while paused loads the file again and starts from its beginning.
     QTRY_VERIFY(graph->position() > pausedAt);
-    form.sbtnPauseClick();
+    form.preview().PauseResume();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::PausedState);
-    form.sbtnPlayClick();
+    form.preview().Play();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::PlayingState);
     QVERIFY2(graph->position() < 600, qPrintable(QString::number(graph->position())));
 
-    form.sbtnStopClick();
+    form.preview().Stop();
     QTRY_COMPARE(graph->playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(!report->isActive());
-    QCOMPARE(graph->source(), urlOf(m_clip));                         // the file stays loaded
-    QVERIFY(ui.labPreviewTime->text() != QStringLiteral("00:00:00")); // the last position stays shown
+    QCOMPARE(graph->source(), urlOf(m_clip));                                          // the file stays loaded
+    QVERIFY(ui.named<QLabel>("labPreviewTime")->text() != QStringLiteral("00:00:00")); // the last position stays shown
 
-    form.sbtnPauseClick(); // nothing to pause or resume after Stop
+    form.preview().PauseResume(); // nothing to pause or resume after Stop
     QCOMPARE(graph->playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(desktop.messages.isEmpty());
 }
@@ -268,22 +277,22 @@ void TestPreview::removingThePreviewedTaskKeepsItPlaying()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     addTask(form, m_clip);
     addTask(form, m_otherClip);
-    SelectRow(ui.ltvTask, 1, true);
+    SelectRow(ui.named<QTreeView>("ltvTask"), 1, true);
     form.ltvTaskDblClick();
-    QTRY_COMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PlayingState);
 
     form.tasks().clear();
-    QTRY_VERIFY(ui.FilterGraph->position() > 200);
-    QCOMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
-    QCOMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
+    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() > 200);
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
 
-    form.sbtnPlayClick(); // an empty list: Play changes nothing
-    QCOMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PlayingState);
-    QCOMPARE(ui.FilterGraph->source(), urlOf(m_otherClip));
+    form.preview().Play(); // an empty list: Play changes nothing
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
 }
 
 void TestPreview::seekBarFollowsAndSeeks()
@@ -293,27 +302,27 @@ void TestPreview::seekBarFollowsAndSeeks()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     addTask(form, m_clip);
-    QSlider* bar = ui.TrackBar;
+    QSlider* bar = ui.named<QSlider>("TrackBar");
 
-    form.sbtnPlayClick();
+    form.preview().Play();
     QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 6, 5000); // the clip's duration in whole seconds
-    form.sbtnPauseClick();
-    QTRY_COMPARE(ui.FilterGraph->playbackState(), QMediaPlayer::PausedState);
+    form.preview().PauseResume();
+    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PausedState);
 
     // Held thumb: nothing seeks while dragging; letting go seeks.
-    const qint64 before = ui.FilterGraph->position();
+    const qint64 before = ui.named<QMediaPlayer>("FilterGraph")->position();
     bar->setSliderDown(true);
     bar->setValue(2);
-    QCOMPARE(ui.FilterGraph->position(), before);
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->position(), before);
     bar->setSliderDown(false);
-    QTRY_VERIFY(ui.FilterGraph->position() >= 1900);
+    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() >= 1900);
 
     // A step of the thumb without holding it (a key or a click on the groove) seeks at once.
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QTRY_VERIFY(ui.FilterGraph->position() < 1900);
+    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() < 1900);
 }
 
 // A file the encoder does not read as media never reaches the player: the
@@ -324,7 +333,7 @@ void TestPreview::unplayableFileIsNeverLoaded()
     ProgramDir dir;
     QVERIFY(dir.installAdapter());
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     const QString broken = dir.write(QStringLiteral("broken.avi"), "this is not a video");
     addTask(form, broken);
@@ -332,20 +341,20 @@ void TestPreview::unplayableFileIsNeverLoaded()
     QVERIFY(notice);
     QVERIFY(!notice->isVisible());
 
-    form.sbtnPlayClick();
+    form.preview().Play();
     QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(ui.FilterGraph->source(), QUrl());
+    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
     QVERIFY(desktop.messages.isEmpty());
 
     // The next good file plays as usual, and the notice goes.
     if (!needsPlayback())
         return;
     addTask(form, m_clip);
-    ui.ltvTask->clearSelection();
-    SelectRow(ui.ltvTask, 1, true);
+    ui.named<QTreeView>("ltvTask")->clearSelection();
+    SelectRow(ui.named<QTreeView>("ltvTask"), 1, true);
     form.ltvTaskDblClick();
     QVERIFY(!notice->isVisible());
-    QTRY_VERIFY(ui.FilterGraph->position() > 0);
+    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() > 0);
 }
 
 // A playlist that poses as a video names an address; previewing it must
@@ -373,6 +382,51 @@ void TestPreview::playlistReachesNothing()
     // Time for a connection that was made to arrive.
     QVERIFY(!listener.waitForNewConnection(500));
     QVERIFY(!listener.hasPendingConnections());
+}
+
+void TestPreview::selectionShowsFirstPictureAndLength()
+{
+    WindowFixture w;
+    QVERIFY(w.dir.installAdapter());
+    w.open();
+    w.addTask(m_clip, QStringLiteral("00:00:06"));
+    w.addTask(m_otherClip, QStringLiteral("00:01:05.6"));
+    auto* picture = w.form->findChild<QLabel*>(QStringLiteral("labPreviewFrame"));
+    auto* length = w.form->findChild<QLabel*>(QStringLiteral("labPreviewLength"));
+    QVERIFY(picture && length);
+
+    // A row the program selects shows its length; its picture waits for
+    // the user's pick.
+    auto* pictureTimer = w.form->findChild<QTimer*>(QStringLiteral("PreviewPictureTimer"));
+    QVERIFY(pictureTimer);
+    SelectRow(w.ui.named<QTreeView>("ltvTask"), 1);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
+    QVERIFY(!pictureTimer->isActive());
+    // Picked with the mouse, without Play: taken by the encoder, and the
+    // player is handed nothing.
+    w.ui.named<QTreeView>("ltvTask")->clearSelection();
+    ClickRow(w.ui.named<QTreeView>("ltvTask"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
+    QVERIFY(picture->isVisible());
+    QCOMPARE(w.ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    // The test pattern's first picture, not a blank one.
+    const QImage image = picture->pixmap().toImage();
+    QVERIFY(image.pixel(image.width() / 8, image.height() / 2) !=
+            image.pixel(image.width() * 7 / 8, image.height() / 2));
+
+    // And with the keys.
+    w.ui.named<QTreeView>("ltvTask")->setFocus();
+    QTest::keyClick(w.ui.named<QTreeView>("ltvTask"), Qt::Key_Up);
+    QCOMPARE(length->text(), QStringLiteral("/ 00:00:06"));
+    QVERIFY(pictureTimer->isActive());
+    QTRY_VERIFY(!pictureTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
+
+    QVERIFY(w.trigger(w.ui.named<QAction>("actClear")));
+    QVERIFY(picture->pixmap().isNull());
+    QCOMPARE(length->text(), QString());
+    QCOMPARE(w.ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
 }
 
 QTEST_MAIN(TestPreview)

@@ -3,7 +3,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "core/storage/TNewInifile.h"
 #include "gui/dialogs/ProfileEditing.h"
 #include "gui/dialogs/TSettingForm.h"
@@ -118,7 +118,7 @@ struct Fixture {
     RecordingDesktop desktop;
     ProgramDir dir;
     std::unique_ptr<TMainForm> form;
-    WindowParts ui;
+    WindowLookup ui;
     QString mixed;
     QString other;
 
@@ -129,12 +129,13 @@ struct Fixture {
         mixed = dir.writeProfile(QStringLiteral("Mixed"), linesOf(kMixedProfile));
         other = dir.writeProfile(QStringLiteral("Other"), profileWithIndex(0));
         form = std::make_unique<TMainForm>(dir.programFile());
-        ui = WindowParts(*form);
+        ui = WindowLookup(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(QStringLiteral("Mixed")));
+        ui.named<QComboBox>("cmbProfile")
+            ->setCurrentIndex(ui.named<QComboBox>("cmbProfile")->findText(QStringLiteral("Mixed")));
         form->cmbProfileChange();
-        ui.bbtnSetting->click();
+        ui.named<QPushButton>("bbtnSetting")->click();
         QVERIFY(dialog()->isVisible());
         QCOMPARE(dialog()->cmbProfile->currentText(), QStringLiteral("Mixed"));
     }
@@ -268,12 +269,12 @@ void TestProfileEditing::okReloadsMainOnlyForSameProfile()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
     TSettingForm* dialog = fixture.dialog();
     if (!sameProfile)
         fixture.selectInDialog(QStringLiteral("Other"));
     // Values the user chose in the main window for the coming batch only.
-    setValue(ui.vleAudio, QStringLiteral("Free"), QStringLiteral("mine"));
+    setValue(ui.named<ValueListEditor>("vleAudio"), QStringLiteral("Free"), QStringLiteral("mine"));
     if (sameProfile)
         setValue(dialog->vleVideo, QStringLiteral("Codec"), QStringLiteral("C"));
     else
@@ -283,18 +284,18 @@ void TestProfileEditing::okReloadsMainOnlyForSameProfile()
 
     QVERIFY(!dialog->isVisible());
     QVERIFY(form.isEnabled());
-    QCOMPARE(ui.cmbProfile->currentText(), QStringLiteral("Mixed"));
+    QCOMPARE(ui.named<QComboBox>("cmbProfile")->currentText(), QStringLiteral("Mixed"));
     TNewInifile mixed(fixture.mixed);
     TNewInifile other(fixture.other);
     if (sameProfile) {
         QCOMPARE(mixed.ReadInteger(QStringLiteral("Codec"), QStringLiteral("Index"), 99), 2);
-        QCOMPARE(ui.vleVideo->Values(QStringLiteral("Codec")), QStringLiteral("C"));
-        QCOMPARE(ui.vleAudio->Values(QStringLiteral("Free")), QStringLiteral("old"));
+        QCOMPARE(ui.named<ValueListEditor>("vleVideo")->Values(QStringLiteral("Codec")), QStringLiteral("C"));
+        QCOMPARE(ui.named<ValueListEditor>("vleAudio")->Values(QStringLiteral("Free")), QStringLiteral("old"));
     } else {
         QCOMPARE(other.ReadInteger(QStringLiteral("Level"), QStringLiteral("Index"), 99), 2);
         QCOMPARE(mixed.ReadInteger(QStringLiteral("Codec"), QStringLiteral("Index"), 99), 0);
-        QCOMPARE(ui.vleAudio->Values(QStringLiteral("Free")), QStringLiteral("mine"));
-        QCOMPARE(ui.vleVideo->FindRow(QStringLiteral("Level")), -1);
+        QCOMPARE(ui.named<ValueListEditor>("vleAudio")->Values(QStringLiteral("Free")), QStringLiteral("mine"));
+        QCOMPARE(ui.named<ValueListEditor>("vleVideo")->FindRow(QStringLiteral("Level")), -1);
     }
 }
 
@@ -305,15 +306,15 @@ void TestProfileEditing::detailLoadsAndSettingsKeepsEdits()
     for (int i = 0; i < 3; ++i)
         dir.writeProfile(QStringLiteral("P%1").arg(i), profileWithIndex(i));
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TSettingForm* dialog = form.settingForm();
 
-    ui.cmbProfile->setCurrentIndex(2);
+    ui.named<QComboBox>("cmbProfile")->setCurrentIndex(2);
     form.cmbProfileChange();
-    const QString third = ui.cmbProfile->currentText();
-    ui.bbtnSetting->click();
+    const QString third = ui.named<QComboBox>("cmbProfile")->currentText();
+    ui.named<QPushButton>("bbtnSetting")->click();
     QCOMPARE(dialog->pgcSetting->currentIndex(), 1);
     QCOMPARE(dialog->cmbProfile->currentIndex(), 2);
     QCOMPARE(dialog->vleVideo->Values(QStringLiteral("Level")), QStringLiteral("L%1").arg(third.back()));
@@ -326,12 +327,12 @@ void TestProfileEditing::detailLoadsAndSettingsKeepsEdits()
     QCOMPARE(TNewInifile(path).ReadInteger(QStringLiteral("Level"), QStringLiteral("Index"), 99),
              third.back().digitValue());
 
-    form.findChild<QAction*>(QStringLiteral("tbtnSetting"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("actSettings"))->trigger();
     QCOMPARE(dialog->pgcSetting->currentIndex(), 0);
     QCOMPARE(dialog->vleVideo->Values(QStringLiteral("Level")), QStringLiteral("L0"));
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     QCOMPARE(TNewInifile(path).ReadInteger(QStringLiteral("Level"), QStringLiteral("Index"), 99), 0);
-    QCOMPARE(ui.vleVideo->Values(QStringLiteral("Level")), QStringLiteral("L0"));
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->Values(QStringLiteral("Level")), QStringLiteral("L0"));
 }
 
 void TestProfileEditing::unsavableValueIsReported_data()
@@ -426,7 +427,7 @@ void TestProfileEditing::saveAs()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->cmbProfile->currentText(), QStringLiteral("Mixed"));
     QCOMPARE(dialog->cmbProfile->count(), catalogue);
-    QCOMPARE(fixture.ui.cmbProfile->count(), catalogue);
+    QCOMPARE(fixture.ui.named<QComboBox>("cmbProfile")->count(), catalogue);
     if (!sourceGone && target != fixture.mixed)
         QCOMPARE(fileBytes(fixture.mixed), source);
     if (written) {

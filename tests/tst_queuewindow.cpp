@@ -70,7 +70,7 @@ void TestQueueWindow::queueComesBackBeforeTheCommandLine()
     // The saved tasks first, then the command line's new file; the one that
     // is listed already is passed over.
     w.form = std::make_unique<TMainForm>(w.dir.programFile(), QStringList{later, second});
-    w.ui = WindowParts(*w.form);
+    w.ui = WindowLookup(*w.form);
     w.form->show();
     QTRY_COMPARE(w.form->addQueue().pending(), 0);
     QTRY_COMPARE(w.rows(), 3);
@@ -80,7 +80,7 @@ void TestQueueWindow::queueComesBackBeforeTheCommandLine()
     QCOMPARE(w.status(0), QStringLiteral("OK"));
     QCOMPARE(w.status(1), QStringLiteral("Stop"));
     QCOMPARE(w.text(0, 1), QStringLiteral("00:00:07.00"));
-    QVERIFY(w.ui.tbtnStart->isEnabled());
+    QVERIFY(w.ui.named<QAction>("actStart")->isEnabled());
     QVERIFY(w.desktop.messages.isEmpty());
 
     // Changes reach the file by themselves, without closing the window.
@@ -167,7 +167,7 @@ void TestQueueWindow::relativeCommandLineIsMadeAbsolute()
     w.form = std::make_unique<TMainForm>(w.dir.programFile(),
                                          QStringList{QStringLiteral("./vids/../vids/a.avi"), QStringLiteral("more")});
     QVERIFY(QDir::setCurrent(saved));
-    w.ui = WindowParts(*w.form);
+    w.ui = WindowLookup(*w.form);
     w.form->show();
     QTRY_COMPARE(w.rows(), 2);
     QCOMPARE(w.captions(), (QStringList{clip, folder}));
@@ -212,46 +212,46 @@ void TestQueueWindow::pauseCommand()
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
-    QCOMPARE(w.ui.tbtnPause->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    QVERIFY(!w.ui.tbtnPause->isEnabled());
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QCOMPARE(w.ui.named<QAction>("actPause")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QVERIFY(!w.ui.named<QAction>("actPause")->isEnabled());
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE(w.status(0), QStringLiteral("Converting"));
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
 
     // Pause, as the picture beside Stop does.
-    QVERIFY(w.ui.tbtnPause->isEnabled());
-    QVERIFY(w.ui.imgPause->isVisible());
-    QVERIFY(!w.ui.imgResume->isVisible());
-    QVERIFY(w.click(w.ui.imgPause));
+    QVERIFY(w.ui.named<QAction>("actPause")->isEnabled());
+    QVERIFY(w.ui.named<PictureButton>("imgPause")->isVisible());
+    QVERIFY(!w.ui.named<PictureButton>("imgResume")->isVisible());
+    QVERIFY(w.click(w.ui.named<PictureButton>("imgPause")));
     QCOMPARE(w.status(0), QStringLiteral("Paused"));
-    QCOMPARE(w.form->driver().RunState(), 3);
-    QVERIFY(w.ui.imgResume->isVisible());
-    QVERIFY(!w.ui.imgPause->isVisible());
-    QVERIFY(w.ui.imgStop->isVisible());
+    QCOMPARE(w.form->driver().RunState(), BatchState::Paused);
+    QVERIFY(w.ui.named<PictureButton>("imgResume")->isVisible());
+    QVERIFY(!w.ui.named<PictureButton>("imgPause")->isVisible());
+    QVERIFY(w.ui.named<PictureButton>("imgStop")->isVisible());
     QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     // The clock shown stands still through ticks while paused.
-    const QString elapsed = w.ui.labElapsed->text();
+    const QString elapsed = w.ui.named<QLabel>("labElapsed")->text();
     QElapsedTimer pause;
     pause.start();
     QVERIFY(QTest::qWaitFor([&] { return pause.elapsed() > 2200; }, 5000));
-    QCOMPARE(w.ui.labElapsed->text(), elapsed);
+    QCOMPARE(w.ui.named<QLabel>("labElapsed")->text(), elapsed);
 
     // The command again resumes.
-    QVERIFY(w.trigger(w.ui.tbtnPause));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actPause")));
     QCOMPARE(w.status(0), QStringLiteral("Converting"));
-    QCOMPARE(w.form->driver().RunState(), 1);
+    QCOMPARE(w.form->driver().RunState(), BatchState::Running);
     QTRY_VERIFY(ProcessGroup::IsRunning(pid));
-    QVERIFY(w.ui.imgPause->isVisible());
+    QVERIFY(w.ui.named<PictureButton>("imgPause")->isVisible());
 
     // Stop while paused stops as Stop does.
-    QVERIFY(w.trigger(w.ui.tbtnPause));
-    QVERIFY(w.click(w.ui.imgStop));
-    QVERIFY(!w.ui.tbtnPause->isEnabled());
+    QVERIFY(w.trigger(w.ui.named<QAction>("actPause")));
+    QVERIFY(w.click(w.ui.named<PictureButton>("imgStop")));
+    QVERIFY(!w.ui.named<QAction>("actPause")->isEnabled());
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Stop"));
-    QVERIFY(!w.ui.tbtnPause->isEnabled());
+    QVERIFY(!w.ui.named<QAction>("actPause")->isEnabled());
     QTRY_VERIFY(!ProcessExists(pid));
     QCOMPARE(w.desktop.messages.size(), 1);
     QCOMPARE(w.desktop.messages[0].caption, QStringLiteral("Cancel"));
@@ -263,10 +263,10 @@ void TestQueueWindow::closingWhilePausedStops()
     QVERIFY(w.installBatchEncoder());
     w.openForBatch();
     w.addTask(w.dir.path() + QStringLiteral("slow.avi"), QStringLiteral("00:00:10"));
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(!w.dir.read(QStringLiteral("encoder.pid")).isEmpty());
     const qint64 pid = w.dir.read(QStringLiteral("encoder.pid")).trimmed().toLongLong();
-    QVERIFY(w.trigger(w.ui.tbtnPause));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actPause")));
     QTRY_VERIFY(ProcessGroup::IsHeld(pid));
 
     w.form->close();

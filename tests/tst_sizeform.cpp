@@ -4,7 +4,7 @@
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/dialogs/TSizeForm.h"
 #include "gui/widgets/ValueListEditor.h"
@@ -51,22 +51,22 @@ struct SizeFixture {
     RecordingDesktop desktop;
     ProgramDir dir;
     std::unique_ptr<TMainForm> form;
-    WindowParts ui;
+    WindowLookup ui;
 
     void open()
     {
         writeSizeProfile(dir);
         form = std::make_unique<TMainForm>(dir.programFile());
-        ui = WindowParts(*form);
+        ui = WindowLookup(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+        QCOMPARE(ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), QStringLiteral("Original Size"));
     }
 
     void chooseCustomSize()
     {
-        chooseNextCaption(ui.vleVideo, kVideoSize);
-        QCOMPARE(ui.vleVideo->Values(kVideoSize), QStringLiteral("Custom Size"));
+        chooseNextCaption(ui.named<ValueListEditor>("vleVideo"), kVideoSize);
+        QCOMPARE(ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), QStringLiteral("Custom Size"));
         QVERIFY(form->sizeForm()->isVisible());
         QVERIFY(!form->isEnabled());
     }
@@ -151,7 +151,7 @@ void TestSizeForm::okValidatesWidthThenHeight()
     dialog->edtHeight->setText(height);
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
 
-    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), value);
+    QCOMPARE(fixture.ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), value);
     if (caption.isEmpty()) {
         QVERIFY(fixture.desktop.messages.isEmpty());
         QVERIFY(!dialog->isVisible());
@@ -198,7 +198,7 @@ void TestSizeForm::leavingWithoutSizeFallsBack()
 
     QVERIFY(!dialog->isVisible());
     QVERIFY(fixture.form->isEnabled());
-    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    QCOMPARE(fixture.ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), QStringLiteral("Original Size"));
     QVERIFY(fixture.desktop.messages.isEmpty());
 }
 
@@ -211,18 +211,18 @@ void TestSizeForm::reopeningKeepsTypedText()
     dialog->edtWidth->setText(QStringLiteral("800"));
     dialog->edtHeight->setText(QStringLiteral("600"));
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
-    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("800x600"));
+    QCOMPARE(fixture.ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), QStringLiteral("800x600"));
 
     // 800x600 is no caption, so the drop-down starts without a choice and
     // moving down picks the first caption; once more for "Custom Size".
-    chooseNextCaption(fixture.ui.vleVideo, kVideoSize);
-    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    chooseNextCaption(fixture.ui.named<ValueListEditor>("vleVideo"), kVideoSize);
+    QCOMPARE(fixture.ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), QStringLiteral("Original Size"));
     QVERIFY(!dialog->isVisible());
     fixture.chooseCustomSize();
     QCOMPARE(dialog->edtWidth->text(), QStringLiteral("800"));
     QCOMPARE(dialog->edtHeight->text(), QStringLiteral("600"));
     QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-    QCOMPARE(fixture.ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    QCOMPARE(fixture.ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), QStringLiteral("Original Size"));
 }
 
 void TestSizeForm::opensOnlyForVideoSizeOfMainWindow()
@@ -230,22 +230,23 @@ void TestSizeForm::opensOnlyForVideoSizeOfMainWindow()
     SizeFixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
 
     // The value set while another row is current asks nothing.
-    ui.vleVideo->setCurrentCell(ui.vleVideo->FindRow(QStringLiteral("Video Codec")), 1);
-    ui.vleVideo->SetValues(kVideoSize, QStringLiteral("Custom Size"));
+    ui.named<ValueListEditor>("vleVideo")
+        ->setCurrentCell(ui.named<ValueListEditor>("vleVideo")->FindRow(QStringLiteral("Video Codec")), 1);
+    ui.named<ValueListEditor>("vleVideo")->SetValues(kVideoSize, QStringLiteral("Custom Size"));
     QVERIFY(!form.sizeForm()->isVisible());
-    ui.vleVideo->SetValues(kVideoSize, QStringLiteral("Original Size"));
+    ui.named<ValueListEditor>("vleVideo")->SetValues(kVideoSize, QStringLiteral("Original Size"));
 
     // In the settings dialog "Custom Size" is a caption like any other.
-    ui.bbtnSetting->click();
+    ui.named<QPushButton>("bbtnSetting")->click();
     TSettingForm* settings = form.settingForm();
     QVERIFY(settings->isVisible());
     chooseNextCaption(settings->vleVideo, kVideoSize);
     QCOMPARE(settings->vleVideo->Values(kVideoSize), QStringLiteral("Custom Size"));
     QVERIFY(!form.sizeForm()->isVisible());
-    QCOMPARE(ui.vleVideo->Values(kVideoSize), QStringLiteral("Original Size"));
+    QCOMPARE(ui.named<ValueListEditor>("vleVideo")->Values(kVideoSize), QStringLiteral("Original Size"));
     QVERIFY(fixture.desktop.messages.isEmpty());
 }
 

@@ -6,12 +6,13 @@
 #include "TaskListRows.h"
 #include "TestMedia.h"
 
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAdding.h"
+#include "gui/window/TaskEditing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,27 +57,30 @@ void addTask(TMainForm& form, const ltvItemData& task)
 
 QString rowNames(const TMainForm& form, bool selectedOnly)
 {
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     QString names;
-    for (int row = 0; row < ListRows(ui.ltvTask); ++row) {
-        if (!selectedOnly || RowSelected(ui.ltvTask, row))
-            names += CellText(ui.ltvTask, row, 0);
+    for (int row = 0; row < ListRows(ui.named<QTreeView>("ltvTask")); ++row) {
+        if (!selectedOnly || RowSelected(ui.named<QTreeView>("ltvTask"), row))
+            names += CellText(ui.named<QTreeView>("ltvTask"), row, 0);
     }
     return names;
 }
 
 void select(TMainForm& form, const QString& names)
 {
-    const WindowParts ui(form);
-    ui.ltvTask->clearSelection();
-    for (int row = 0; row < ListRows(ui.ltvTask); ++row)
-        SelectRow(ui.ltvTask, row, names.contains(CellText(ui.ltvTask, row, 0)));
+    const WindowLookup ui(form);
+    ui.named<QTreeView>("ltvTask")->clearSelection();
+    for (int row = 0; row < ListRows(ui.named<QTreeView>("ltvTask")); ++row)
+        SelectRow(ui.named<QTreeView>("ltvTask"), row,
+                  names.contains(CellText(ui.named<QTreeView>("ltvTask"), row, 0)));
 }
 
 QStringList outputGrid(const TMainForm& form)
 {
-    const WindowParts ui(form);
-    return {ui.vleOutput->Values(kNewFilename), ui.vleOutput->Values(kStartTime), ui.vleOutput->Values(kEndTime)};
+    const WindowLookup ui(form);
+    return {ui.named<ValueListEditor>("vleOutput")->Values(kNewFilename),
+            ui.named<ValueListEditor>("vleOutput")->Values(kStartTime),
+            ui.named<ValueListEditor>("vleOutput")->Values(kEndTime)};
 }
 
 QPoint cellCentre(const ValueListEditor* grid, const QString& key)
@@ -100,12 +104,12 @@ struct Fixture {
     RecordingDesktop desktop;
     ProgramDir dir;
     std::unique_ptr<TMainForm> form;
-    WindowParts ui;
+    WindowLookup ui;
 
     void open(int tasks = 3)
     {
         form = std::make_unique<TMainForm>(dir.programFile());
-        ui = WindowParts(*form);
+        ui = WindowLookup(*form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->setProfileExt(QStringLiteral(".mp4"));
@@ -192,11 +196,11 @@ void TestTaskEditing::movesExchangeWholeRecords()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
     select(form, selected);
     form.SetGridValue(0, kNewFilename, QStringLiteral("shown.mp4"));
 
-    QAction* command = up ? ui.tbtnUp : ui.tbtnDown;
+    QAction* command = up ? ui.named<QAction>("actMoveUp") : ui.named<QAction>("actMoveDown");
     QVERIFY(command->isEnabled());
     command->trigger();
 
@@ -210,7 +214,7 @@ void TestTaskEditing::movesExchangeWholeRecords()
         QCOMPARE(task.Duration, duration);
         QCOMPARE(task.ClipEnd, duration);
     }
-    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral("shown.mp4"));
+    QCOMPARE(ui.named<ValueListEditor>("vleOutput")->Values(kNewFilename), QStringLiteral("shown.mp4"));
 }
 
 void TestTaskEditing::removeAndClear_data()
@@ -219,16 +223,16 @@ void TestTaskEditing::removeAndClear_data()
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("remaining");
 
-    QTest::addRow("Remove command") << "tbtnRemove"
+    QTest::addRow("Remove command") << "actRemove"
                                     << "B"
                                     << "AC";
     QTest::addRow("Delete button") << "sbtnDelete"
                                    << "AC"
                                    << "B";
-    QTest::addRow("Remove menu item, all") << "mnuRemove"
+    QTest::addRow("Remove menu item, all") << "actRemove"
                                            << "ABC"
                                            << "";
-    QTest::addRow("Remove, nothing selected") << "tbtnRemove"
+    QTest::addRow("Remove, nothing selected") << "actRemove"
                                               << ""
                                               << "ABC";
     QTest::addRow("Delete key") << "Delete"
@@ -237,13 +241,13 @@ void TestTaskEditing::removeAndClear_data()
     QTest::addRow("Shift+Delete") << "Shift+Delete"
                                   << "C"
                                   << "AB";
-    QTest::addRow("Clear command") << "tbtnClear"
+    QTest::addRow("Clear command") << "actClear"
                                    << "B"
                                    << "";
     QTest::addRow("Clear button") << "sbtnClear"
                                   << ""
                                   << "";
-    QTest::addRow("Clear menu item") << "mnuClear"
+    QTest::addRow("Clear menu item") << "actClear"
                                      << "A"
                                      << "";
     QTest::addRow("Backspace") << "Backspace"
@@ -262,10 +266,10 @@ void TestTaskEditing::removeAndClear()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
     select(form, selected);
-    form.ltvTaskClick();
-    QVERIFY(selected.isEmpty() || !ui.vleOutput->Values(kNewFilename).isEmpty());
+    form.editing().ShowTaskInOutputGrid();
+    QVERIFY(selected.isEmpty() || !ui.named<ValueListEditor>("vleOutput")->Values(kNewFilename).isEmpty());
 
     if (auto* action = form.findChild<QAction*>(command)) {
         QVERIFY(action->isEnabled());
@@ -273,17 +277,19 @@ void TestTaskEditing::removeAndClear()
     } else if (auto* button = form.findChild<QToolButton*>(command)) {
         button->click();
     } else if (command.endsWith(QStringLiteral("Delete"))) {
-        QTest::keyClick(ui.ltvTask, Qt::Key_Delete,
+        QTest::keyClick(ui.named<QTreeView>("ltvTask"), Qt::Key_Delete,
                         command.startsWith(QStringLiteral("Shift")) ? Qt::ShiftModifier : Qt::NoModifier);
     } else {
-        QTest::keyClick(ui.ltvTask, Qt::Key_Backspace,
+        QTest::keyClick(ui.named<QTreeView>("ltvTask"), Qt::Key_Backspace,
                         command.startsWith(QStringLiteral("Ctrl")) ? Qt::ControlModifier | Qt::AltModifier
                                                                    : Qt::NoModifier);
     }
 
     QCOMPARE(rowNames(form, false), remaining);
     QCOMPARE(outputGrid(form), QStringList(3));
-    for (QAction* listCommand : {ui.tbtnUp, ui.tbtnDown, ui.tbtnRemove, ui.tbtnClear, ui.tbtnStart})
+    for (QAction* listCommand :
+         {ui.named<QAction>("actMoveUp"), ui.named<QAction>("actMoveDown"), ui.named<QAction>("actRemove"),
+          ui.named<QAction>("actClear"), ui.named<QAction>("actStart")})
         QCOMPARE(listCommand->isEnabled(), !remaining.isEmpty());
 }
 
@@ -292,14 +298,14 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
     Fixture fixture;
     fixture.open();
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
     ltvItemData b = form.tasks().at(1);
     b.ClipStart = QStringLiteral("00:00:02");
     b.ClipEnd = QStringLiteral("00:00:15.5");
     b.OutputExt = QStringLiteral(".mkv");
     form.tasks().replace(1, b);
-    QWidget* viewport = ui.ltvTask->viewport();
-    const auto centreOf = [&ui](int row) { return RowRect(ui.ltvTask, row).center(); };
+    QWidget* viewport = ui.named<QTreeView>("ltvTask")->viewport();
+    const auto centreOf = [&ui](int row) { return RowRect(ui.named<QTreeView>("ltvTask"), row).center(); };
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(1));
@@ -309,7 +315,7 @@ void TestTaskEditing::clickShowsFirstSelectedTask()
              (QStringList{QStringLiteral("B.mp4"), QStringLiteral("00:00:02"), QStringLiteral("00:00:15.5")}));
 
     // Keys move the selection, and the grid follows it.
-    QTest::keyClick(ui.ltvTask, Qt::Key_Home);
+    QTest::keyClick(ui.named<QTreeView>("ltvTask"), Qt::Key_Home);
     QCOMPARE(outputGrid(form).constFirst(), QStringLiteral("A.mp4"));
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, viewport->height() - 10));
@@ -388,16 +394,16 @@ void TestTaskEditing::validateStoresOutputSettings()
     Fixture fixture;
     fixture.open(0);
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
     addTask(form, taskRecord(QStringLiteral("X"), QStringLiteral("00:00:09")));
     const ltvItemData original = taskRecord(QStringLiteral("A"), duration, sourceStart);
     addTask(form, original);
     select(form, QStringLiteral("A"));
-    ui.vleOutput->SetValues(kNewFilename, name);
-    ui.vleOutput->SetValues(kStartTime, start);
-    ui.vleOutput->SetValues(kEndTime, end);
+    ui.named<ValueListEditor>("vleOutput")->SetValues(kNewFilename, name);
+    ui.named<ValueListEditor>("vleOutput")->SetValues(kStartTime, start);
+    ui.named<ValueListEditor>("vleOutput")->SetValues(kEndTime, end);
 
-    form.vleOutputValidate(ui.vleOutput->FindRow(kStartTime));
+    form.editing().ValidateOutputGrid();
 
     const ltvItemData task = form.tasks().at(1);
     QCOMPARE((QStringList{task.OutputName, task.OutputExt, task.ClipStart, task.ClipEnd, task.ClipLength}), stored);
@@ -415,10 +421,10 @@ void TestTaskEditing::validateWithoutSelectionChangesNothing()
     Fixture fixture;
     fixture.open(1);
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
-    ui.vleOutput->SetValues(kNewFilename, QStringLiteral("other.avi"));
-    ui.vleOutput->SetValues(kStartTime, QStringLiteral("00:00:02"));
-    form.vleOutputValidate(0);
+    const WindowLookup& ui = fixture.ui;
+    ui.named<ValueListEditor>("vleOutput")->SetValues(kNewFilename, QStringLiteral("other.avi"));
+    ui.named<ValueListEditor>("vleOutput")->SetValues(kStartTime, QStringLiteral("00:00:02"));
+    form.editing().ValidateOutputGrid();
     const ltvItemData task = form.tasks().at(0);
     QCOMPARE(task.OutputName, QStringLiteral("A"));
     QCOMPARE(task.ClipStart, QStringLiteral("00:00:00.0"));
@@ -457,27 +463,27 @@ void TestTaskEditing::nameOutsideTheFolderIsRefused()
     Fixture fixture;
     fixture.open(0);
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
     ltvItemData hidden = taskRecord(QStringLiteral("A"), QStringLiteral("00:01:00"));
     hidden.FileName = QStringLiteral("/videos/.clip.avi");
     hidden.OutputName = QStringLiteral(".clip");
     addTask(form, hidden);
-    SelectRow(ui.ltvTask, 0, true);
-    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral(".clip.mp4"));
-    ui.vleOutput->SetValues(kNewFilename, typed);
-    ui.vleOutput->SetValues(kStartTime, QStringLiteral("00:00:10"));
+    SelectRow(ui.named<QTreeView>("ltvTask"), 0, true);
+    QCOMPARE(ui.named<ValueListEditor>("vleOutput")->Values(kNewFilename), QStringLiteral(".clip.mp4"));
+    ui.named<ValueListEditor>("vleOutput")->SetValues(kNewFilename, typed);
+    ui.named<ValueListEditor>("vleOutput")->SetValues(kStartTime, QStringLiteral("00:00:10"));
 
-    form.vleOutputValidate(ui.vleOutput->FindRow(kNewFilename));
+    form.editing().ValidateOutputGrid();
 
     const ltvItemData task = form.tasks().at(0);
     QCOMPARE((QStringList{task.OutputName, task.OutputExt}), stored);
     QCOMPARE(task.ClipStart, QStringLiteral("00:00:10"));
     if (!refused) {
         QVERIFY(fixture.desktop.messages.isEmpty());
-        QCOMPARE(ui.vleOutput->Values(kNewFilename), typed);
+        QCOMPARE(ui.named<ValueListEditor>("vleOutput")->Values(kNewFilename), typed);
         return;
     }
-    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral(".clip.mp4"));
+    QCOMPARE(ui.named<ValueListEditor>("vleOutput")->Values(kNewFilename), QStringLiteral(".clip.mp4"));
     QCOMPARE(fixture.desktop.messages.size(), 1);
     const RecordingDesktop::Message& message = fixture.desktop.messages.constFirst();
     QCOMPARE(message.icon, Desktop::Icon::Warning);
@@ -492,13 +498,13 @@ void TestTaskEditing::pressWithoutTaskShowsTip()
     Fixture fixture;
     fixture.open(1);
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
-    ValueListEditor* grid = ui.vleOutput;
+    const WindowLookup& ui = fixture.ui;
+    ValueListEditor* grid = ui.named<ValueListEditor>("vleOutput");
     QWidget* viewport = grid->viewport();
 
     // With a task shown a press only repaints.
     select(form, QStringLiteral("A"));
-    form.ltvTaskClick();
+    form.editing().ShowTaskInOutputGrid();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cellCentre(grid, kEndTime));
     QVERIFY(fixture.desktop.balloons.isEmpty());
 
@@ -546,19 +552,26 @@ void TestTaskEditing::popupEnablesItems()
     Fixture fixture;
     fixture.open(tasks);
     TMainForm& form = *fixture.form;
-    const WindowParts& ui = fixture.ui;
+    const WindowLookup& ui = fixture.ui;
     select(form, selected);
-    for (QAction* item : {ui.mnuOpen, ui.mnuAddFiles, ui.mnuAddDirs, ui.mnuRemove, ui.mnuClear})
+    for (QAction* item : {ui.named<QAction>("actOpen"), ui.named<QAction>("actAddFile"), ui.named<QAction>("actAddDir"),
+                          ui.named<QAction>("actRemove"), ui.named<QAction>("actClear")})
         item->setEnabled(!selectionItems);
 
-    form.ppmTaskPopup(QPoint(10, 10));
-    ui.ppmTask->hide();
+    // The items show their states while the menu is open.
+    form.editing().PopupMenu(QPoint(10, 10));
+    const bool open = ui.named<QAction>("actOpen")->isEnabled();
+    const bool remove = ui.named<QAction>("actRemove")->isEnabled();
+    const bool clearing = ui.named<QAction>("actClear")->isEnabled();
+    const bool addFile = ui.named<QAction>("actAddFile")->isEnabled();
+    const bool addDir = ui.named<QAction>("actAddDir")->isEnabled();
+    ui.named<QMenu>("ppmTask")->hide();
 
-    QCOMPARE(ui.mnuOpen->isEnabled(), selectionItems);
-    QCOMPARE(ui.mnuRemove->isEnabled(), selectionItems);
-    QCOMPARE(ui.mnuClear->isEnabled(), clear);
-    QVERIFY(ui.mnuAddFiles->isEnabled());
-    QVERIFY(ui.mnuAddDirs->isEnabled());
+    QCOMPARE(open, selectionItems);
+    QCOMPARE(remove, selectionItems);
+    QCOMPARE(clearing, clear);
+    QVERIFY(addFile);
+    QVERIFY(addDir);
 }
 
 void TestTaskEditing::resizeSpreadsWidthChange_data()
@@ -576,7 +589,7 @@ void TestTaskEditing::resizeSpreadsWidthChange()
     QFETCH(QList<int>, growth);
     Fixture fixture;
     fixture.open(0);
-    QTreeView* list = fixture.ui.ltvTask;
+    QTreeView* list = fixture.ui.named<QTreeView>("ltvTask");
     QCOMPARE(list->property("tag").toInt(), list->width());
     QList<int> before;
     for (int column = 0; column < 4; ++column)
@@ -601,22 +614,24 @@ void TestTaskEditing::editedTaskConverts()
     QVERIFY(QDir().mkpath(outputFolder));
 
     TMainForm form(dir.programFile());
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(QStringLiteral("MP4 Video (H.264 + AAC)")));
+    ui.named<QComboBox>("cmbProfile")
+        ->setCurrentIndex(ui.named<QComboBox>("cmbProfile")->findText(QStringLiteral("MP4 Video (H.264 + AAC)")));
     form.cmbProfileChange();
     QCOMPARE(form.profileExt(), QStringLiteral(".mp4"));
-    ui.edtOutputdir->setText(outputFolder);
+    ui.named<QLineEdit>("edtOutputdir")->setText(outputFolder);
     AddTaskFile(form.addQueue(), clip);
-    QTRY_COMPARE_WITH_TIMEOUT(ListRows(ui.ltvTask), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ListRows(ui.named<QTreeView>("ltvTask")), 1, 20000);
     form.SetListCommandsEnabled(true);
-    QTest::mouseClick(ui.ltvTask->viewport(), Qt::LeftButton, Qt::NoModifier, RowRect(ui.ltvTask, 0).center());
-    QCOMPARE(ui.vleOutput->Values(kNewFilename), QStringLiteral("clip.mp4"));
+    QTest::mouseClick(ui.named<QTreeView>("ltvTask")->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      RowRect(ui.named<QTreeView>("ltvTask"), 0).center());
+    QCOMPARE(ui.named<ValueListEditor>("vleOutput")->Values(kNewFilename), QStringLiteral("clip.mp4"));
 
     // Type each value into its cell and leave it with Enter; a name that
     // climbs out of the output folder first, which is refused.
-    ValueListEditor* grid = ui.vleOutput;
+    ValueListEditor* grid = ui.named<ValueListEditor>("vleOutput");
     const QList<QPair<QString, QString>> edits{{kNewFilename, QStringLiteral("../escape.mkv")},
                                                {kStartTime, QStringLiteral("00:00:01")},
                                                {kEndTime, QStringLiteral("00:00:03")},
@@ -636,9 +651,9 @@ void TestTaskEditing::editedTaskConverts()
              (QStringList{QStringLiteral("trimmed"), QStringLiteral(".mkv"), QStringLiteral("00:00:01"),
                           QStringLiteral("00:00:03"), QStringLiteral("00:00:02")}));
 
-    QVERIFY(ui.tbtnStart->isEnabled());
-    ui.tbtnStart->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(CellText(ui.ltvTask, 0, 3), QStringLiteral("Complete"), 60000);
+    QVERIFY(ui.named<QAction>("actStart")->isEnabled());
+    ui.named<QAction>("actStart")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(CellText(ui.named<QTreeView>("ltvTask"), 0, 3), QStringLiteral("Complete"), 60000);
 
     // The name as typed, with the extension of the profile that converts it.
     const QString output = outputFolder + QStringLiteral("trimmed.mp4");

@@ -337,7 +337,7 @@ void TestTaskQueue::runningProgressMovesWithItsTask()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex(), queue.index(1, TaskQueue::StatusColumn));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), queue.index(1, TaskQueue::StatusColumn));
-    QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{TaskQueue::ProgressRole});
+    QCOMPARE(changed.at(0).at(2).value<QList<int>>(), (QList<int>{TaskQueue::ProgressRole, TaskQueue::TimeLeftRole}));
     QCOMPARE(shown(1), QVariant(40));
     QVERIFY(!shown(1, TaskQueue::InputColumn).isValid());
     QCOMPARE(queue.at(1).Status, QStringLiteral("Converting"));

@@ -1,8 +1,14 @@
+#include "core/platform/AppPaths.h"
 #include "gui/artwork/Artwork.h"
 #include "gui/artwork/Skin.h"
+#include "gui/platform/SingleInstance.h"
 #include "gui/window/TMainForm.h"
+#include "gui/window/TaskAdding.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -11,7 +17,19 @@ int main(int argc, char* argv[])
     app.setWindowIcon(Artwork::AppIcon());
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    TMainForm mainForm(QApplication::applicationFilePath(), arguments);
-    mainForm.show();
+
+    // A window that runs already takes this start's files; only when none
+    // answers does this start open a window of its own.
+    const AppPaths paths = LocateAppPaths(QApplication::applicationFilePath());
+    SingleInstance instance(SingleInstance::ServerNameFor(paths.programDirectory, paths.portable));
+    std::unique_ptr<TMainForm> mainForm;
+    QObject::connect(&instance, &SingleInstance::handedOver, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &SingleInstance::standsAlone, &app, [&] {
+        mainForm = std::make_unique<TMainForm>(QApplication::applicationFilePath(), arguments);
+        QObject::connect(&instance, &SingleInstance::argumentsArrived, mainForm.get(),
+                         [form = mainForm.get()](const QStringList& files) { form->TakeStartArguments(files); });
+        mainForm->show();
+    });
+    instance.offer(SingleInstance::AbsoluteArguments(arguments, QDir::currentPath()));
     return app.exec();
 }

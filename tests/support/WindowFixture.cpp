@@ -59,14 +59,14 @@ bool WindowFixture::installArgsEncoder() const
 void WindowFixture::open()
 {
     form = std::make_unique<TMainForm>(dir.programFile());
-    ui = WindowParts(*form);
+    ui = WindowLookup(*form);
     form->show();
 }
 
 void WindowFixture::openForBatch()
 {
     open();
-    ui.edtOutputdir->setText(outputFolder());
+    ui.named<QLineEdit>("edtOutputdir")->setText(outputFolder());
     form->setProfileExt(QStringLiteral(".avi"));
 }
 
@@ -97,7 +97,7 @@ bool WindowFixture::addFiles(const QStringList& files, int timeoutMs)
 {
     for (const QString& file : files) {
         desktop.nextOpenFiles << QStringList{file};
-        if (!trigger(ui.tbtnAddFile))
+        if (!trigger(ui.named<QAction>("actAddFile")))
             return false;
     }
     TaskAddQueue& adding = form->addQueue();
@@ -106,22 +106,22 @@ bool WindowFixture::addFiles(const QStringList& files, int timeoutMs)
 
 bool WindowFixture::chooseProfile(const QString& name) const
 {
-    const int index = ui.cmbProfile->findText(name);
+    const int index = ui.named<QComboBox>("cmbProfile")->findText(name);
     if (index < 0)
         return false;
-    ui.cmbProfile->setCurrentIndex(index);
+    ui.named<QComboBox>("cmbProfile")->setCurrentIndex(index);
     form->cmbProfileChange();
     return true;
 }
 
 int WindowFixture::rows() const
 {
-    return ui.ltvTask->model()->rowCount();
+    return ui.named<QTreeView>("ltvTask")->model()->rowCount();
 }
 
 QString WindowFixture::text(int row, int column) const
 {
-    return ui.ltvTask->model()->index(row, column).data().toString();
+    return ui.named<QTreeView>("ltvTask")->model()->index(row, column).data().toString();
 }
 
 QString WindowFixture::status(int row) const
@@ -131,7 +131,7 @@ QString WindowFixture::status(int row) const
 
 QString WindowFixture::statusTip(int row) const
 {
-    return ui.ltvTask->model()->index(row, 3).data(Qt::ToolTipRole).toString();
+    return ui.named<QTreeView>("ltvTask")->model()->index(row, 3).data(Qt::ToolTipRole).toString();
 }
 
 QStringList WindowFixture::captions() const
@@ -144,10 +144,11 @@ QStringList WindowFixture::captions() const
 
 bool WindowFixture::isIdle() const
 {
-    return !form->driver().IsBusy() && form->driver().RunState() == 0 && ui.ltvTask->isEnabled() &&
-           ui.sbtnAddFile->isEnabled() && ui.sbtnOptions->isEnabled() && ui.imgStart->isVisible() &&
-           !ui.imgStop->isVisible() && ui.panBottomCenter->isVisible() && !ui.panBottomLeft->isVisible() &&
-           !ui.timerTime->isActive();
+    return !form->driver().IsBusy() && form->driver().RunState() == BatchState::Idle &&
+           ui.named<QTreeView>("ltvTask")->isEnabled() && ui.named<QToolButton>("sbtnAddFile")->isEnabled() &&
+           ui.named<QToolButton>("sbtnOptions")->isEnabled() && ui.named<PictureButton>("imgStart")->isVisible() &&
+           !ui.named<PictureButton>("imgStop")->isVisible() && ui.named<QFrame>("panBottomCenter")->isVisible() &&
+           !ui.named<QFrame>("panBottomLeft")->isVisible() && !ui.named<QTimer>("timerTime")->isActive();
 }
 
 QString WindowFixture::batchEncoderTrace() const

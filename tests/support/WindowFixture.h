@@ -2,7 +2,7 @@
 
 #include "ProgramDir.h"
 #include "RecordingDesktop.h"
-#include "WindowParts.h"
+#include "WindowLookup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +31,7 @@ struct WindowFixture final {
     // Null until the window is opened.
     std::unique_ptr<TMainForm> form;
     // The window's widgets by name and its core objects, once it is opened.
-    WindowParts ui;
+    WindowLookup ui;
 
     // A file of tests/fixtures, by its path below that folder.
     static QByteArray fixtureFile(const QString& relativePath);

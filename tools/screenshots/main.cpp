@@ -4,7 +4,7 @@
 // through its own commands and saves what the windows show as PNG files.
 // Run it headless through scripts/screenshots:
 //   QT_QPA_PLATFORM=offscreen screenshots <output folder>
-#include "WindowParts.h"
+#include "WindowLookup.h"
 #include "gui/artwork/Artwork.h"
 #include "gui/artwork/Skin.h"
 #include "gui/dialogs/TAboutForm.h"
@@ -15,6 +15,7 @@
 #include "gui/window/BatchDriver.h"
 #include "gui/window/TMainForm.h"
 #include "gui/window/TaskAdding.h"
+#include "gui/window/TaskEditing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -379,11 +380,11 @@ QImage windowShot(QWidget* window)
 // The window with its task menu open over the list, as the user sees it.
 QImage windowWithMenu(TMainForm& form)
 {
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     QImage shot = grabOf(&form);
-    const QImage menu = ui.ppmTask->grab().toImage();
+    const QImage menu = ui.named<QMenu>("ppmTask")->grab().toImage();
     QPainter painter(&shot);
-    painter.drawImage(form.mapFromGlobal(ui.ppmTask->pos()), menu);
+    painter.drawImage(form.mapFromGlobal(ui.named<QMenu>("ppmTask")->pos()), menu);
     painter.end();
     return framed(&form, shot);
 }
@@ -393,12 +394,13 @@ QImage windowWithMenu(TMainForm& form)
 // between the check and the grab would show its bar back at 0%.
 bool grabHalfway(TMainForm& form, QImage* shot)
 {
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     const auto halfway = [&ui] {
-        const int total = ui.pgbTotal->value();
-        const int current = ui.pgbCurrent->value();
+        const int total = ui.named<QProgressBar>("pgbTotal")->value();
+        const int current = ui.named<QProgressBar>("pgbCurrent")->value();
         return total >= 40 && total <= 60 && current >= 15 && current <= 85 &&
-               ui.labRemaining->text() != QStringLiteral("00:00:00") && !ui.labRemaining->text().isEmpty();
+               ui.named<QLabel>("labRemaining")->text() != QStringLiteral("00:00:00") &&
+               !ui.named<QLabel>("labRemaining")->text().isEmpty();
     };
     while (waitUntil(halfway, 60000)) {
         const QImage candidate = windowShot(&form);
@@ -461,36 +463,37 @@ int takeShots(const QString& outputFolder)
     }
 
     TMainForm form(program + QStringLiteral("framewright"));
-    const WindowParts ui(form);
+    const WindowLookup ui(form);
     form.show();
     settle(300);
-    ui.cmbProfile->setCurrentIndex(ui.cmbProfile->findText(kProfile));
+    ui.named<QComboBox>("cmbProfile")->setCurrentIndex(ui.named<QComboBox>("cmbProfile")->findText(kProfile));
     form.cmbProfileChange();
-    ui.edtOutputdir->setText(converted);
+    ui.named<QLineEdit>("edtOutputdir")->setText(converted);
     shots.save(QStringLiteral("main-welcome.png"), windowShot(&form));
 
     for (const Clip& clip : clips)
         AddTaskFile(form.addQueue(), videos + clip.name);
-    waitUntil([&] { return ui.ltvTask->model()->rowCount() == int(clips.size()); }, 60000);
-    ui.ltvTask->clearSelection();
+    waitUntil([&] { return ui.named<QTreeView>("ltvTask")->model()->rowCount() == int(clips.size()); }, 60000);
+    ui.named<QTreeView>("ltvTask")->clearSelection();
     shots.save(QStringLiteral("main-queued.png"), windowShot(&form));
 
-    ui.ltvTask->setCurrentIndex(ui.ltvTask->model()->index(0, 0));
-    form.ltvTaskClick();
+    ui.named<QTreeView>("ltvTask")->setCurrentIndex(ui.named<QTreeView>("ltvTask")->model()->index(0, 0));
+    form.editing().ShowTaskInOutputGrid();
     shots.save(QStringLiteral("main-output.png"), windowShot(&form));
     // The groups in full, not only the part the panel's scroll box shows.
-    shots.save(QStringLiteral("profile-groups.png"), grabOf(ui.ScrollBox1->widget()));
+    shots.save(QStringLiteral("profile-groups.png"), grabOf(ui.named<QScrollArea>("ScrollBox1")->widget()));
 
-    const QRect firstRow = ui.ltvTask->visualRect(ui.ltvTask->model()->index(0, 0));
-    form.ppmTaskPopup(firstRow.center() + QPoint(40, 6));
-    if (waitUntil([&] { return ui.ppmTask->isVisible(); }, 3000))
+    const QRect firstRow =
+        ui.named<QTreeView>("ltvTask")->visualRect(ui.named<QTreeView>("ltvTask")->model()->index(0, 0));
+    form.editing().PopupMenu(firstRow.center() + QPoint(40, 6));
+    if (waitUntil([&] { return ui.named<QMenu>("ppmTask")->isVisible(); }, 3000))
         shots.save(QStringLiteral("main-menu.png"), windowWithMenu(form));
     else
         shots.miss(QStringLiteral("main-menu.png"), QStringLiteral("the task menu did not open"));
-    ui.ppmTask->hide();
+    ui.named<QMenu>("ppmTask")->hide();
 
-    ui.ltvTask->clearSelection();
-    form.tbtnStartClick();
+    ui.named<QTreeView>("ltvTask")->clearSelection();
+    form.driver().Start();
     QImage converting;
     if (grabHalfway(form, &converting))
         shots.save(QStringLiteral("main-converting.png"), converting);
@@ -501,24 +504,24 @@ int takeShots(const QString& outputFolder)
     else
         shots.miss(QStringLiteral("main-complete.png"), QStringLiteral("the batch did not end"));
 
-    FrameKeeper frames(ui.VideoWindow1->videoSink());
-    ui.ltvTask->setCurrentIndex(ui.ltvTask->model()->index(0, 0));
+    FrameKeeper frames(ui.named<QVideoWidget>("VideoWindow1")->videoSink());
+    ui.named<QTreeView>("ltvTask")->setCurrentIndex(ui.named<QTreeView>("ltvTask")->model()->index(0, 0));
     form.ltvTaskDblClick();
     const bool playing = waitUntil(
         [&] {
-            return ui.FilterGraph->playbackState() == QMediaPlayer::PlayingState &&
-                   ui.FilterGraph->position() >= 2500 && !frames.frame().isNull() &&
-                   ui.labPreviewTime->text() != QStringLiteral("00:00:00");
+            return ui.named<QMediaPlayer>("FilterGraph")->playbackState() == QMediaPlayer::PlayingState &&
+                   ui.named<QMediaPlayer>("FilterGraph")->position() >= 2500 && !frames.frame().isNull() &&
+                   ui.named<QLabel>("labPreviewTime")->text() != QStringLiteral("00:00:00");
         },
         15000);
     if (playing) {
-        QImage shot = grabOf(ui.panPreview);
-        paintFrame(shot, ui.VideoWindow1->geometry(), frames.frame());
+        QImage shot = grabOf(ui.named<QFrame>("panPreview"));
+        paintFrame(shot, ui.named<QVideoWidget>("VideoWindow1")->geometry(), frames.frame());
         shots.save(QStringLiteral("preview.png"), shot);
     } else {
         shots.miss(QStringLiteral("preview.png"), QStringLiteral("the clip did not play (no media backend?)"));
     }
-    form.sbtnStopClick();
+    form.preview().Stop();
 
     form.tbtnSettingClick();
     shots.save(QStringLiteral("settings-general.png"), windowShot(form.settingForm()));
@@ -529,7 +532,7 @@ int takeShots(const QString& outputFolder)
     form.settingForm()->btnCancelClick();
 
     const QString videoSize = QStringLiteral("Video Size");
-    ui.vleVideo->setCurrentCell(ui.vleVideo->FindRow(videoSize), 1);
+    ui.named<ValueListEditor>("vleVideo")->setCurrentCell(ui.named<ValueListEditor>("vleVideo")->FindRow(videoSize), 1);
     form.SetGridValue(1, videoSize, QStringLiteral("Custom Size"));
     if (waitUntil([&] { return form.sizeForm()->isVisible(); }, 3000)) {
         form.sizeForm()->edtWidth->setText(QStringLiteral("640"));

@@ -88,6 +88,7 @@ BatchPlan MakeBatchPlan(const QList<ltvItemData>& tasks, const QString& encoderP
     plan.simultaneous = SimultaneousRuns(preferences.simultaneous, SplitCommandLine(profile.options));
     plan.choosesByInput = true;
     plan.planPreferences = {preferences.copyWhenFits, preferences.exactClipCuts, preferences.skipConverted};
+    plan.passOverConverted = preferences.skipConverted;
     // Tasks converted before (by an earlier batch, or before a restart)
     // keep their rows, their status and their files.
     if (preferences.skipConverted) {
@@ -245,6 +246,7 @@ bool BatchEngine::start(const BatchPlan& plan)
         if (!m_plan.passOver.contains(int(i)))
             m_batchTotal += task.ClipLengthSec;
     }
+    m_taken = QList<bool>(m_plan.tasks.size(), false);
     m_nextTask = 0;
     advanceNextTask();
     if (!hasTaskToStart()) {
@@ -343,6 +345,8 @@ bool BatchEngine::resume()
     takeUpEndsDuringPause();
     if (m_prober)
         m_prober->setPaused(false);
+    // Tasks that joined during the pause may have a run free for them.
+    fillRunsLater();
     return true;
 }
 
@@ -424,9 +428,12 @@ QList<RunningTask> BatchEngine::running() const
     std::sort(going.begin(), going.end(), [](const Slot* a, const Slot* b) { return a->run < b->run; });
     QList<RunningTask> tasks;
     const qint64 paused = pausedMs();
-    for (const Slot* slot : std::as_const(going))
+    for (const Slot* slot : std::as_const(going)) {
+        if (slot->taskIndex < 0)
+            continue;
         tasks << RunningTask{slot->taskIndex, slot->percent,
                              (slot->clock.elapsed() - (paused - slot->pausedMsAtStart)) / 1000};
+    }
     return tasks;
 }
 
@@ -452,21 +459,28 @@ int BatchEngine::currentPercent() const
     return earliest ? earliest->percent : 0;
 }
 
+bool BatchEngine::waitsToStart(qsizetype index) const
+{
+    return !m_taken.at(index) && !m_plan.passOver.contains(int(index));
+}
+
 void BatchEngine::advanceNextTask()
 {
-    while (m_nextTask < m_plan.tasks.size() && m_plan.passOver.contains(int(m_nextTask)))
+    while (m_nextTask < m_plan.tasks.size() && !waitsToStart(m_nextTask))
         ++m_nextTask;
 }
 
 void BatchEngine::runTask(Slot& slot)
 {
-    const int index = int(m_nextTask++);
+    const int index = int(m_nextTask);
+    m_taken[index] = true;
     advanceNextTask();
     slot.taskIndex = index;
+    slot.task = m_plan.tasks.at(index);
     // An encoder that cannot be launched fails the task at once, as always,
     // without a probe first.
     if (m_prober && IsLaunchableEncoder(m_plan.encoderPath)) {
-        probeAhead();
+        probeAhead(index);
         if (!m_facts.contains(index)) {
             slot.waitsForFacts = true;
             return;
@@ -475,20 +489,28 @@ void BatchEngine::runTask(Slot& slot)
     launchTask(slot);
 }
 
-void BatchEngine::probeAhead()
+void BatchEngine::probeAhead(int index)
 {
-    const qsizetype last = std::min<qsizetype>(m_plan.tasks.size(), m_nextTask + m_plan.simultaneous);
-    for (; m_probeNext < last; ++m_probeNext) {
-        const int index = int(m_probeNext);
-        if (m_plan.passOver.contains(index))
+    queueProbe(index);
+    int ahead = 0;
+    for (qsizetype next = m_nextTask; next < m_plan.tasks.size() && ahead < m_plan.simultaneous; ++next) {
+        if (!waitsToStart(next))
             continue;
-        const QString& path = m_plan.tasks.at(index).FileName;
-        if (const auto known = m_plan.knownFacts.constFind(path); known != m_plan.knownFacts.cend()) {
-            m_facts.insert(index, *known);
-        } else {
-            m_probing.push_back(index);
-            m_prober->enqueue(path);
-        }
+        queueProbe(int(next));
+        ++ahead;
+    }
+}
+
+void BatchEngine::queueProbe(int index)
+{
+    if (m_facts.contains(index) || std::find(m_probing.begin(), m_probing.end(), index) != m_probing.end())
+        return;
+    const QString& path = m_plan.tasks.at(index).FileName;
+    if (const auto known = m_plan.knownFacts.constFind(path); known != m_plan.knownFacts.cend()) {
+        m_facts.insert(index, *known);
+    } else {
+        m_probing.push_back(index);
+        m_prober->enqueue(path);
     }
 }
 
@@ -498,6 +520,9 @@ void BatchEngine::factsFound(const ProbeFacts& facts)
         return;
     const int index = m_probing.front();
     m_probing.pop_front();
+    // The task was removed while its probe ran.
+    if (index < 0)
+        return;
     m_facts.insert(index, facts);
     if (m_state != BatchState::Running)
         return;
@@ -518,7 +543,7 @@ void BatchEngine::factsFound(const ProbeFacts& facts)
 void BatchEngine::launchTask(Slot& slot)
 {
     const int index = slot.taskIndex;
-    const ltvItemData& task = m_plan.tasks.at(index);
+    const ltvItemData& task = slot.task;
     slot.position = 0;
     slot.chunkCount = 0;
     slot.percent = 0;
@@ -698,14 +723,13 @@ void BatchEngine::readLength(Slot& slot, const QByteArray& chunk)
     if (slot.header.size() >= HeaderLimit)
         return;
     slot.header += chunk.left(HeaderLimit - slot.header.size());
-    const double seconds =
-        TimeTextToSeconds(ParseProbeChunk(slot.header, m_plan.tasks.at(slot.taskIndex).FileName).duration);
+    const double seconds = TimeTextToSeconds(ParseProbeChunk(slot.header, slot.task.FileName).duration);
     if (seconds <= 0)
         return;
     // The unknown length counted as -1 in the batch's total until now.
     m_batchTotal += seconds - slot.clipLength;
     slot.clipLength = seconds;
-    if (m_plan.lengthsFromOutput)
+    if (m_plan.lengthsFromOutput && slot.taskIndex >= 0)
         m_lengths[slot.taskIndex] = seconds;
     slot.header.clear();
 }
@@ -780,7 +804,7 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
         m_batchDone += slot.clipLength;
     // A task that ended, well or not, is behind the batch: the total said
     // with its end counts it whole.
-    if (m_plan.lengthsFromOutput) {
+    if (m_plan.lengthsFromOutput && slot.taskIndex >= 0) {
         m_ended[slot.taskIndex] = true;
         m_totalPercent = estimatedTotalPercent();
     }
@@ -858,7 +882,7 @@ void BatchEngine::fallBackToConvert(Slot& slot, const QString& why)
 void BatchEngine::refuseOutput(Slot& slot)
 {
     const int index = slot.taskIndex;
-    const ltvItemData& task = m_plan.tasks.at(index);
+    const ltvItemData& task = slot.task;
     emit taskStarted(index, task.FileName, QString(), QStringList());
     if (!slot.inFlight)
         return;
@@ -971,7 +995,7 @@ int BatchEngine::estimatedTotalPercent() const
     const double meanLength = knownSeconds / known;
     QList<double> positions(count, -1);
     for (const auto& slot : m_slots) {
-        if (slot->inFlight)
+        if (slot->inFlight && slot->taskIndex >= 0)
             positions[slot->taskIndex] = slot->position;
     }
     double done = 0;
@@ -999,4 +1023,152 @@ bool BatchEngine::isTaken(const QString& path) const
         return true;
     const std::optional<FileIdentity> identity = IdentityOf(path);
     return identity && m_inputIdentities.contains(*identity);
+}
+
+bool BatchEngine::isWaiting(int index) const
+{
+    return m_state != BatchState::Idle && index >= 0 && index < m_plan.tasks.size() && waitsToStart(index);
+}
+
+void BatchEngine::renumber(const std::function<int(int)>& newRow)
+{
+    for (const auto& slot : m_slots) {
+        if (slot->taskIndex >= 0)
+            slot->taskIndex = newRow(slot->taskIndex);
+    }
+    QSet<int> passOver;
+    for (const int index : std::as_const(m_plan.passOver)) {
+        if (const int row = newRow(index); row >= 0)
+            passOver.insert(row);
+    }
+    m_plan.passOver = passOver;
+    QHash<int, ProbeFacts> facts;
+    for (auto found = m_facts.cbegin(); found != m_facts.cend(); ++found) {
+        if (const int row = newRow(found.key()); row >= 0)
+            facts.insert(row, found.value());
+    }
+    m_facts = facts;
+    for (int& index : m_probing) {
+        if (index >= 0)
+            index = newRow(index);
+    }
+}
+
+void BatchEngine::insertTask(int index, const ltvItemData& task)
+{
+    if (m_state == BatchState::Idle || index < 0 || index > m_plan.tasks.size())
+        return;
+    renumber([index](int row) { return row >= index ? row + 1 : row; });
+    m_plan.tasks.insert(index, task);
+    m_taken.insert(index, false);
+    if (m_plan.lengthsFromOutput) {
+        m_lengths.insert(index, task.ClipLengthSec);
+        m_sizes.insert(index, QFileInfo(task.FileName).size());
+        m_ended.insert(index, false);
+    }
+    if (m_plan.passOverConverted && task.Status == TaskStatusText(TaskStatus::Complete))
+        m_plan.passOver.insert(index);
+    else
+        m_batchTotal += task.ClipLengthSec;
+    m_inputs.insert(QDir::cleanPath(task.FileName));
+    if (const std::optional<FileIdentity> identity = IdentityOf(task.FileName))
+        m_inputIdentities.insert(*identity);
+    m_nextTask = std::min<qsizetype>(m_nextTask, index);
+    advanceNextTask();
+    fillRunsLater();
+}
+
+void BatchEngine::removeTask(int index)
+{
+    if (m_state == BatchState::Idle || index < 0 || index >= m_plan.tasks.size())
+        return;
+    if (waitsToStart(index))
+        m_batchTotal -= m_plan.tasks.at(index).ClipLengthSec;
+    // A task whose run was waiting for its probe had not started: its run
+    // is free for the next one.
+    for (const auto& slot : m_slots) {
+        if (slot->waitsForFacts && slot->taskIndex == index)
+            slot->waitsForFacts = false;
+    }
+    m_plan.tasks.removeAt(index);
+    m_taken.removeAt(index);
+    if (m_plan.lengthsFromOutput) {
+        m_lengths.removeAt(index);
+        m_sizes.removeAt(index);
+        m_ended.removeAt(index);
+    }
+    renumber([index](int row) { return row == index ? -1 : row > index ? row - 1 : row; });
+    if (m_nextTask > index)
+        --m_nextTask;
+    advanceNextTask();
+    fillRunsLater();
+}
+
+void BatchEngine::moveTasks(int first, int last, int before)
+{
+    const int count = int(m_plan.tasks.size());
+    if (m_state == BatchState::Idle || first < 0 || last < first || last >= count || before < 0 || before > count ||
+        (before >= first && before <= last + 1))
+        return;
+    // The old rows in their new order.
+    QList<int> order;
+    for (int row = 0; row < count; ++row) {
+        if (row < first || row > last)
+            order << row;
+    }
+    const int at = before > last ? before - (last - first + 1) : before;
+    for (int row = last; row >= first; --row)
+        order.insert(at, row);
+    QList<int> newRow(count);
+    for (int row = 0; row < count; ++row)
+        newRow[order.at(row)] = row;
+    const auto reorder = [&order](auto& list) {
+        std::remove_reference_t<decltype(list)> moved;
+        moved.reserve(list.size());
+        for (const int old : std::as_const(order))
+            moved << list.at(old);
+        list = moved;
+    };
+    reorder(m_plan.tasks);
+    reorder(m_taken);
+    if (m_plan.lengthsFromOutput) {
+        reorder(m_lengths);
+        reorder(m_sizes);
+        reorder(m_ended);
+    }
+    renumber([&newRow](int row) { return newRow.at(row); });
+    m_nextTask = 0;
+    advanceNextTask();
+}
+
+void BatchEngine::updateTask(int index, const ltvItemData& task)
+{
+    if (!isWaiting(index))
+        return;
+    m_batchTotal += task.ClipLengthSec - m_plan.tasks.at(index).ClipLengthSec;
+    if (m_plan.lengthsFromOutput)
+        m_lengths[index] = task.ClipLengthSec;
+    m_plan.tasks[index] = task;
+}
+
+void BatchEngine::fillRunsLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fillRuns();
+            endIfDone();
+        },
+        Qt::QueuedConnection);
+}
+
+void BatchEngine::fillRuns()
+{
+    for (size_t i = 0; i < size_t(m_plan.simultaneous) && hasTaskToStart() && m_state == BatchState::Running; ++i) {
+        if (i == m_slots.size())
+            addSlot();
+        Slot& slot = *m_slots[i];
+        if (!slot.inFlight && !slot.waitsForFacts && !slot.encoder->isRunning())
+            runTask(slot);
+    }
 }

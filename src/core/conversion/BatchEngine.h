@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,9 @@ struct BatchPlan {
     // The tasks, by index, that the batch passes over: they keep their
     // status, count nowhere and nothing is reported about them.
     QSet<int> passOver;
+    // A task that joins the batch while it runs is passed over when it was
+    // converted before, as the tasks of the start are.
+    bool passOverConverted = false;
     // Each task's input is probed through the encoder before its run, and
     // the run keeps what the input holds as ChooseConversion decides from
     // what the probe found. The probes run ahead of the runs, one at a time,
@@ -200,6 +204,26 @@ public:
     // The tasks running now, the one that started first first.
     QList<RunningTask> running() const;
 
+    // The task list may change while a batch runs. The batch follows it: a
+    // task inserted joins the batch, and the tasks that have not started
+    // start in the order their rows now have; a task that is removed is not
+    // converted. Every index the batch reports is the task's row at that
+    // moment. Only a task that is still waiting may be removed or moved; a
+    // started task keeps its run wherever the rows around it go, and one
+    // removed all the same runs on unreported. Nothing happens while idle.
+    //
+    // Whether the task at `index` is still to start in the running batch.
+    bool isWaiting(int index) const;
+    // `task` was inserted at row `index`.
+    void insertTask(int index, const ltvItemData& task);
+    // The task at row `index` was removed.
+    void removeTask(int index);
+    // The rows `first` to `last` were moved to stand before row `before`
+    // (rows numbered as they were before the move).
+    void moveTasks(int first, int last, int before);
+    // The task at row `index` was edited: a waiting task starts as it now is.
+    void updateTask(int index, const ltvItemData& task);
+
 signals:
     // With copyWhenFits: what the batch does with the task and why, just
     // before taskStarted; again, as a conversion, when a copy came to
@@ -239,7 +263,10 @@ private:
         // The slot holds its next task, whose probe has not ended yet.
         bool waitsForFacts = false;
         bool paused = false;
+        // The task's row; -1 once its row was removed during its run.
         int taskIndex = 0;
+        // The task as it started.
+        ltvItemData task;
         double position = 0;
         double clipLength = 0;
         int chunkCount = 0;
@@ -281,6 +308,14 @@ private:
     // Says busyChanged when isBusy() is no longer what was said last.
     void noteBusy();
     bool hasTaskToStart() const { return m_nextTask < m_plan.tasks.size() && !m_launchFailed; }
+    bool waitsToStart(qsizetype index) const;
+    // Gives every index the batch holds its new row: `newRow(old)`, -1 for
+    // a row that has gone.
+    void renumber(const std::function<int(int)>& newRow);
+    // Starts waiting tasks in the runs that are free, once the caller has
+    // returned.
+    void fillRunsLater();
+    void fillRuns();
     int inFlightCount() const;
     // The slot whose run started first among those in flight; null for none.
     const Slot* earliestInFlight() const;
@@ -288,9 +323,10 @@ private:
     void advanceNextTask();
     void runTask(Slot& slot);
     void launchTask(Slot& slot);
-    // Queues the probes of the tasks that start next, up to one per run at
-    // once ahead of the last task started.
-    void probeAhead();
+    // Queues the probes of the task `index` that starts now and of the
+    // tasks that start next, up to one per run at once.
+    void probeAhead(int index);
+    void queueProbe(int index);
     void factsFound(const ProbeFacts& facts);
     // Lets go of the slots that wait for a probe, and of the probes.
     void dropWaiting();
@@ -356,14 +392,15 @@ private:
     // other task replaces one.
     QSet<QString> m_outputs;
 
-    // The next task to start.
+    // The next task to start: the first row that waits.
     qsizetype m_nextTask = 0;
+    // By row: the task was handed to a run (started or about to).
+    QList<bool> m_taken;
     // Choosing by input: the probes of the batch, the tasks they were queued
-    // for (in queue order, as the findings come), the next task to queue
-    // one for, and what was found for the tasks not yet started.
+    // for (in queue order, as the findings come; -1 for a task removed since)
+    // and what was found for the tasks not yet started.
     std::unique_ptr<ProbeService> m_prober;
     std::deque<int> m_probing;
-    qsizetype m_probeNext = 0;
     QHash<int, ProbeFacts> m_facts;
     // A run could not be launched: nothing more starts, and the batch ends
     // as a launch failure once the runs still going have ended.

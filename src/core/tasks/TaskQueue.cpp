@@ -61,16 +61,18 @@ void TaskQueue::appendLog(int row, const QByteArray& output)
     emit logChanged(row);
 }
 
-void TaskQueue::setProgress(int row, int percent)
+void TaskQueue::setProgress(int row, int percent, qint64 secondsLeft)
 {
     if (!isRow(row))
         return;
     percent = percent < 0 ? -1 : qMin(percent, 100);
-    if (m_progress.at(row) == percent)
+    secondsLeft = percent < 0 || secondsLeft < 0 ? -1 : secondsLeft;
+    RunProgress& progress = m_progress[row];
+    if (progress.percent == percent && progress.secondsLeft == secondsLeft)
         return;
-    m_progress[row] = percent;
+    progress = {percent, secondsLeft};
     const QModelIndex cell = index(row, StatusColumn);
-    emit dataChanged(cell, cell, {ProgressRole});
+    emit dataChanged(cell, cell, {ProgressRole, TimeLeftRole});
 }
 
 void TaskQueue::clearLog(int row)
@@ -91,7 +93,7 @@ void TaskQueue::insert(int row, const ltvItemData& task, const QByteArray& log)
     beginInsertRows(QModelIndex(), row, row);
     m_tasks.insert(row, withSeconds(task));
     m_logs.insert(row, log);
-    m_progress.insert(row, -1);
+    m_progress.insert(row, RunProgress());
     ++m_paths[task.FileName];
     endInsertRows();
 }
@@ -269,9 +271,14 @@ QVariant TaskQueue::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return TaskField(task, ColumnFields[index.column()]);
     if (role == ProgressRole) {
-        if (index.column() != StatusColumn || m_progress.at(index.row()) < 0)
+        if (index.column() != StatusColumn || m_progress.at(index.row()).percent < 0)
             return {};
-        return m_progress.at(index.row());
+        return m_progress.at(index.row()).percent;
+    }
+    if (role == TimeLeftRole) {
+        if (index.column() != StatusColumn || m_progress.at(index.row()).secondsLeft < 0)
+            return {};
+        return m_progress.at(index.row()).secondsLeft;
     }
     if (role == StatusRole) {
         const std::optional<TaskStatus> status = TaskStatusFromText(task.Status);
@@ -295,6 +302,7 @@ QHash<int, QByteArray> TaskQueue::roleNames() const
     QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
     names.insert(StatusRole, QByteArrayLiteral("status"));
     names.insert(ProgressRole, QByteArrayLiteral("progress"));
+    names.insert(TimeLeftRole, QByteArrayLiteral("timeLeft"));
     for (int field = -1; field < TaskFieldCount; ++field)
         names.insert(FieldRoleOf(field), QByteArray(TaskFieldKey(field)));
     return names;

@@ -46,6 +46,9 @@ public:
         // for a task that is not running. Shown, never stored: the status
         // text stays "Converting" (or "Paused") meanwhile.
         ProgressRole = Qt::UserRole + 1,
+        // A running task's estimate of the seconds its run still takes,
+        // in its status cell; none while there is no estimate.
+        TimeLeftRole = Qt::UserRole + 2,
         // The first of the fields' roles; see FieldRoleOf.
         FieldRole = Qt::UserRole + 16,
     };
@@ -85,8 +88,10 @@ public:
     void setClip(int row, double start, double end);
     void setStatus(int row, TaskStatus status);
     // The running task's progress, 0 to 100; -1 for none, once it has ended.
-    void setProgress(int row, int percent);
-    int progress(int row) const { return isRow(row) ? m_progress.at(row) : -1; }
+    // `secondsLeft` is the estimate of the time its run still takes, -1
+    // for none.
+    void setProgress(int row, int percent, qint64 secondsLeft = -1);
+    int progress(int row) const { return isRow(row) ? m_progress.at(row).percent : -1; }
     // The two tasks trade places, each with its log.
     void swap(int a, int b);
     void removeAt(int row);
@@ -125,7 +130,11 @@ private:
     // copied whole wherever a task is read.
     QList<QByteArray> m_logs;
     // Each task's running progress, -1 for none; moves with its task.
-    QList<int> m_progress;
+    struct RunProgress {
+        int percent = -1;
+        qint64 secondsLeft = -1;
+    };
+    QList<RunProgress> m_progress;
     // How many tasks have each input path: the duplicate test runs once per
     // added file, over lists of thousands of tasks. Tasks added by other
     // means than adding a file may share a path, so a path is counted.

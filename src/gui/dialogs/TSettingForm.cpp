@@ -13,6 +13,7 @@
 #include "gui/dialogs/ProfileReport.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/GroupHeader.h"
+#include "gui/widgets/ParameterGroup.h"
 #include "gui/widgets/ValueListEditor.h"
 
 #include <QButtonGroup>
@@ -222,18 +223,11 @@ void TSettingForm::buildProfilesTab()
     const QColor shadow = palette().color(QPalette::Dark);
     const auto addGroup = [&](GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
                               const QString& title) {
-        header = new GroupHeader(QStringLiteral("pan") + title, QStringLiteral("btn") + title, title, shadow, stack);
-        button = header->button();
-        grid = new ValueListEditor(stack);
-        grid->setObjectName(QStringLiteral("vle") + title);
-        grid->setFixedWidth(362);
-        grid->setColumnWidth(0, 160);
-        grid->setColumnWidth(1, 200);
-        layout->addWidget(header);
-        layout->addWidget(grid);
-        ValueListEditor* target = grid;
-        QPushButton* toggle = button;
-        connect(button, &QPushButton::clicked, this, [target, toggle] { ToggleGroup(target, toggle); });
+        auto* group = new ParameterGroup(title, shadow, 362, 160, stack);
+        header = group->header();
+        button = group->button();
+        grid = group->grid();
+        layout->addWidget(group);
         connect(grid, &ValueListEditor::MouseDown, this, &TSettingForm::RefreshAllGrids);
     };
     addGroup(panVideo, btnVideo, vleVideo, QStringLiteral("Video"));

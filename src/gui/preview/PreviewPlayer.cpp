@@ -1,22 +1,27 @@
 #include "gui/preview/PreviewPlayer.h"
 
+#include "core/conversion/FirstFrame.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TimeText.h"
 
 #include <QAudioOutput>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
 PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
                              QObject* parent)
-    : QObject(parent), m_widgets(widgets), m_tasks(tasks), m_probe(encoderPath)
+    : QObject(parent), m_widgets(widgets), m_tasks(tasks), m_encoderPath(encoderPath), m_probe(encoderPath)
 {
     m_probe.setMaxRunning(1);
     connect(&m_probe, &ProbeService::probed, this, &PreviewPlayer::probed);
@@ -34,6 +39,110 @@ PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tas
         if (!m_widgets.trackBar->isSliderDown())
             seekToTrackBar();
     });
+
+    // The picture and the length are the window's, placed by its layout.
+    m_frame = m_widgets.frame;
+    m_length = m_widgets.length;
+
+    // The length follows every change of the selection. A picture is
+    // taken for a task the user picks with the mouse or the keys, not for
+    // each selection the program makes (a file just added, a task moved),
+    // and a burst of picks (a held arrow key) takes one.
+    m_selectionSettles = new QTimer(this);
+    m_selectionSettles->setObjectName(QStringLiteral("PreviewPictureTimer"));
+    m_selectionSettles->setSingleShot(true);
+    m_selectionSettles->setInterval(150);
+    connect(m_selectionSettles, &QTimer::timeout, this, &PreviewPlayer::showSelectedPicture);
+    connect(m_widgets.list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        showSelectedLength();
+        if (m_userPicking)
+            m_selectionSettles->start();
+    });
+    m_listViewport = m_widgets.list->viewport();
+    m_widgets.list->installEventFilter(this);
+    m_listViewport->installEventFilter(this);
+    connect(&m_tasks, &TaskQueue::modelReset, this, &PreviewPlayer::showNothing);
+    connect(&m_tasks, &TaskQueue::rowsRemoved, this, [this] {
+        if (m_tasks.isEmpty())
+            showNothing();
+    });
+}
+
+PreviewPlayer::~PreviewPlayer() = default;
+
+bool PreviewPlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    // What the press or the key selects is the user's pick; the mark lasts
+    // until the event has been handled.
+    const bool press = watched == m_listViewport && event->type() == QEvent::MouseButtonPress;
+    const bool key = watched == m_widgets.list && event->type() == QEvent::KeyPress;
+    if ((press || key) && !m_userPicking) {
+        m_userPicking = true;
+        QTimer::singleShot(0, this, [this] { m_userPicking = false; });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int PreviewPlayer::firstSelectedRow() const
+{
+    const QItemSelectionModel* selection = m_widgets.list->selectionModel();
+    for (int row = 0; row < m_tasks.count(); ++row) {
+        if (selection->isRowSelected(row))
+            return row;
+    }
+    return -1;
+}
+
+void PreviewPlayer::showSelectedLength()
+{
+    // With nothing selected the last task's length and picture stay.
+    const int row = firstSelectedRow();
+    if (row < 0)
+        return;
+    const double seconds = TimeTextToSeconds(m_tasks.at(row).Duration);
+    m_length->setText(seconds > 0 ? QStringLiteral("/ ") + SecondsToTimeText(double(qRound64(seconds))) : QString());
+}
+
+void PreviewPlayer::showSelectedPicture()
+{
+    const int row = firstSelectedRow();
+    if (row < 0 || m_tasks.at(row).FileName == m_frameFile)
+        return;
+    const ltvItemData& task = m_tasks.at(row);
+    m_frameFile = task.FileName;
+    m_frame->clear();
+    m_widgets.notPlayable->hide();
+    if (!m_frameTaker) {
+        m_frameFolder = std::make_unique<QTemporaryDir>();
+        m_frameTaker = new FirstFrame(m_encoderPath, m_frameFolder->path(), this);
+        connect(m_frameTaker, &FirstFrame::taken, this, &PreviewPlayer::frameTaken);
+    }
+    m_frameTaker->request(m_frameFile);
+}
+
+void PreviewPlayer::frameTaken(const QString& input, const QString& imageFile)
+{
+    if (input != m_frameFile)
+        return;
+    const QPixmap picture(imageFile);
+    if (picture.isNull()) {
+        m_frame->clear();
+        return;
+    }
+    m_frame->setPixmap(picture.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QFile::remove(imageFile);
+}
+
+void PreviewPlayer::showNothing()
+{
+    // What the player has loaded is the player's: a file that plays goes
+    // on playing. The picture and the length were the tasks', which are gone.
+    m_selectionSettles->stop();
+    if (m_frameTaker)
+        m_frameTaker->cancel();
+    m_frameFile.clear();
+    m_frame->clear();
+    m_length->clear();
 }
 
 void PreviewPlayer::PreviewSelectedTask()
@@ -118,10 +227,13 @@ void PreviewPlayer::ensureAudioOutput()
 
 void PreviewPlayer::playbackStateChanged()
 {
-    if (m_widgets.graph->playbackState() == QMediaPlayer::PlayingState)
+    const QMediaPlayer::PlaybackState state = m_widgets.graph->playbackState();
+    if (state == QMediaPlayer::PlayingState)
         m_positionTimer->start();
     else
         m_positionTimer->stop();
+    // The video itself shows while a file is loaded in the player.
+    m_frame->setVisible(state == QMediaPlayer::StoppedState);
 }
 
 void PreviewPlayer::reportPosition()

@@ -5,7 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class FirstFrame;
 class QAudioOutput;
+class QTemporaryDir;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
@@ -16,13 +20,16 @@ class TaskQueue;
 // The parts of a window the preview drives: the player behind the video
 // widget, the seek bar, the label of its position, the task list whose
 // selection says what to play, and the notice shown over the video for a
-// file that cannot be played.
+// file that cannot be played; under the notice, the first picture of the
+// selected task, and under the position, its length.
 struct PreviewWidgets {
     QMediaPlayer* graph = nullptr;
     QSlider* trackBar = nullptr;
     QLabel* timeLabel = nullptr;
     QTreeView* list = nullptr;
     QLabel* notPlayable = nullptr;
+    QLabel* frame = nullptr;
+    QLabel* length = nullptr;
 };
 
 // Plays a task's input file in the preview pane. What is loaded and whether
@@ -36,6 +43,12 @@ struct PreviewWidgets {
 // file is handed to the player only after the encoder, which runs confined
 // and reads nothing but media, has probed it and found its duration;
 // anything else shows the notice and reaches nothing.
+//
+// While nothing plays, the pane shows the first picture of the task the
+// user picks in the list, taken by the encoder (FirstFrame) rather than by
+// the player, so that picking a row hands the file to nothing unconfined;
+// the selected task's length stands under the position. An emptied list takes both
+// away; a file that plays goes on playing.
 class PreviewPlayer final : public QObject
 {
     Q_OBJECT
@@ -43,14 +56,15 @@ class PreviewPlayer final : public QObject
 public:
     PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
                   QObject* parent = nullptr);
+    ~PreviewPlayer() override;
 
     // Probes the first selected task's file (in list order), then loads it
     // and plays it from the start, or shows it as not playable. The caller
     // makes sure that a row is selected.
     void PreviewSelectedTask();
-    void Play();        // sbtnPlayClick
-    void PauseResume(); // sbtnPauseClick
-    void Stop();        // sbtnStopClick; also drops a file still being probed
+    void Play();        // sbtnPlay
+    void PauseResume(); // sbtnPause
+    void Stop();        // sbtnStop; also drops a file still being probed
     // Shows the seek bar's position (whole seconds) in labPreviewTime.
     void TrackBarTimer();
 
@@ -59,12 +73,23 @@ public:
     // The seek bar's once-a-second position report; it runs only while playing.
     const QTimer* positionTimer() const { return m_positionTimer; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The sound output, made (as a child of the player) at the first file
     // previewed, so that a session that never previews never opens a device.
     void audioOutputMade(QAudioOutput* output);
 
 private:
+    // The task selected first, in list order; -1 for none.
+    int firstSelectedRow() const;
+    // The length, and the picture, of the task now selected first.
+    void showSelectedLength();
+    void showSelectedPicture();
+    void frameTaken(const QString& input, const QString& imageFile);
+    // The list was emptied: no picture and no length are shown.
+    void showNothing();
     void probed(const QString& path, const ProbeFindings& findings);
     void ensureAudioOutput();
     void playbackStateChanged();
@@ -75,7 +100,23 @@ private:
     const TaskQueue& m_tasks;
     QAudioOutput* m_audioOutput = nullptr;
     QTimer* m_positionTimer = nullptr;
+    QString m_encoderPath;
     ProbeService m_probe;
     // The file being probed for the preview; empty when none is.
     QString m_probing;
+    // Over the video while nothing plays: the first picture of the task
+    // selected, and under the position its length.
+    QLabel* m_frame = nullptr;
+    QLabel* m_length = nullptr;
+    QTimer* m_selectionSettles = nullptr;
+    // The list's viewport, compared with, never used: events may still
+    // come from it while the list is being destroyed.
+    QObject* m_listViewport = nullptr;
+    // Set while a mouse press or a key in the list is handled.
+    bool m_userPicking = false;
+    // Made at the first picture taken: where they go, and who takes them.
+    std::unique_ptr<QTemporaryDir> m_frameFolder;
+    FirstFrame* m_frameTaker = nullptr;
+    // The file whose picture is shown or being taken; empty for none.
+    QString m_frameFile;
 };

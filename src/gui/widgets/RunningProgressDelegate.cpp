@@ -1,9 +1,22 @@
 #include "gui/widgets/RunningProgressDelegate.h"
 
+#include "core/tasks/TaskStatus.h"
+#include "core/tasks/TimeText.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+
+QString RunningBarText(const QString& status, int percent, qint64 secondsLeft)
+{
+    const QString percentText = QString::number(percent) + u'%';
+    if (status == TaskStatusText(TaskStatus::Paused))
+        return status + u' ' + percentText;
+    if (secondsLeft < 0)
+        return percentText;
+    return percentText + QStringLiteral(" - ") + SecondsToTimeText(double(secondsLeft));
+}
 
 void RunningProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
@@ -31,7 +44,9 @@ void RunningProgressDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     bar.minimum = 0;
     bar.maximum = 100;
     bar.progress = qBound(0, progress.toInt(), 100);
-    bar.text = index.data(Qt::DisplayRole).toString();
+    const QVariant secondsLeft = index.data(TaskQueue::TimeLeftRole);
+    bar.text = RunningBarText(index.data(Qt::DisplayRole).toString(), bar.progress,
+                              secondsLeft.isValid() ? secondsLeft.toLongLong() : -1);
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);

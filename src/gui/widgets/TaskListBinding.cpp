@@ -65,6 +65,9 @@ QVariant TaskListBinding::data(const QModelIndex& index, int role) const
         const QString plan = planOf(index.row());
         return plan.isEmpty() ? QVariant() : QVariant(plan);
     }
+    // The list cuts a long path in its middle; the pointer on it shows it whole.
+    if (index.column() == TaskQueue::InputColumn && role == Qt::ToolTipRole)
+        return QIdentityProxyModel::data(index, Qt::DisplayRole);
     return QIdentityProxyModel::data(index, role);
 }
 

@@ -12,7 +12,8 @@ inline const QColor FailedStatusColour{Qt::red};
 
 // Makes a task list show a task queue: one row per task, with the queue's
 // four columns, and a failed task's status in FailedStatusColour with the
-// reason of the failure as its tip, which the queue (knowing nothing of
+// reason of the failure as its tip, and each file's whole path as the tip
+// of its name, which the queue (knowing nothing of
 // colours or of encoders) cannot say itself. The rows are only a view:
 // everything else is the queue's data, and the selection follows the tasks
 // as they move.

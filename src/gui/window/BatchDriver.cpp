@@ -6,6 +6,7 @@
 #include "core/conversion/ConversionPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
+#include "core/conversion/QueueFollowing.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -18,23 +19,14 @@
 #include "core/tasks/TimeText.h"
 #include "gui/platform/Desktop.h"
 #include "gui/platform/DesktopNotifier.h"
-#include "gui/widgets/PictureButton.h"
-#include "gui/widgets/TaskListBinding.h"
-#include "gui/widgets/ValueListEditor.h"
-#include "gui/window/RunningTasksView.h"
+#include "gui/window/BatchTitle.h"
+#include "gui/window/OutputSettingsPanel.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMediaPlayer>
-#include <QProgressBar>
-#include <QTimer>
-#include <QToolButton>
-#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -43,35 +35,47 @@ namespace {
 const QString FailureHint =
     QStringLiteral(" To see why, right-click a file marked \"Failed\" and choose \"Show Encoder Log\".");
 
-QString PercentText(int percent)
-{
-    return QString::number(percent) + u'%';
-}
-
 } // namespace
 
-BatchDriver::BatchDriver(const BatchDriverParts& parts) : QObject(parts.window), m_parts(parts), m_engine(this)
+BatchDriver::BatchDriver(QWidget* window, TaskQueue& tasks, const Preferences& preferences, const BatchSources& sources,
+                         OutputSettingsPanel& settings)
+    : QObject(window), m_window(window), m_tasks(tasks), m_preferences(preferences), m_sources(sources),
+      m_settings(settings), m_engine(this)
 {
-    new RunningTasksView(m_engine, *m_parts.Tasks, m_parts.ltvTask, m_parts.labConvertingFile, this);
-    connect(&m_engine, &BatchEngine::statusChanged, this, &BatchDriver::SetStatus);
-    connect(&m_engine, &BatchEngine::progress, this, &BatchDriver::ShowProgress);
+    new BatchTitle(m_engine, m_window, this);
+    connect(&m_engine, &BatchEngine::statusChanged, &m_tasks, &TaskQueue::setStatus);
     // The plan of each task goes to the list's plan column and status tip.
-    connect(&m_engine, &BatchEngine::taskPlanned, this, [this](int row, PlanAction, const QString& reason) {
-        if (auto* binding = qobject_cast<TaskListBinding*>(m_parts.ltvTask->model()))
-            binding->setPlan(m_parts.Tasks->at(row).FileName, reason);
-    });
+    connect(&m_engine, &BatchEngine::taskPlanned, this,
+            [this](int row, PlanAction, const QString& reason) { emit planShown(m_tasks.at(row).FileName, reason); });
     connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
         if (status == TaskStatus::Complete)
             ++m_convertedCount;
     });
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
-    KeepEncoderLogs(m_engine, *m_parts.Tasks);
+    KeepEncoderLogs(m_engine, m_tasks);
+    FollowTaskQueue(m_engine, m_tasks);
 }
 
-int BatchDriver::RunState() const
+bool BatchDriver::IsTaskFixed(int row) const
 {
-    // The engine's states are numbered as the window's run state.
-    return m_spent ? 1 : int(m_engine.state());
+    return m_busy && !m_engine.isWaiting(row);
+}
+
+BatchState BatchDriver::RunState() const
+{
+    return m_spent ? BatchState::Running : m_engine.state();
+}
+
+bool BatchDriver::CanPause() const
+{
+    // A batch that is stopping can no longer be paused.
+    const BatchState state = m_engine.state();
+    return m_busy && (state == BatchState::Running || state == BatchState::Paused);
+}
+
+bool BatchDriver::IsPaused() const
+{
+    return m_busy && m_engine.state() == BatchState::Paused;
 }
 
 void BatchDriver::Start()
@@ -81,32 +85,28 @@ void BatchDriver::Start()
     // end of a batch has closed the window the driver is spent.
     if (m_busy || m_spent || m_engine.isBusy())
         return;
-    m_parts.ltvTask->setFocus();
-    if (!QFileInfo(m_parts.edtOutputdir->text()).isDir()) {
-        ShowInformation(m_parts.window, QStringLiteral("Output path does not exist"),
+    if (!QFileInfo(m_settings.outputFolder()).isDir()) {
+        ShowInformation(m_window, QStringLiteral("Output path does not exist"),
                         QStringLiteral("The output path does not exist. Please specify another one."));
-        m_parts.edtOutputdir->setFocus();
+        m_settings.outputFolderBox()->setFocus();
         return;
     }
-    if (m_parts.Tasks->isEmpty())
+    if (m_tasks.isEmpty())
         return;
 
-    SetBusyState(true);
     QString options;
-    if (!BuildOptions(&options)) {
-        SetBusyState(false);
+    if (!BuildOptions(&options))
         return;
-    }
-    SetUpBatch();
+    SetBusyState(true);
     m_convertedCount = 0;
     m_engine.start(MakePlan(options));
-    ShowPauseState();
+    emit pauseStateChanged();
 }
 
 void BatchDriver::Stop()
 {
     m_engine.stop();
-    ShowPauseState();
+    emit pauseStateChanged();
 }
 
 void BatchDriver::PauseResume()
@@ -115,38 +115,7 @@ void BatchDriver::PauseResume()
         m_engine.resume();
     else
         m_engine.pause();
-    ShowPauseState();
-    // The clock shows the held time at once, not a tick later.
-    if (m_busy)
-        Tick();
-}
-
-void BatchDriver::ShowPauseState()
-{
-    const BatchState state = m_engine.state();
-    const bool paused = m_busy && state == BatchState::Paused;
-    m_parts.imgPause->setVisible(!paused);
-    m_parts.imgResume->setVisible(paused);
-    // A batch that is stopping can no longer be paused.
-    m_parts.tbtnPause->setEnabled(m_busy && (state == BatchState::Running || paused));
-    m_parts.tbtnPause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-}
-
-void BatchDriver::Tick()
-{
-    // The clock follows the wall clock even when ticks are late or merged.
-    ShowReading(m_engine.clock());
-}
-
-void BatchDriver::ShowClock(qint64 elapsedSeconds)
-{
-    ShowReading(m_engine.clockAt(elapsedSeconds, m_parts.pgbTotal->value()));
-}
-
-void BatchDriver::ShowReading(const ClockReading& reading)
-{
-    m_parts.labElapsed->setText(SecondsToTimeText(double(reading.elapsedSeconds)));
-    m_parts.labRemaining->setText(SecondsToTimeText(double(reading.remainingSeconds)));
+    emit pauseStateChanged();
 }
 
 void BatchDriver::WindowClosing()
@@ -155,100 +124,65 @@ void BatchDriver::WindowClosing()
     // idle, so only an interrupted batch gets here busy.
     if (!m_busy)
         return;
-    m_parts.timerTime->stop();
     m_engine.abandon();
-    ShowSettingsPanel();
     SetBusyState(false);
 }
 
 void BatchDriver::SetBusyState(bool busy)
 {
     m_busy = busy;
-    if (busy)
-        m_parts.FilterGraph->stop();
-    const QList<QWidget*> commands{m_parts.sbtnAddFile, m_parts.sbtnAddDir, m_parts.sbtnUp,      m_parts.sbtnDown,
-                                   m_parts.sbtnDelete,  m_parts.sbtnClear,  m_parts.sbtnOptions, m_parts.ltvTask};
-    for (QWidget* control : commands)
-        control->setEnabled(!busy);
-    // Their keys must not reach around the disabled buttons.
-    for (QAction* command : {m_parts.tbtnAddFile, m_parts.tbtnAddDir, m_parts.tbtnSetting})
-        command->setEnabled(!busy);
-    m_parts.imgStart->setVisible(!busy);
-    m_parts.imgStop->setVisible(busy);
-    // The hidden Stop command answers only while there is a batch to stop.
-    m_parts.tbtnStop->setEnabled(busy);
-    ShowPauseState();
+    emit busyChanged(busy);
+    emit pauseStateChanged();
 }
 
 bool BatchDriver::BuildOptions(QString* options)
 {
     const QString path =
-        ProfilePathIn(m_parts.ProfileFolder, m_parts.UserProfileFolder, m_parts.cmbProfile->currentText());
+        ProfilePathIn(m_sources.profileFolder, m_sources.userProfileFolder, m_settings.profileBox()->currentText());
     // A profile that cannot be turned into switches must not be replaced by
     // the encoder's defaults without a word: the user is told what to mend
     // and no file is converted.
     try {
-        BuildOptionString(path, *m_parts.editedProfile, *options);
+        BuildOptionString(path, *m_sources.editedProfile, *options);
         return true;
     } catch (const ProfileError& error) {
-        Desktop::current().message(m_parts.window, Desktop::Icon::Warning, QStringLiteral("Profile"),
+        Desktop::current().message(m_window, Desktop::Icon::Warning, QStringLiteral("Profile"),
                                    ProfileErrorText(error, ProfileErrorMoment::Converting), QMessageBox::Ok);
     } catch (const IniFileError& error) {
-        Desktop::current().message(m_parts.window, Desktop::Icon::Warning, QStringLiteral("Profile"),
+        Desktop::current().message(m_window, Desktop::Icon::Warning, QStringLiteral("Profile"),
                                    ProfileErrorText(error, ProfileErrorMoment::Converting), QMessageBox::Ok);
     }
     return false;
-}
-
-void BatchDriver::SetUpBatch()
-{
-    m_parts.labConvertingFile->clear();
-    m_parts.labElapsed->clear();
-    m_parts.labRemaining->clear();
-    ShowProgress(0, 0);
-    m_parts.panBottomCenter->hide();
-    m_parts.panBottomLeft->show();
-    m_parts.timerTime->start();
 }
 
 BatchPlan BatchDriver::MakePlan(const QString& options)
 {
     // The settings dialog cannot be opened during a batch, so its choices
     // stand from here to the end; those for the end of the batch stay here.
-    const PreferenceValues preferences = m_parts.Prefs->values();
+    const PreferenceValues preferences = m_preferences.values();
     m_endChoices = preferences;
     BatchPlan plan =
-        MakeBatchPlan(m_parts.Tasks->tasks(), m_parts.EncoderPath, {options, *m_parts.ProfileExt}, preferences);
-    if (m_parts.ProbedInputs)
-        plan.knownFacts = FactsStillTrue(plan.tasks, *m_parts.ProbedInputs);
+        MakeBatchPlan(m_tasks.tasks(), m_sources.encoderPath, {options, *m_sources.profileExt}, preferences);
+    if (m_sources.probedInputs)
+        plan.knownFacts = FactsStillTrue(plan.tasks, *m_sources.probedInputs);
     // What is known now of each task's plan shows at once; the engine says
     // the rest as it starts each task.
-    auto* binding = qobject_cast<TaskListBinding*>(m_parts.ltvTask->model());
-    if (binding && preferences.copyWhenFits) {
+    if (preferences.copyWhenFits) {
         const QStringList switches = SplitCommandLine(options);
         for (int row = 0; row < plan.tasks.size(); ++row) {
             const ltvItemData& task = plan.tasks.at(row);
             const bool skipped = plan.passOver.contains(row);
             if (skipped || plan.knownFacts.contains(task.FileName))
-                binding->setPlan(task.FileName, PlanTask(plan.knownFacts.value(task.FileName), task, switches,
-                                                         plan.profileExt, plan.planPreferences, skipped)
-                                                    .reason);
+                emit planShown(task.FileName, PlanTask(plan.knownFacts.value(task.FileName), task, switches,
+                                                       plan.profileExt, plan.planPreferences, skipped)
+                                                  .reason);
         }
     }
     return plan;
 }
 
-void BatchDriver::ShowProgress(int currentPercent, int totalPercent)
-{
-    m_parts.pgbCurrent->setValue(currentPercent);
-    m_parts.pgbTotal->setValue(totalPercent);
-    m_parts.labCurProgress->setText(PercentText(m_parts.pgbCurrent->value()));
-    m_parts.labTotalProgress->setText(PercentText(m_parts.pgbTotal->value()));
-}
-
 void BatchDriver::BatchFinished(const BatchOutcome& outcome)
 {
-    m_parts.timerTime->stop();
     // Before any message box: the notice is what reaches a user who is in
     // another window, and a message box waits there until it is answered.
     NotifyIfAway(outcome);
@@ -257,14 +191,13 @@ void BatchDriver::BatchFinished(const BatchOutcome& outcome)
         EndOfBatch(outcome);
         return;
     case BatchEnd::Stopped:
-        ShowInformation(m_parts.window, QStringLiteral("Cancel"), QStringLiteral("The Coversion is canceled."));
+        ShowInformation(m_window, QStringLiteral("Cancel"), QStringLiteral("The Coversion is canceled."));
         break;
     case BatchEnd::LaunchFailed:
-        Desktop::current().message(m_parts.window, Desktop::Icon::None, QCoreApplication::applicationName(),
+        Desktop::current().message(m_window, Desktop::Icon::None, QCoreApplication::applicationName(),
                                    QStringLiteral("Error on CreateProcess()"), QMessageBox::Ok);
         break;
     }
-    ShowSettingsPanel();
     SetBusyState(false);
 }
 
@@ -277,15 +210,15 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
         SetBusyState(false);
         if (m_endChoices.autoTurnOff)
             Desktop::current().powerOff();
-        m_parts.window->close();
+        m_window->close();
         return;
     }
 
     if (outcome.failedCount == 0) {
-        ShowInformation(m_parts.window, QStringLiteral("Complete"),
+        ShowInformation(m_window, QStringLiteral("Complete"),
                         QStringLiteral("The coversion is completed successfully."));
     } else {
-        Desktop::current().message(m_parts.window, Desktop::Icon::Warning, QStringLiteral("Complete"),
+        Desktop::current().message(m_window, Desktop::Icon::Warning, QStringLiteral("Complete"),
                                    QStringLiteral("The coversion is completed, but %1 of %2 files failed.")
                                            .arg(outcome.failedCount)
                                            .arg(outcome.taskCount) +
@@ -294,14 +227,13 @@ void BatchDriver::EndOfBatch(const BatchOutcome& outcome)
     }
     // The folder is opened as the user typed it, after the message.
     if (m_endChoices.autoOpenDir)
-        OpenOutputFolder(m_parts.window, outcome.outputFolder);
-    ShowSettingsPanel();
+        OpenOutputFolder(m_window, outcome.outputFolder);
     SetBusyState(false);
 }
 
 void BatchDriver::NotifyIfAway(const BatchOutcome& outcome)
 {
-    if (m_parts.window->isActiveWindow())
+    if (m_window->isActiveWindow())
         return;
     if (!m_notifier) {
         m_notifier = new DesktopNotifier(this);
@@ -314,19 +246,8 @@ void BatchDriver::NotifyIfAway(const BatchOutcome& outcome)
 
 void BatchDriver::BringForward()
 {
-    if (m_parts.window->isMinimized())
-        m_parts.window->showNormal();
-    m_parts.window->raise();
-    m_parts.window->activateWindow();
-}
-
-void BatchDriver::ShowSettingsPanel()
-{
-    m_parts.panBottomLeft->hide();
-    m_parts.panBottomCenter->show();
-}
-
-void BatchDriver::SetStatus(int row, TaskStatus status)
-{
-    m_parts.Tasks->setStatus(row, status);
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
 }

@@ -2,77 +2,34 @@
 
 #include "core/conversion/BatchEngine.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 class DesktopNotifier;
 class EditedProfile;
+class OutputSettingsPanel;
 class Preferences;
-class PictureButton;
-class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMediaPlayer;
-class QProgressBar;
-class QTimer;
-class QToolButton;
-class QTreeView;
 class TaskQueue;
 
-// What the batch driver works with, under the main window's names: the
-// tasks and the preferences, where the encoder and the profiles are, and
-// the widgets a batch shows itself in or disables. `window` owns the
-// messages and is closed by an end of batch that asks for it.
-struct BatchDriverParts {
-    QWidget* window = nullptr;
-    TaskQueue* Tasks = nullptr;
-    const Preferences* Prefs = nullptr;
-    QString EncoderPath;
-    QString ProfileFolder;
-    QString UserProfileFolder;
+// What a batch's plan is made of besides the tasks and the preferences:
+// where the encoder and the profiles are, the profile in the grids and
+// what the probes found when the files were added.
+struct BatchSources {
+    QString encoderPath;
+    QString profileFolder;
+    QString userProfileFolder;
     // The window's, which follows the profile loaded.
-    const QString* ProfileExt = nullptr;
+    const QString* profileExt = nullptr;
     // The profile's rows with the values the grids show.
     const EditedProfile* editedProfile = nullptr;
-    QComboBox* cmbProfile = nullptr;
-    QLineEdit* edtOutputdir = nullptr;
-    QTreeView* ltvTask = nullptr;
-    QMediaPlayer* FilterGraph = nullptr;
-    QToolButton* sbtnAddFile = nullptr;
-    QToolButton* sbtnAddDir = nullptr;
-    QToolButton* sbtnUp = nullptr;
-    QToolButton* sbtnDown = nullptr;
-    QToolButton* sbtnDelete = nullptr;
-    QToolButton* sbtnClear = nullptr;
-    QToolButton* sbtnOptions = nullptr;
-    QAction* tbtnAddFile = nullptr;
-    QAction* tbtnAddDir = nullptr;
-    QAction* tbtnSetting = nullptr;
-    QAction* tbtnStop = nullptr;
-    QAction* tbtnPause = nullptr;
-    PictureButton* imgStart = nullptr;
-    PictureButton* imgStop = nullptr;
-    PictureButton* imgPause = nullptr;
-    PictureButton* imgResume = nullptr;
-    QWidget* panBottomCenter = nullptr;
-    QWidget* panBottomLeft = nullptr;
-    QLabel* labConvertingFile = nullptr;
-    QLabel* labElapsed = nullptr;
-    QLabel* labRemaining = nullptr;
-    QProgressBar* pgbCurrent = nullptr;
-    QProgressBar* pgbTotal = nullptr;
-    QLabel* labCurProgress = nullptr;
-    QLabel* labTotalProgress = nullptr;
-    QTimer* timerTime = nullptr;
-    // What the probes found when the files were added, by path: a batch
-    // does not probe those files again while they are unchanged.
-    const QHash<QString, ProbedInput>* ProbedInputs = nullptr;
+    // By path: a batch does not probe those files again while they are unchanged.
+    const QHash<QString, ProbedInput>* probedInputs = nullptr;
 };
 
-// Binds the batch engine to the main window: Start gathers the tasks of
-// the list and the choices of the window and the settings dialog into a
-// plan, and what the engine reports moves the bars, labels and statuses.
+// Runs the main window's batches: Start gathers the tasks of the list and
+// the choices of the window and the settings dialog into a plan for the
+// batch engine, whose reports the batch panel shows.
 // The end of the batch is acted on here, with the messages, the folder,
 // closing the window and power-off. The window stays responsive
 // throughout and never waits inside a handler.
@@ -82,53 +39,65 @@ class BatchDriver final : public QObject
     Q_DISABLE_COPY_MOVE(BatchDriver)
 
 public:
-    // Lives as a child of `parts.window`.
-    explicit BatchDriver(const BatchDriverParts& parts);
+    // Lives as a child of `window`, which owns the messages and is closed by
+    // an end of batch that asks for it. The profile and the output folder
+    // are those `settings` shows.
+    BatchDriver(QWidget* window, TaskQueue& tasks, const Preferences& preferences, const BatchSources& sources,
+                OutputSettingsPanel& settings);
 
-    // 0 idle, 1 running, 2 stop requested, 3 paused; 1 for good once the
-    // end of a batch has closed the window.
-    int RunState() const;
+    // The engine's state; Running for good once the end of a batch has
+    // closed the window.
+    BatchState RunState() const;
+    // A batch runs and can be paused, or is paused and can be resumed.
+    bool CanPause() const;
+    bool IsPaused() const;
     // True from Start until the window is back in its idle state, which for
     // a stopped batch is only once its encoder has ended.
     bool IsBusy() const { return m_busy; }
+    // The end of a batch is closing the window: no batch starts again.
+    bool ClosesWindow() const { return m_spent; }
     // The engine, whose busyChanged says when a batch begins and when its
     // last encoder has ended.
     BatchEngine& engine() { return m_engine; }
+    // Whether the task at `row` belongs to the batch that runs and has
+    // started or ended in it: such a task is neither moved nor removed.
+    bool IsTaskFixed(int row) const;
 
-    void Start(); // tbtnStartClick
-    void Stop();  // tbtnStopClick
-    // Pauses a running batch, or resumes a paused one (tbtnPauseClick).
+    void Start(); // the Start command
+    void Stop();  // the Stop command
+    // Pauses a running batch, or resumes a paused one (the Pause command).
     void PauseResume();
-    void Tick();          // timerTimeTimer
     void WindowClosing(); // the main window closes, maybe during a batch
 
-    // Shows `elapsedSeconds` since the batch began and the estimate of the
-    // time left at the pace the total bar shows now.
-    void ShowClock(qint64 elapsedSeconds);
+signals:
+    // Start has taken the window for a batch, or the window is idle again.
+    void busyChanged(bool busy);
+    // The batch was paused, resumed, asked to stop or ended.
+    void pauseStateChanged();
+    // What will be done with the file `fileName`, and why (shown only when
+    // files that fit may be copied).
+    void planShown(const QString& fileName, const QString& reason);
 
 private:
     void SetBusyState(bool busy);
-    // Pause or Resume on view and the command usable as the batch allows.
-    void ShowPauseState();
     bool BuildOptions(QString* options);
-    void SetUpBatch();
     BatchPlan MakePlan(const QString& options);
-    void ShowProgress(int currentPercent, int totalPercent);
-    void ShowReading(const ClockReading& reading);
     void BatchFinished(const BatchOutcome& outcome);
     void EndOfBatch(const BatchOutcome& outcome);
     // One desktop notification for a batch that ended while the window was
     // not the active one; clicking it brings the window forward.
     void NotifyIfAway(const BatchOutcome& outcome);
     void BringForward();
-    void ShowSettingsPanel();
-    void SetStatus(int row, TaskStatus status);
 
-    BatchDriverParts m_parts;
+    QWidget* m_window;
+    TaskQueue& m_tasks;
+    const Preferences& m_preferences;
+    BatchSources m_sources;
+    OutputSettingsPanel& m_settings;
     BatchEngine m_engine;
     bool m_busy = false;
     // Set when the end of a batch has closed the window: the run state
-    // stays 1 and no batch starts again.
+    // stays Running and no batch starts again.
     bool m_spent = false;
     // Tasks of the running batch that ended "Complete".
     int m_convertedCount = 0;

@@ -1,6 +1,7 @@
 #include "gui/window/RunningTasksView.h"
 
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/ProgressParse.h"
 #include "core/platform/PathRules.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/widgets/RunningProgressDelegate.h"
@@ -17,8 +18,7 @@ RunningTasksView::RunningTasksView(BatchEngine& engine, TaskQueue& tasks, QTreeV
         m_tasks.setProgress(index, 0);
         showRunningFiles();
     });
-    connect(&engine, &BatchEngine::taskProgress, this,
-            [this](int index, int percent) { m_tasks.setProgress(index, percent); });
+    connect(&engine, &BatchEngine::taskProgress, this, &RunningTasksView::showProgress);
     connect(&engine, &BatchEngine::statusChanged, this, [this](int index, TaskStatus status) {
         // A run that is held keeps its bar; any other status ends it.
         if (status != TaskStatus::Converting && status != TaskStatus::Paused)
@@ -29,6 +29,17 @@ RunningTasksView::RunningTasksView(BatchEngine& engine, TaskQueue& tasks, QTreeV
         showRunningFiles();
     });
     connect(&engine, &BatchEngine::batchFinished, this, &RunningTasksView::clearAll);
+}
+
+void RunningTasksView::showProgress(int index, int percent)
+{
+    // The time left at the pace of the run so far, pauses left out.
+    qint64 secondsLeft = -1;
+    for (const RunningTask& task : m_engine.running()) {
+        if (task.index == index && percent > 0)
+            secondsLeft = RemainingSeconds(task.elapsedSeconds, percent, -1);
+    }
+    m_tasks.setProgress(index, percent, secondsLeft);
 }
 
 void RunningTasksView::showRunningFiles()

@@ -8,8 +8,8 @@ class QTreeView;
 class TaskQueue;
 
 // Shows the tasks a batch is running, however many at once: each running
-// task's progress is the task model's data in its Status cell (drawn as a
-// bar by RunningProgressDelegate), and the converting label names the file
+// task's progress and the estimate of its time left are the task model's
+// data in its Status cell (drawn as a bar by RunningProgressDelegate), and the converting label names the file
 // that started first among those running, then "(+k)" for the others. When
 // the last run has ended the label keeps the last file's name.
 class RunningTasksView final : public QObject
@@ -21,6 +21,7 @@ public:
     RunningTasksView(BatchEngine& engine, TaskQueue& tasks, QTreeView* list, QLabel* convertingFile, QObject* parent);
 
 private:
+    void showProgress(int index, int percent);
     void showRunningFiles();
     void clearAll();
 

@@ -7,44 +7,33 @@
 #include <QStringList>
 #include <QWidget>
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMediaPlayer;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
-class QSlider;
-class QTimer;
-class QToolButton;
-class QTreeView;
-class QVideoWidget;
-class ValueListEditor;
-class GroupHeader;
-class PictureButton;
+class BatchDriver;
+class BatchPanel;
+class EditedProfile;
 class HelpViewer;
+class OutputSettingsPanel;
+class Preferences;
+class PreviewPanel;
+class PreviewPlayer;
+class ProfilePanel;
+class QTimer;
+class QueueKeeper;
+class RemovalUndo;
 class TAboutForm;
 class TLogForm;
 class TProcessForm;
 class TSettingForm;
 class TSizeForm;
-class BatchDriver;
-class PreviewPlayer;
-class TaskQueue;
-class QueueKeeper;
-class RemovalUndo;
-class Preferences;
 class TaskAddQueue;
-class EditedProfile;
 class TaskEditing;
+class TaskListPanel;
+class TaskQueue;
+class WindowCommands;
 
-// The main window: it builds and names the widgets and wires each command
-// straight to the subsystem that handles it. Its widgets are its own; tests
-// find them by their object names. The core objects and the other windows
-// are reached through the functions below.
+// The main window: it assembles the panels (the task list, the groups, the
+// preview, the settings and the batch's display), gives them the core
+// objects and wires each command to the subsystem that handles it. Tests
+// find the widgets by their object names or through the panels.
 class TMainForm final : public QWidget
 {
     Q_OBJECT
@@ -62,9 +51,16 @@ public:
     // reads them, closing the window saves them.
     Preferences& preferences() const { return *Prefs; }
     BatchDriver& driver() const { return *Driver; }
-    PreviewPlayer& preview() const { return *Preview; }
+    PreviewPlayer& preview() const;
+    TaskEditing& editing() const { return *Editing; }
     // Where every route that adds files ends.
     TaskAddQueue& addQueue() const { return *AddQueue; }
+    const WindowCommands& commands() const { return *Commands; }
+    TaskListPanel& taskListPanel() const { return *TaskList; }
+    ProfilePanel& profilePanel() const { return *Groups; }
+    OutputSettingsPanel& settingsPanel() const { return *Settings; }
+    BatchPanel& batchPanel() const { return *Bottom; }
+    PreviewPanel& previewPanel() const { return *PreviewArea; }
     TSettingForm* settingForm() const { return SettingForm; }
     TSizeForm* sizeForm() const { return SizeForm; }
     TAboutForm* aboutForm() const { return AboutForm; }
@@ -86,67 +82,46 @@ public:
     const QString& profileExt() const { return ProfileExt; }
     void setProfileExt(const QString& extension) { ProfileExt = extension; }
 
-    ParameterGrids grids() const { return {vleVideo, vleAudio, vleAdvanced}; }
+    ParameterGrids grids() const;
     // The profile loaded, with the values the grids show and edit.
-    EditedProfile& editedProfile() const { return *m_editedProfile; }
+    EditedProfile& editedProfile() const;
     // SetGridValue: 0 vleOutput, 1 vleVideo, 2 vleAudio, 3 vleAdvanced; other numbers do nothing.
     void SetGridValue(int grid, const QString& key, const QString& value);
     // Enables or disables Move Up, Move Down, Remove, Clear and Start together.
     void SetListCommandsEnabled(bool enabled);
 
+    // A later start of the program handed over its arguments (absolute
+    // paths): they are added as the command line's are, and the window
+    // comes forward.
+    void TakeStartArguments(const QStringList& arguments);
+
 public slots:
+    // Loads the profile chosen in cmbProfile into the grids.
     void cmbProfileChange();
-    void bbtnBrowserClick();
-    void bbtnOpenClick();
     void tbtnAboutClick();
     void tbtnSettingClick();
     void bbtnSettingClick();
-
-    // Task list commands.
-    void ltvTaskClick();
-    void ltvTaskDblClick();
-    void ppmTaskPopup(const QPoint& position);
-    void vleOutputValidate(int row);
-
-    // Conversion.
+    // Starts a batch of the tasks in the list.
     void tbtnStartClick();
-    void imgStartClick();
-    void imgStopClick();
-
-    // Preview.
-    void sbtnPlayClick();
-    void sbtnPauseClick();
-    void sbtnStopClick();
-    void TrackBarTimer();
+    // Previews the selected task, if any (a double click, the menu's Open).
+    void ltvTaskDblClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildPanels();
     void FormCreate(const QString& programFilePath, const QStringList& arguments);
     void FormShow();
-    void LoadPreferences();
-    void SavePreferences();
-    void RefreshAllGrids();
-    void tbtnHelpClick();
-    void vleVideoStringsChange();
-    void buildLayout();
-    void buildTaskArea();
-    void buildProfilePanel();
-    void buildBottomPanel();
-    void buildCommands();
+    void restoreQueue(const QStringList& arguments);
     void buildTaskListCommands();
-    void connectBatchCommands();
-    void connectPreviewCommands();
-    // Move Up, Move Down, Remove, Clear and Start: usable while the list
-    // holds a task.
-    QList<QAction*> listCommands() const;
-    void buildGroup(QWidget* container, GroupHeader*& header, QPushButton*& button, ValueListEditor*& grid,
-                    const QString& panelName, const QString& buttonName, const QString& gridName, const QString& title);
+    void connectBatch();
+    void buildDialogs();
+    void tbtnHelpClick();
+    void showBatchState();
 
     // Values fixed at start-up.
     QString ProgramDirectory;
@@ -157,8 +132,6 @@ private:
     QString DefaultOutputFolder; // the output folder while the preferences name none
     QString VersionText;
     QString HelpFile;
-    QStringList InputExtensions;
-    QString InputMask;
     QString OpenDialogFilter;
     QString ProfileExt;
     // What the probes found in the files added, for the batches.
@@ -171,12 +144,19 @@ private:
     QueueKeeper* QueueStore = nullptr;
     // Remove and Clear go through it, so that the last of them can be undone.
     RemovalUndo* Removals = nullptr;
+    WindowCommands* Commands = nullptr;
+
+    // The panels.
+    TaskListPanel* TaskList = nullptr;
+    ProfilePanel* Groups = nullptr;
+    PreviewPanel* PreviewArea = nullptr;
+    OutputSettingsPanel* Settings = nullptr;
+    BatchPanel* Bottom = nullptr;
 
     // Each command's subsystem.
     TaskAddQueue* AddQueue = nullptr;
     TaskEditing* Editing = nullptr;
     BatchDriver* Driver = nullptr;
-    PreviewPlayer* Preview = nullptr;
 
     // Windows created after this one.
     TProcessForm* ProcessForm = nullptr;
@@ -184,107 +164,8 @@ private:
     TSettingForm* SettingForm = nullptr;
     TSizeForm* SizeForm = nullptr;
     TLogForm* LogForm = nullptr;
-
-    // Layout regions and their controls.
-    QFrame* panTop = nullptr;
-    QFrame* panMain = nullptr;
-    QFrame* panLeft = nullptr;
-    QFrame* panRight = nullptr;
-    QFrame* Panel2 = nullptr;
-    QFrame* Panel3 = nullptr;
-    QTreeView* ltvTask = nullptr;
-    QFrame* panbg = nullptr;
-    QLabel* imgWelcome = nullptr;
-    QLabel* labProgramName = nullptr;
-    QLabel* imgLogo = nullptr;
-    QFrame* panSmallToolbar = nullptr;
-    QToolButton* sbtnDelete = nullptr;
-    QToolButton* sbtnClear = nullptr;
-    QToolButton* sbtnUp = nullptr;
-    QToolButton* sbtnDown = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // About
-    QToolButton* SpeedButton2 = nullptr; // Help
-    QFrame* panToolbar = nullptr;
-    QToolButton* sbtnAddFile = nullptr;
-    QToolButton* sbtnAddDir = nullptr;
-    QToolButton* sbtnOptions = nullptr; // Settings
-
-    QFrame* panProfile = nullptr;
-    QFrame* panPreview = nullptr;
-    QVideoWidget* VideoWindow1 = nullptr;
-    QSlider* TrackBar = nullptr;
-    QToolButton* sbtnPlay = nullptr;
-    QToolButton* sbtnPause = nullptr;
-    QToolButton* sbtnStop = nullptr;
-    QLabel* imgPreviewTime = nullptr;
-    QLabel* labPreviewTime = nullptr;
-    QLabel* labNotPlayable = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    GroupHeader* panOutput = nullptr;
-    QPushButton* btnOutput = nullptr;
-    ValueListEditor* vleOutput = nullptr;
-    GroupHeader* panVideo = nullptr;
-    QPushButton* btnVideo = nullptr;
-    ValueListEditor* vleVideo = nullptr;
-    GroupHeader* panAudio = nullptr;
-    QPushButton* btnAudio = nullptr;
-    ValueListEditor* vleAudio = nullptr;
-    GroupHeader* panAdvanced = nullptr;
-    QPushButton* btnAdvanced = nullptr;
-    ValueListEditor* vleAdvanced = nullptr;
-
-    QFrame* panBottom = nullptr;
-    QFrame* panBottomCenter = nullptr;
-    QComboBox* cmbProfile = nullptr;
-    QPushButton* bbtnSetting = nullptr; // "&Detail"
-    QLineEdit* edtOutputdir = nullptr;
-    QPushButton* bbtnBrowser = nullptr;
-    QPushButton* bbtnOpen = nullptr;
-    QFrame* panBottomLeft = nullptr;
-    QLabel* labConvertingFile = nullptr;
-    QLabel* labElapsed = nullptr;
-    QLabel* labRemaining = nullptr;
-    QProgressBar* pgbCurrent = nullptr;
-    QLabel* labCurProgress = nullptr;
-    QProgressBar* pgbTotal = nullptr;
-    QLabel* labTotalProgress = nullptr;
-    QFrame* panBottomRight = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* Image3 = nullptr;
-    PictureButton* imgStart = nullptr;
-    PictureButton* imgStop = nullptr;
-    // Beside Stop during a batch: Pause while it runs, Resume while paused.
-    PictureButton* imgPause = nullptr;
-    PictureButton* imgResume = nullptr;
-
-    // Non-visual parts.
-    QMenu* ppmTask = nullptr;
-    QAction* mnuOpen = nullptr;
-    QAction* mnuShowLog = nullptr;
-    QAction* mnuAddFiles = nullptr;
-    QAction* mnuAddDirs = nullptr;
-    QAction* mnuRemove = nullptr;
-    QAction* mnuClear = nullptr;
-    QAction* mnuUndo = nullptr;
-    QTimer* timerTime = nullptr;
-    QMediaPlayer* FilterGraph = nullptr;
-    QWidget* Toolbar1 = nullptr;
-    QAction* tbtnAddFile = nullptr;
-    QAction* tbtnAddDir = nullptr;
-    QAction* tbtnUp = nullptr;
-    QAction* tbtnDown = nullptr;
-    QAction* tbtnRemove = nullptr;
-    QAction* tbtnClear = nullptr;
-    QAction* tbtnStart = nullptr;
-    QAction* tbtnStop = nullptr;
-    QAction* tbtnPause = nullptr; // Ctrl+P; pauses and resumes
-    QAction* tbtnSetting = nullptr;
-    QAction* tbtnAbout = nullptr;
-    QAction* tbtnHelp = nullptr;
-    QAction* tbtnUndo = nullptr; // Ctrl+Z: brings back what the last Remove or Clear took
-
     HelpViewer* m_helpViewer = nullptr;
-    EditedProfile* m_editedProfile = nullptr;
+
     bool m_shown = false;
     // The folder and the profile are saved a moment after they change, once
     // the stored ones are in the window.

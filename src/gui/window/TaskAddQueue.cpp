@@ -1,8 +1,10 @@
 #include "gui/window/TaskAddQueue.h"
 
+#include "gui/window/TaskListPanel.h"
+
 #include <QWidget>
 
-TaskAddQueue::TaskAddQueue(const TaskListParts& parts, QObject* parent)
+TaskAddQueue::TaskAddQueue(const TaskListContext& parts, QObject* parent)
     : QObject(parent), m_parts(parts), m_intake(*parts.tasks, parts.encoderPath)
 {
     setObjectName(QStringLiteral("TaskAddQueue"));
@@ -12,7 +14,7 @@ TaskAddQueue::TaskAddQueue(const TaskListParts& parts, QObject* parent)
     // The welcome panel covers the list until the first file is given.
     connect(&m_intake, &Intake::busyChanged, this, [this](bool busy) {
         if (busy)
-            m_parts.welcome->hide();
+            m_parts.panel->welcome()->hide();
     });
     connect(&m_intake, &Intake::probed, this, [this](const QString&, const ProbeFindings& findings) {
         m_lastProbe.duration = findings.duration;

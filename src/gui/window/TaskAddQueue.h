@@ -2,7 +2,7 @@
 
 #include "core/conversion/Intake.h"
 #include "core/tasks/QueueFile.h"
-#include "gui/window/TaskListParts.h"
+#include "gui/window/TaskListContext.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,9 +17,7 @@
 // answering and every command stays usable. Here the welcome panel makes
 // way for the list as files are given, what the last probe found is kept
 // for the output grid, and the list commands follow the tasks that enter.
-// While a batch runs nothing is probed or added (the window pauses the
-// intake on the batch engine's busyChanged): a task may not join a running
-// batch, and probes would slow it down.
+// A task added while a batch runs joins it, at the end.
 class TaskAddQueue final : public QObject
 {
     Q_OBJECT
@@ -36,10 +34,10 @@ public:
     };
 
     // Probes with the parts' encoder and appends to the parts' tasks.
-    explicit TaskAddQueue(const TaskListParts& parts, QObject* parent = nullptr);
+    explicit TaskAddQueue(const TaskListContext& parts, QObject* parent = nullptr);
 
     // What the routes that add files drive.
-    const TaskListParts& parts() const { return m_parts; }
+    const TaskListContext& parts() const { return m_parts; }
     Intake& intake() { return m_intake; }
 
     // Queues files behind those already waiting (Intake::append).
@@ -66,7 +64,7 @@ signals:
     void waitingChanged();
 
 private:
-    TaskListParts m_parts;
+    TaskListContext m_parts;
     Intake m_intake;
     LastProbe m_lastProbe;
 };

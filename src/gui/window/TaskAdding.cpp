@@ -5,13 +5,14 @@
 #include "gui/platform/Desktop.h"
 #include "gui/window/AddingChoices.h"
 #include "gui/window/TaskAddQueue.h"
+#include "gui/window/TaskListPanel.h"
 
 #include <QAction>
 #include <QTreeView>
 
 namespace {
 
-void EnableListCommandsIfTasks(const TaskListParts& parts)
+void EnableListCommandsIfTasks(const TaskListContext& parts)
 {
     if (!parts.tasks->isEmpty())
         SetListCommandsEnabled(parts, true);
@@ -41,7 +42,7 @@ void ImportCommandLine(TaskAddQueue& adding, const QStringList& arguments)
 
 void AddFilesCommand(TaskAddQueue& adding)
 {
-    const TaskListParts& parts = adding.parts();
+    const TaskListContext& parts = adding.parts();
     const QStringList files =
         Desktop::current().openFileNames(parts.window, ToQtNameFilter(CurrentChoices(adding).openDialogFilter));
     // The order earlier versions used and users know: the second entry
@@ -54,31 +55,31 @@ void AddFilesCommand(TaskAddQueue& adding)
     // A list of one row shows that task in the output grid, once the files
     // chosen here are in: the grid follows the selection.
     adding.afterAdding([&parts] {
-        QTreeView* list = parts.list;
+        QTreeView* list = parts.panel->list();
         if (parts.tasks->count() == 1) {
             const QModelIndex only = list->model()->index(0, 0);
             list->setCurrentIndex(only);
             list->selectionModel()->select(only, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     });
-    parts.list->setFocus();
+    parts.panel->list()->setFocus();
     EnableListCommandsIfTasks(parts);
 }
 
 void AddDirCommand(TaskAddQueue& adding)
 {
-    const TaskListParts& parts = adding.parts();
+    const TaskListContext& parts = adding.parts();
     QString folder;
     if (Desktop::current().browseForFolder(parts.window, QStringLiteral("Add a directory to the Task List"), &folder))
         AddTaskFolder(adding, folder);
-    parts.list->setFocus();
+    parts.panel->list()->setFocus();
     EnableListCommandsIfTasks(parts);
 }
 
 void DropPaths(TaskAddQueue& adding, const QStringList& paths)
 {
-    // A running conversion disables the list, and no task joins a running batch.
-    if (!adding.parts().list->isEnabled())
+    // A disabled list refuses dropped files.
+    if (!adding.parts().panel->list()->isEnabled())
         return;
     adding.intake().appendDropped(paths, RulesOf(CurrentChoices(adding)));
     EnableListCommandsIfTasks(adding.parts());

@@ -9,8 +9,11 @@
 #include "core/tasks/TimeText.h"
 #include "gui/platform/Desktop.h"
 #include "gui/widgets/ValueListEditor.h"
+#include "gui/window/ProfilePanel.h"
 #include "gui/window/SubfolderRow.h"
 #include "gui/window/TaskAddQueue.h"
+#include "gui/window/TaskListPanel.h"
+#include "gui/window/WindowCommands.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -87,10 +90,11 @@ QWidget* toolUnderMouse(ValueListEditor* grid)
 
 } // namespace
 
-TaskEditing::TaskEditing(const TaskListParts& parts, TaskAddQueue& adding, QObject* parent)
+TaskEditing::TaskEditing(const TaskListContext& parts, TaskAddQueue& adding, QObject* parent)
     : QObject(parent), m_parts(parts), m_adding(adding)
 {
-    QTreeView* list = m_parts.list;
+    QTreeView* list = m_parts.panel->list();
+    connect(m_parts.panel->popup(), &QMenu::aboutToHide, this, &TaskEditing::restoreCommands);
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_movingTasks)
             ShowTaskInOutputGrid();
@@ -104,7 +108,7 @@ TaskEditing::TaskEditing(const TaskListParts& parts, TaskAddQueue& adding, QObje
 void TaskEditing::clearOutputGrid()
 {
     m_gridTask = QPersistentModelIndex();
-    ValueListEditor* grid = m_parts.outputGrid;
+    ValueListEditor* grid = m_parts.groups->outputGrid();
     grid->SetValues(kNewFileName, QString());
     grid->SetValues(kStartTime, QString());
     grid->SetValues(kEndTime, QString());
@@ -117,14 +121,32 @@ void TaskEditing::exchangeTasks(int selectedRow, int otherRow)
 {
     m_movingTasks = true;
     m_parts.tasks->swap(selectedRow, otherRow);
-    setSelected(m_parts.list, otherRow, true);
-    setSelected(m_parts.list, selectedRow, false);
+    setSelected(m_parts.panel->list(), otherRow, true);
+    setSelected(m_parts.panel->list(), selectedRow, false);
     m_movingTasks = false;
+}
+
+bool TaskEditing::isFixed(int row) const
+{
+    return m_parts.taskFixed && m_parts.taskFixed(row);
+}
+
+bool TaskEditing::isBatchBusy() const
+{
+    return m_parts.batchBusy && m_parts.batchBusy();
+}
+
+QList<int> TaskEditing::changeableSelectedRows() const
+{
+    QList<int> rows = selectedRows(m_parts.panel->list());
+    rows.removeIf([this](int row) { return isFixed(row); });
+    return rows;
 }
 
 void TaskEditing::RemoveSelectedTasks()
 {
-    m_parts.removals->removeRows(selectedRows(m_parts.list));
+    // During a batch only the tasks still waiting go.
+    m_parts.removals->removeRows(changeableSelectedRows());
     clearOutputGrid();
     if (m_parts.tasks->isEmpty())
         SetListCommandsEnabled(m_parts, false);
@@ -132,6 +154,8 @@ void TaskEditing::RemoveSelectedTasks()
 
 void TaskEditing::ClearTasks()
 {
+    if (isBatchBusy())
+        return;
     // Files of a folder still being added would otherwise keep arriving in
     // the list the user has just emptied.
     m_adding.clear();
@@ -142,7 +166,7 @@ void TaskEditing::ClearTasks()
 
 void TaskEditing::UndoRemoval()
 {
-    if ((m_parts.batchBusy && m_parts.batchBusy()) || !m_parts.removals->canUndo())
+    if (isBatchBusy() || !m_parts.removals->canUndo())
         return;
     m_parts.removals->undo();
     if (!m_parts.tasks->isEmpty())
@@ -151,34 +175,35 @@ void TaskEditing::UndoRemoval()
 
 void TaskEditing::MoveTasksUp()
 {
-    if (!anySelected(m_parts.list))
+    if (!anySelected(m_parts.panel->list()))
         return;
+    // A waiting task may pass a started one, which keeps its run.
     for (int row = 1; row < m_parts.tasks->count(); ++row) {
-        if (isSelected(m_parts.list, row))
+        if (isSelected(m_parts.panel->list(), row) && !isFixed(row))
             exchangeTasks(row, row - 1);
     }
 }
 
 void TaskEditing::MoveTasksDown()
 {
-    if (!anySelected(m_parts.list))
+    if (!anySelected(m_parts.panel->list()))
         return;
     for (int row = m_parts.tasks->count() - 2; row >= 0; --row) {
-        if (isSelected(m_parts.list, row))
+        if (isSelected(m_parts.panel->list(), row) && !isFixed(row))
             exchangeTasks(row, row + 1);
     }
 }
 
 void TaskEditing::ShowTaskInOutputGrid()
 {
-    const int row = firstSelectedRow(m_parts.list);
+    const int row = firstSelectedRow(m_parts.panel->list());
     if (row < 0) {
         clearOutputGrid();
         return;
     }
     m_gridTask = m_parts.tasks->index(row, 0);
     const ltvItemData task = m_parts.tasks->at(row);
-    ValueListEditor* grid = m_parts.outputGrid;
+    ValueListEditor* grid = m_parts.groups->outputGrid();
     // The name is shown with the extension of the profile chosen now, which
     // is the one the conversion will use.
     grid->SetValues(kNewFileName, task.OutputName + *m_parts.profileExt);
@@ -194,10 +219,15 @@ void TaskEditing::ValidateOutputGrid()
     if (!m_gridTask.isValid())
         return;
     const int row = m_gridTask.row();
+    // A task the batch has taken keeps what it started with.
+    if (isFixed(row)) {
+        ShowTaskInOutputGrid();
+        return;
+    }
     const ltvItemData before = m_parts.tasks->at(row);
     ltvItemData task = before;
 
-    ValueListEditor* grid = m_parts.outputGrid;
+    ValueListEditor* grid = m_parts.groups->outputGrid();
     const QString name = grid->Values(QStringLiteral("New Filename"));
     task.OutputExt = OutputExtensionOf(name);
     // The name is what remains without that extension, so that a typed
@@ -248,7 +278,7 @@ void TaskEditing::ValidateOutputGrid()
 
 void TaskEditing::OutputGridMouseDown()
 {
-    ValueListEditor* grid = m_parts.outputGrid;
+    ValueListEditor* grid = m_parts.groups->outputGrid();
     if (!grid->Values(QStringLiteral("New Filename")).isEmpty()) {
         RefreshAllGrids();
         return;
@@ -263,36 +293,48 @@ void TaskEditing::OutputGridMouseDown()
 
 void TaskEditing::RefreshAllGrids()
 {
-    const ParameterGrids& grids = m_parts.grids;
-    for (ValueListEditor* grid : {m_parts.outputGrid, grids.video, grids.audio, grids.advanced})
+    const ParameterGrids& grids = m_parts.groups->grids();
+    for (ValueListEditor* grid : {m_parts.groups->outputGrid(), grids.video, grids.audio, grids.advanced})
         grid->Refresh();
 }
 
 void TaskEditing::updatePopupMenu()
 {
-    const TaskListParts& parts = m_parts;
-    const bool selection = anySelected(parts.list);
-    parts.mnuOpen->setEnabled(selection);
-    parts.mnuShowLog->setEnabled(parts.tasks->hasLog(firstSelectedRow(parts.list)));
-    parts.mnuRemove->setEnabled(selection);
-    parts.mnuClear->setEnabled(!parts.tasks->isEmpty());
-    parts.mnuUndo->setEnabled(parts.removals->canUndo());
-    parts.mnuAddFiles->setEnabled(true);
-    parts.mnuAddDirs->setEnabled(true);
+    const TaskListContext& parts = m_parts;
+    const WindowCommands& commands = *parts.commands;
+    const bool selection = anySelected(parts.panel->list());
+    // While the menu is open its items say what applies to the selection;
+    // the commands' own states come back when it closes.
+    restoreCommands();
+    for (QAction* command : {commands.remove, commands.clear, commands.undo, commands.addFile, commands.addDir})
+        m_heldStates.append({command, command->isEnabled()});
+    commands.open->setEnabled(selection);
+    commands.showLog->setEnabled(parts.tasks->hasLog(firstSelectedRow(parts.panel->list())));
+    commands.remove->setEnabled(!changeableSelectedRows().isEmpty());
+    commands.clear->setEnabled(!parts.tasks->isEmpty() && !isBatchBusy());
+    commands.undo->setEnabled(parts.removals->canUndo() && !isBatchBusy());
+    commands.addFile->setEnabled(true);
+    commands.addDir->setEnabled(true);
+}
+
+void TaskEditing::restoreCommands()
+{
+    for (const auto& [command, enabled] : std::exchange(m_heldStates, {}))
+        command->setEnabled(enabled);
 }
 
 void TaskEditing::PopupMenu(const QPoint& position)
 {
-    QTreeView* list = m_parts.list;
+    QTreeView* list = m_parts.panel->list();
     if (!list->isEnabled())
         return;
     updatePopupMenu();
-    m_parts.popup->popup(list->viewport()->mapToGlobal(position));
+    m_parts.panel->popup()->popup(list->viewport()->mapToGlobal(position));
 }
 
 void TaskEditing::ShowEncoderLog()
 {
-    const int row = firstSelectedRow(m_parts.list);
+    const int row = firstSelectedRow(m_parts.panel->list());
     if (!m_parts.tasks->hasLog(row))
         return;
     emit logWanted(m_parts.tasks->at(row).FileName, m_parts.tasks->log(row));
@@ -302,7 +344,7 @@ void TaskEditing::resizeTaskColumns()
 {
     // Shares of a width change for "Input File", "Length", "Size" and "Status".
     constexpr std::array<double, 4> kShares{0.49, 0.17, 0.15, 0.19};
-    QTreeView* list = m_parts.list;
+    QTreeView* list = m_parts.panel->list();
     const int width = list->width();
     const int change = width - list->property("tag").toInt();
     list->setProperty("tag", width);
@@ -331,7 +373,7 @@ bool TaskEditing::eventFilter(QObject* watched, QEvent* event)
     // The list's own widgets still send events while the list is being
     // destroyed, when it is a QTreeView no more: it is asked for its
     // viewport only for a click, which cannot come then.
-    QTreeView* list = m_parts.list;
+    QTreeView* list = m_parts.panel->list();
     if (watched == list && event->type() == QEvent::KeyPress) {
         if (taskListKeyDown(static_cast<QKeyEvent*>(event)->key()))
             return true;
