@@ -895,12 +895,12 @@ void TestBatch::planIsShown()
     QVERIFY(!w.form->settingForm()->chkCopyWhenFits->isChecked());
     w.form->settingForm()->chkCopyWhenFits->setChecked(true);
 
-    QVERIFY(w.trigger(w.ui.tbtnStart));
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("Complete"), ConversionTimeoutMs);
     QTRY_VERIFY(w.isIdle());
     QCOMPARE(w.status(0), QStringLiteral("Complete"));
 
-    const QAbstractItemModel* list = w.ui.ltvTask->model();
+    const QAbstractItemModel* list = w.ui.named<QTreeView>("ltvTask")->model();
     const QString copy = QStringLiteral("Copy: H.264 320x240 and AAC already fit the profile");
     QCOMPARE(list->index(0, 4).data().toString(), copy);
     QCOMPARE(list->index(0, TaskQueue::StatusColumn).data(Qt::ToolTipRole).toString(), copy);

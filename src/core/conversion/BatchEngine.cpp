@@ -212,7 +212,6 @@ bool BatchEngine::start(const BatchPlan& plan)
     }
     m_probing.clear();
     m_facts.clear();
-    m_probeNext = 0;
     // Inputs are probed only where the choices depend on what they hold;
     // where they do not, the plan does not either (nothing is copied into
     // an output of one sound track).
