@@ -91,9 +91,9 @@ QWidget* toolUnderMouse(ValueListEditor* grid)
 } // namespace
 
 TaskEditing::TaskEditing(const TaskListContext& parts, TaskAddQueue& adding, QObject* parent)
-    : QObject(parent), m_parts(parts), m_adding(adding)
+    : QObject(parent), m_parts(parts), m_list(parts.panel->list()), m_adding(adding)
 {
-    QTreeView* list = m_parts.panel->list();
+    QTreeView* list = m_list;
     connect(m_parts.panel->popup(), &QMenu::aboutToHide, this, &TaskEditing::restoreCommands);
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_movingTasks)
@@ -373,7 +373,7 @@ bool TaskEditing::eventFilter(QObject* watched, QEvent* event)
     // The list's own widgets still send events while the list is being
     // destroyed, when it is a QTreeView no more: it is asked for its
     // viewport only for a click, which cannot come then.
-    QTreeView* list = m_parts.panel->list();
+    QTreeView* list = m_list;
     if (watched == list && event->type() == QEvent::KeyPress) {
         if (taskListKeyDown(static_cast<QKeyEvent*>(event)->key()))
             return true;

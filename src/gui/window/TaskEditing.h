@@ -10,6 +10,7 @@
 
 class QAction;
 class QPoint;
+class QTreeView;
 class TaskAddQueue;
 
 // The task list's editing commands and the output grid's handlers. The
@@ -77,6 +78,9 @@ private:
     bool taskListKeyDown(int key);
 
     TaskListContext m_parts;
+    // The list, kept from the start: its panel is no panel any more while it
+    // is destroyed, and the list's widgets still send events then.
+    QTreeView* m_list = nullptr;
     TaskAddQueue& m_adding;
     // The task the output grid shows and edits, in the tasks; invalid for
     // none. It follows its task wherever rows move, come back or go.
