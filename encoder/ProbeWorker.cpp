@@ -403,17 +403,6 @@ bool WriteAll(int output, const std::string& text)
     return true;
 }
 
-std::string WorkingFolderNow()
-{
-    std::vector<char> buffer(4096);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return "/";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
 std::string Greeting(const ConfinementOutcome& outcome)
 {
     Words words(ProbeWorkerGreeting);
@@ -432,7 +421,7 @@ int ServeProbes(int input, int output)
     // A program that has gone ends the worker at its next answer.
     std::signal(SIGPIPE, SIG_IGN);
     av_log_set_callback(OnLibraryLog);
-    const std::string workingFolder = WorkingFolderNow();
+    const std::string workingFolder = WorkingFolder();
 
     const ConfinementOutcome outcome = ConfineThisProcess(ProbeWorkerRequest());
     // Without its fence the worker does not probe: the program then probes
@@ -472,6 +461,17 @@ int ServeProbes(int input, int output)
         }
         pending.erase(0, from);
     }
+}
+
+std::string WorkingFolder()
+{
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
 } // namespace wmaspi

@@ -47,4 +47,8 @@ std::string ProbeAnswer(const std::string& path, const std::string& workingFolde
 // ends; the exit status of the worker.
 int ServeProbes(int input, int output);
 
+// The adapter's working folder, against which relative names are read;
+// "/" when it cannot be told.
+std::string WorkingFolder();
+
 } // namespace wmaspi

@@ -38,17 +38,6 @@ bool IsSameFile(const std::string& first, const std::string& second)
            a.st_ino == b.st_ino;
 }
 
-std::string WorkingFolder()
-{
-    std::vector<char> buffer(4096);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return "/";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
 // What a file was when the run began: a file that changed since then (an
 // input still being written, an output put in place by someone else) is
 // not the file the run was about.
@@ -229,7 +218,8 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && arguments[0] == wmaspi::ProbeWorkerOption)
         return wmaspi::ServeProbes(STDIN_FILENO, STDOUT_FILENO);
-    const wmaspi::RunPlan plan = wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsSameFile, WorkingFolder()});
+    const wmaspi::RunPlan plan =
+        wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsSameFile, wmaspi::WorkingFolder()});
 
     if (plan.outputIsInput) {
         Say("wmaspi: the output '" + plan.output + "' is the input file itself; nothing was converted.\n");
