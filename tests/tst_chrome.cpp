@@ -350,8 +350,8 @@ void TestChrome::windowsArePaintedEverywhere()
         QVERIFY(image.save(path));
         QRect video;
         if (window == &form)
-            video = QRect(ui.named<QVideoWidget>("VideoWindow1")->mapTo(&form, QPoint(0, 0)),
-                          ui.named<QVideoWidget>("VideoWindow1")->size());
+            video = QRect(ui.named<QWidget>("VideoWindow1")->mapTo(&form, QPoint(0, 0)),
+                          ui.named<QWidget>("VideoWindow1")->size());
         const QRect bare = bareBlock(image, m_bare, video, 40);
         QVERIFY2(bare.isNull(),
                  qPrintable(QStringLiteral("%1: unpainted block at %2,%3").arg(path).arg(bare.x()).arg(bare.y())));

@@ -153,6 +153,8 @@ void TestMainWindow::everyPartIsFoundByName()
         if (!ui.named<QAction>(name))
             missing << QLatin1StringView(name);
     }
+    // The preview's player is made for the first preview.
+    form.preview().mediaPlayer();
     for (const char* name : {"timerTime", "FilterGraph"}) {
         if (!ui.named<QObject>(name))
             missing << QLatin1StringView(name);

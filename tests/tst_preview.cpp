@@ -10,6 +10,7 @@
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/preview/PreviewPlayer.h"
+#include "gui/window/PreviewPanel.h"
 #include "gui/window/TMainForm.h"
 
 #include <QAudioOutput>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QVideoWidget>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,12 @@ void ClickRow(QTreeView* list, int row)
 {
     const QRect cell = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The preview's media player, made now if no preview has made it yet.
+QMediaPlayer* graphOf(TMainForm& form)
+{
+    return form.preview().mediaPlayer();
 }
 
 QUrl urlOf(const QString& path)
@@ -121,8 +129,22 @@ void TestPreview::commandsBeforeAnythingIsLoadedDoNothing()
     form.preview().Play();                  // empty list
     form.preview().PauseResume();
     form.preview().Stop();
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::StoppedState);
+    // Nor is the media backend loaded: the video window is a black screen
+    // until the player is made, and then the video widget takes its place.
+    QVERIFY(!form.preview().madeMediaPlayer());
+    QVERIFY(!form.findChild<QVideoWidget*>());
+    QWidget* screen = ui.named<QWidget>("VideoWindow1");
+    QVERIFY(screen);
+    const QRect place(screen->mapTo(&form, QPoint(0, 0)), screen->size());
+    QCOMPARE(graphOf(form)->objectName(), QStringLiteral("FilterGraph"));
+    QCOMPARE(form.findChildren<QWidget*>(QStringLiteral("VideoWindow1")).size(), 1);
+    auto* video = ui.named<QVideoWidget>("VideoWindow1");
+    QVERIFY(video);
+    QCOMPARE(graphOf(form)->videoOutput(), video);
+    QTRY_COMPARE(QRect(video->mapTo(&form, QPoint(0, 0)), video->size()), place);
+    QVERIFY(video->isVisible());
+    QCOMPARE(graphOf(form)->source(), QUrl());
+    QCOMPARE(graphOf(form)->playbackState(), QMediaPlayer::StoppedState);
     QCOMPARE(ui.named<QLabel>("labPreviewTime")->text(), QStringLiteral("00:00:00"));
     QVERIFY(!form.preview().positionTimer()->isActive());
     QVERIFY(!form.preview().audioOutput());
@@ -147,9 +169,9 @@ void TestPreview::playChoosesTheFirstRowWhenNoneIsSelected()
     QVERIFY(!RowSelected(ui.named<QTreeView>("ltvTask"), 1));
     QCOMPARE(clicks.count(), 0);
     // Once the encoder has probed it.
-    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_clip));
+    QTRY_COMPARE(graphOf(form)->source(), urlOf(m_clip));
     QVERIFY(form.preview().audioOutput());
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->audioOutput(), form.preview().audioOutput());
+    QCOMPARE(graphOf(form)->audioOutput(), form.preview().audioOutput());
 }
 
 void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
@@ -168,10 +190,10 @@ void TestPreview::previewTakesTheFirstSelectedRowInListOrder()
     SelectRow(ui.named<QTreeView>("ltvTask"), 1, true);
 
     form.ltvTaskDblClick();
-    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
+    QTRY_COMPARE(graphOf(form)->source(), urlOf(m_otherClip));
 
     form.preview().Play(); // a selection exists: it is kept
-    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
+    QTRY_COMPARE(graphOf(form)->source(), urlOf(m_otherClip));
     QVERIFY(!RowSelected(ui.named<QTreeView>("ltvTask"), 0));
 }
 
@@ -187,7 +209,7 @@ void TestPreview::doubleClickWithoutSelectionDoesNothing()
 
     form.ltvTaskDblClick();
 
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    QCOMPARE(graphOf(form)->source(), QUrl());
     QVERIFY(!ui.named<QTreeView>("ltvTask")->selectionModel()->hasSelection());
 }
 
@@ -213,7 +235,7 @@ void TestPreview::labelShowsTheSeekBarPosition()
     ui.named<QSlider>("TrackBar")->setRange(0, 40000);
     ui.named<QSlider>("TrackBar")->setValue(seconds);
 
-    form.preview().TrackBarTimer();
+    form.previewPanel().TrackBarTimer();
 
     QCOMPARE(ui.named<QLabel>("labPreviewTime")->text(), label);
 }
@@ -228,7 +250,7 @@ void TestPreview::playPauseResumeStop()
     const WindowLookup ui(form);
     form.show();
     addTask(form, m_clip);
-    QMediaPlayer* graph = ui.named<QMediaPlayer>("FilterGraph");
+    QMediaPlayer* graph = graphOf(form);
     const QTimer* report = form.preview().positionTimer();
 
     form.preview().Play();
@@ -283,16 +305,16 @@ void TestPreview::removingThePreviewedTaskKeepsItPlaying()
     addTask(form, m_otherClip);
     SelectRow(ui.named<QTreeView>("ltvTask"), 1, true);
     form.ltvTaskDblClick();
-    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE(graphOf(form)->playbackState(), QMediaPlayer::PlayingState);
 
     form.tasks().clear();
-    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() > 200);
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PlayingState);
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
+    QTRY_VERIFY(graphOf(form)->position() > 200);
+    QCOMPARE(graphOf(form)->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(graphOf(form)->source(), urlOf(m_otherClip));
 
     form.preview().Play(); // an empty list: Play changes nothing
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PlayingState);
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), urlOf(m_otherClip));
+    QCOMPARE(graphOf(form)->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(graphOf(form)->source(), urlOf(m_otherClip));
 }
 
 void TestPreview::seekBarFollowsAndSeeks()
@@ -310,19 +332,19 @@ void TestPreview::seekBarFollowsAndSeeks()
     form.preview().Play();
     QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 6, 5000); // the clip's duration in whole seconds
     form.preview().PauseResume();
-    QTRY_COMPARE(ui.named<QMediaPlayer>("FilterGraph")->playbackState(), QMediaPlayer::PausedState);
+    QTRY_COMPARE(graphOf(form)->playbackState(), QMediaPlayer::PausedState);
 
     // Held thumb: nothing seeks while dragging; letting go seeks.
-    const qint64 before = ui.named<QMediaPlayer>("FilterGraph")->position();
+    const qint64 before = graphOf(form)->position();
     bar->setSliderDown(true);
     bar->setValue(2);
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->position(), before);
+    QCOMPARE(graphOf(form)->position(), before);
     bar->setSliderDown(false);
-    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() >= 1900);
+    QTRY_VERIFY(graphOf(form)->position() >= 1900);
 
     // A step of the thumb without holding it (a key or a click on the groove) seeks at once.
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() < 1900);
+    QTRY_VERIFY(graphOf(form)->position() < 1900);
 }
 
 // A file the encoder does not read as media never reaches the player: the
@@ -343,7 +365,7 @@ void TestPreview::unplayableFileIsNeverLoaded()
 
     form.preview().Play();
     QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    QCOMPARE(graphOf(form)->source(), QUrl());
     QVERIFY(desktop.messages.isEmpty());
 
     // The next good file plays as usual, and the notice goes.
@@ -354,7 +376,7 @@ void TestPreview::unplayableFileIsNeverLoaded()
     SelectRow(ui.named<QTreeView>("ltvTask"), 1, true);
     form.ltvTaskDblClick();
     QVERIFY(!notice->isVisible());
-    QTRY_VERIFY(ui.named<QMediaPlayer>("FilterGraph")->position() > 0);
+    QTRY_VERIFY(graphOf(form)->position() > 0);
 }
 
 // A playlist that poses as a video names an address; previewing it must
@@ -378,7 +400,7 @@ void TestPreview::playlistReachesNothing()
     const QLabel* notice = w.form->findChild<QLabel*>(QStringLiteral("labNotPlayable"));
     QVERIFY(notice);
     QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(w.form->findChild<QMediaPlayer*>()->source(), QUrl());
+    QCOMPARE(graphOf(*w.form)->source(), QUrl());
     // Time for a connection that was made to arrive.
     QVERIFY(!listener.waitForNewConnection(500));
     QVERIFY(!listener.hasPendingConnections());
@@ -409,7 +431,7 @@ void TestPreview::selectionShowsFirstPictureAndLength()
     QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), 20000);
     QCOMPARE(length->text(), QStringLiteral("/ 00:01:06"));
     QVERIFY(picture->isVisible());
-    QCOMPARE(w.ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    QCOMPARE(graphOf(*w.form)->source(), QUrl());
     // The test pattern's first picture, not a blank one.
     const QImage image = picture->pixmap().toImage();
     QVERIFY(image.pixel(image.width() / 8, image.height() / 2) !=
@@ -426,7 +448,7 @@ void TestPreview::selectionShowsFirstPictureAndLength()
     QVERIFY(w.trigger(w.ui.named<QAction>("actClear")));
     QVERIFY(picture->pixmap().isNull());
     QCOMPARE(length->text(), QString());
-    QCOMPARE(w.ui.named<QMediaPlayer>("FilterGraph")->source(), QUrl());
+    QCOMPARE(graphOf(*w.form)->source(), QUrl());
 }
 
 QTEST_MAIN(TestPreview)

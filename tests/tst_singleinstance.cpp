@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,6 +54,18 @@ bool LeaveStaleSocket(const QString& path)
     ::close(socketFd);
     return bound && QFile::exists(path);
 }
+
+// A folder as the name's folder must be: a folder, not a link, this
+// user's, mode 0700.
+bool IsPrivateFolder(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
+}
+
+// Somebody else's user id, for what another user would have made.
+constexpr uid_t OtherUser = 65534;
 
 // The window program in a program directory of its own, with the real
 // adapter and a runtime folder of the test's, started as often as a test
@@ -109,6 +122,9 @@ private slots:
     void staleSocketIsTakenOver();
     void silentWindowLeavesTheStartItsOwn();
     void programHandsOverAndOutlivesACrash();
+    void foreignNamesAreNeverFollowed_data();
+    void foreignNamesAreNeverFollowed();
+    void nameIsNeverInAFolderOthersCanWrite();
 };
 
 void TestSingleInstance::laterStartHandsItsFilesOver()
@@ -226,6 +242,109 @@ void TestSingleInstance::programHandsOverAndOutlivesACrash()
     QTRY_COMPARE_WITH_TIMEOUT(program.savedInputs(), clips, 30000);
     QCOMPARE(third.state(), QProcess::Running);
     QVERIFY(Kill(third));
+}
+
+void TestSingleInstance::foreignNamesAreNeverFollowed_data()
+{
+    // What stands at the name, or what the name's folder is; and whether
+    // the start then serves the name (only in a folder of its own).
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("serves");
+    QTest::addRow("link to another server") << "link" << true;
+    QTest::addRow("pipe") << "fifo" << true;
+    QTest::addRow("plain file") << "file" << true;
+    QTest::addRow("file of another user") << "other's file" << true;
+    QTest::addRow("socket of another user") << "other's socket" << true;
+    QTest::addRow("folder open to the group") << "group folder" << false;
+    QTest::addRow("folder open to all") << "world folder" << false;
+    QTest::addRow("folder of another user") << "other's folder" << false;
+    QTest::addRow("folder is a link") << "linked folder" << false;
+}
+
+// Whoever could put something at the name (another user, in a shared or
+// badly made runtime folder) must never receive this start's files nor
+// keep it from opening its window.
+void TestSingleInstance::foreignNamesAreNeverFollowed()
+{
+    QFETCH(QString, plant);
+    QFETCH(bool, serves);
+    if (plant.startsWith(QLatin1StringView("other's")) && ::geteuid() != 0)
+        QSKIP("Needs root to make what another user owns");
+
+    // Somebody else's server, listening in a folder of its own.
+    QTemporaryDir elsewhere;
+    const QString decoyName = elsewhere.filePath(QStringLiteral("decoy"));
+    QLocalServer decoy;
+    QTemporaryDir runtime;
+    QString folder = runtime.path();
+    const QByteArray name = QFile::encodeName(runtime.filePath(QStringLiteral("instance")));
+    if (plant == QLatin1StringView("link")) {
+        QVERIFY(decoy.listen(decoyName));
+        QCOMPARE(::symlink(QFile::encodeName(decoyName).constData(), name.constData()), 0);
+    } else if (plant == QLatin1StringView("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (plant.endsWith(QLatin1StringView("file"))) {
+        QFile file(QFile::decodeName(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("FWOK");
+        file.close();
+        if (plant.startsWith(QLatin1StringView("other's")))
+            QCOMPARE(::chown(name.constData(), OtherUser, OtherUser), 0);
+    } else if (plant == QLatin1StringView("other's socket")) {
+        QVERIFY(decoy.listen(QFile::decodeName(name)));
+        QCOMPARE(::chown(name.constData(), OtherUser, OtherUser), 0);
+    } else if (plant == QLatin1StringView("linked folder")) {
+        QVERIFY(decoy.listen(QFile::decodeName(name)));
+        folder = elsewhere.filePath(QStringLiteral("runtime"));
+        QCOMPARE(::symlink(QFile::encodeName(runtime.path()).constData(), QFile::encodeName(folder).constData()), 0);
+    } else {
+        // A server of the name in a folder others could have put it in.
+        QVERIFY(decoy.listen(QFile::decodeName(name)));
+        if (plant == QLatin1StringView("other's folder"))
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), OtherUser, OtherUser), 0);
+        else
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), plant.startsWith(u'g') ? 0770 : 0777), 0);
+    }
+
+    const QString instanceName = folder + QStringLiteral("/instance");
+    SingleInstance start(instanceName);
+    start.setAnswerTimeout(2000);
+    QSignalSpy alone(&start, &SingleInstance::standsAlone);
+    QSignalSpy handedOver(&start, &SingleInstance::handedOver);
+    start.offer({QStringLiteral("/secret/a.avi")});
+    QTRY_COMPARE(alone.count(), 1);
+    QCOMPARE(handedOver.count(), 0);
+    QVERIFY(!decoy.waitForNewConnection(200));
+    QVERIFY(!decoy.hasPendingConnections());
+    QCOMPARE(start.isServing(), serves);
+    if (plant == QLatin1StringView("link"))
+        QVERIFY(QFileInfo::exists(decoyName)); // the link's target is left alone
+    if (!serves)
+        return;
+
+    // What was there is gone, not followed: the name is this start's
+    // socket now, and serves the next start.
+    QVERIFY(!QFileInfo(instanceName).isSymLink());
+    SingleInstance next(instanceName);
+    QSignalSpy arrived(&start, &SingleInstance::argumentsArrived);
+    QSignalSpy nextHandedOver(&next, &SingleInstance::handedOver);
+    next.offer({QStringLiteral("/b.avi")});
+    QTRY_COMPARE(nextHandedOver.count(), 1);
+    QCOMPARE(arrived.count(), 1);
+}
+
+void TestSingleInstance::nameIsNeverInAFolderOthersCanWrite()
+{
+    QTemporaryDir open;
+    QVERIFY(QFile(open.path()).setPermissions(QFile::permissions(open.path()) | QFile::WriteGroup |
+                                              QFile::ExeGroup | QFile::WriteOther | QFile::ExeOther));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
+    const QString name = SingleInstance::ServerNameFor(QStringLiteral("/opt/copy/"), true);
+    qputenv("XDG_RUNTIME_DIR", saved);
+    // Elsewhere, or in the same folder only if it has been closed to others.
+    QVERIFY2(QDir::isAbsolutePath(name), qPrintable(name));
+    QVERIFY2(IsPrivateFolder(QFileInfo(name).absolutePath()), qPrintable(name));
 }
 
 QTEST_MAIN(TestSingleInstance)

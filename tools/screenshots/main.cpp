@@ -504,6 +504,8 @@ int takeShots(const QString& outputFolder)
     else
         shots.miss(QStringLiteral("main-complete.png"), QStringLiteral("the batch did not end"));
 
+    // The video window and its player are made for the first preview.
+    form.preview().mediaPlayer();
     FrameKeeper frames(ui.named<QVideoWidget>("VideoWindow1")->videoSink());
     ui.named<QTreeView>("ltvTask")->setCurrentIndex(ui.named<QTreeView>("ltvTask")->model()->index(0, 0));
     form.ltvTaskDblClick();

@@ -2,11 +2,20 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,6 +40,48 @@ QByteArray EncodeRequest(const QStringList& arguments)
     return message + payload;
 }
 
+#ifdef Q_OS_UNIX
+// A folder only this user can enter and write to: a folder itself, not a
+// link to one, owned by this user, and closed to the group and the world.
+// Anybody else who could write there could put a link, or a socket of
+// theirs, at the name.
+bool IsPrivateFolder(const QString& path)
+{
+    struct stat status {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+// A folder of this user's own under the system's temporary folder, for a
+// session that has no runtime folder: made private, or found so, or none.
+QString PrivateTempFolder()
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/framewright-") + QString::number(::geteuid());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return IsPrivateFolder(folder) ? folder : QString();
+}
+
+enum class Entry { Missing, OwnSocket, Foreign };
+
+// What stands at the name, the entry itself (a link is not followed).
+Entry EntryAt(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? Entry::Missing : Entry::Foreign;
+    return S_ISSOCK(status.st_mode) && status.st_uid == ::geteuid() ? Entry::OwnSocket : Entry::Foreign;
+}
+
+// True when the process at the other end of a connected local socket runs
+// as this user.
+bool PeerIsThisUser(qintptr descriptor)
+{
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+#endif
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& serverName, QObject* parent) : QObject(parent), m_serverName(serverName)
@@ -47,15 +98,32 @@ QString SingleInstance::ServerNameFor(const QString& programDirectory, bool port
         const QByteArray key = (canonical.isEmpty() ? programDirectory : canonical).toUtf8();
         name += u'-' + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
     }
+#ifdef Q_OS_UNIX
     // The runtime folder is the user's alone (Qt makes it, mode 0700, when
-    // the session has none); a pipe name carries the user instead.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && QDir().mkpath(runtime))
-        return QDir(runtime).filePath(name);
+    // the session names none). One that is not (Qt gives none then) is
+    // replaced by a private folder of this user's; never the shared
+    // temporary folder, where anybody could serve the name. Without either,
+    // the name is empty: every start opens its own window.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!IsPrivateFolder(folder))
+        folder = PrivateTempFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+#else
+    // A pipe name carries the user; the pipe admits this user alone.
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("USERNAME");
     return name + u'-' + user;
+#endif
+}
+
+bool SingleInstance::nameIsSafe() const
+{
+#ifdef Q_OS_UNIX
+    return QDir::isAbsolutePath(m_serverName) && IsPrivateFolder(QFileInfo(m_serverName).absolutePath());
+#else
+    return !m_serverName.isEmpty();
+#endif
 }
 
 QStringList SingleInstance::AbsoluteArguments(const QStringList& arguments, const QString& workingFolder)
@@ -85,13 +153,28 @@ void SingleInstance::offer(const QStringList& arguments)
             takeAnswer();
     });
     m_answerTimer->start(m_answerTimeoutMs);
+#ifdef Q_OS_UNIX
+    // Only a socket of this user's in a folder of this user's is a window of
+    // this user's: a link there, or anything else, is never followed.
+    if (!nameIsSafe() || EntryAt(m_serverName) != Entry::OwnSocket) {
+        QTimer::singleShot(0, this, &SingleInstance::noAnswer);
+        return;
+    }
+#endif
     m_client->connectToServer(m_serverName);
 }
 
 void SingleInstance::connected()
 {
-    if (!m_decided)
-        m_client->write(m_message);
+    if (m_decided)
+        return;
+#ifdef Q_OS_UNIX
+    if (!PeerIsThisUser(m_client->socketDescriptor())) {
+        noAnswer();
+        return;
+    }
+#endif
+    m_client->write(m_message);
 }
 
 bool SingleInstance::answered() const
@@ -136,6 +219,8 @@ bool SingleInstance::serve()
 {
     if (isServing())
         return true;
+    if (!nameIsSafe())
+        return false;
     if (!m_server) {
         m_server = new QLocalServer(this);
 #ifdef Q_OS_WIN
@@ -151,6 +236,14 @@ bool SingleInstance::serve()
         return true;
     if (m_server->serverError() != QAbstractSocket::AddressInUseError)
         return false;
+#ifdef Q_OS_UNIX
+    // In this user's own folder whatever is not this user's socket (a link,
+    // a pipe, a file) is put aside unread.
+    if (EntryAt(m_serverName) != Entry::OwnSocket) {
+        QFile::remove(m_serverName);
+        return m_server->listen(m_serverName);
+    }
+#endif
     // The name is taken: by a running window, or by the socket a copy that
     // crashed left behind, which nobody answers on.
     QLocalSocket probe;
@@ -164,6 +257,14 @@ bool SingleInstance::serve()
 void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+#ifdef Q_OS_UNIX
+        // Files are taken from this user's starts alone.
+        if (!PeerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+#endif
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         // A start that never finishes its request is let go.

@@ -28,12 +28,18 @@ public:
     ~SingleInstance() override;
 
     // The name for the program directory `programDirectory`: in the user's
-    // runtime folder, which only this user may enter. An installed program
-    // has one name per user; each portable copy one of its own.
+    // runtime folder, which only this user may enter (or, where the session
+    // has no such folder, a private one of the user's under the temporary
+    // folder; empty when neither can be had). An installed program has one
+    // name per user; each portable copy one of its own.
     static QString ServerNameFor(const QString& programDirectory, bool portable);
 
     // Offers `arguments` to a running window. Ends in exactly one of
     // handedOver() and standsAlone(), after this has returned or within it.
+    // On Unix only a socket of this user's, in a folder that nobody else may
+    // write to, is offered anything, and only when the window behind it runs
+    // as this user; a name in any other folder is neither offered to nor
+    // served, and the start stands alone.
     void offer(const QStringList& arguments);
     // Serves the name, taking over a socket that nobody answers on; false
     // when another copy serves it (or it cannot be served at all).
@@ -58,6 +64,8 @@ signals:
     void argumentsArrived(const QStringList& arguments);
 
 private:
+    // The name lies where nobody else can put anything.
+    bool nameIsSafe() const;
     void connected();
     bool answered() const;
     void takeAnswer();

@@ -9,19 +9,16 @@
 #include <QEvent>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QLabel>
+#include <QAbstractItemView>
 #include <QMediaPlayer>
 #include <QPixmap>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
 #include <QUrl>
 
-PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
+PreviewPlayer::PreviewPlayer(QAbstractItemView* list, const TaskQueue& tasks, const QString& encoderPath,
                              QObject* parent)
-    : QObject(parent), m_widgets(widgets), m_tasks(tasks), m_encoderPath(encoderPath), m_probe(encoderPath)
+    : QObject(parent), m_list(list), m_tasks(tasks), m_encoderPath(encoderPath), m_probe(encoderPath)
 {
     m_probe.setMaxRunning(1);
     connect(&m_probe, &ProbeService::probed, this, &PreviewPlayer::probed);
@@ -29,20 +26,6 @@ PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tas
     m_positionTimer->setObjectName(QStringLiteral("TrackBarPositionTimer"));
     m_positionTimer->setInterval(1000);
     connect(m_positionTimer, &QTimer::timeout, this, &PreviewPlayer::reportPosition);
-    connect(m_widgets.graph, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
-
-    // Dragging seeks once, when the thumb is let go; a click on the groove or
-    // a key moves the value without holding the thumb and seeks at once. The
-    // position report changes the value with signals blocked, so it never seeks.
-    connect(m_widgets.trackBar, &QSlider::sliderReleased, this, &PreviewPlayer::seekToTrackBar);
-    connect(m_widgets.trackBar, &QSlider::valueChanged, this, [this] {
-        if (!m_widgets.trackBar->isSliderDown())
-            seekToTrackBar();
-    });
-
-    // The picture and the length are the window's, placed by its layout.
-    m_frame = m_widgets.frame;
-    m_length = m_widgets.length;
 
     // The length follows every change of the selection. A picture is
     // taken for a task the user picks with the mouse or the keys, not for
@@ -53,13 +36,13 @@ PreviewPlayer::PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tas
     m_selectionSettles->setSingleShot(true);
     m_selectionSettles->setInterval(150);
     connect(m_selectionSettles, &QTimer::timeout, this, &PreviewPlayer::showSelectedPicture);
-    connect(m_widgets.list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         showSelectedLength();
         if (m_userPicking)
             m_selectionSettles->start();
     });
-    m_listViewport = m_widgets.list->viewport();
-    m_widgets.list->installEventFilter(this);
+    m_listViewport = m_list->viewport();
+    m_list->installEventFilter(this);
     m_listViewport->installEventFilter(this);
     connect(&m_tasks, &TaskQueue::modelReset, this, &PreviewPlayer::showNothing);
     connect(&m_tasks, &TaskQueue::rowsRemoved, this, [this] {
@@ -75,7 +58,7 @@ bool PreviewPlayer::eventFilter(QObject* watched, QEvent* event)
     // What the press or the key selects is the user's pick; the mark lasts
     // until the event has been handled.
     const bool press = watched == m_listViewport && event->type() == QEvent::MouseButtonPress;
-    const bool key = watched == m_widgets.list && event->type() == QEvent::KeyPress;
+    const bool key = watched == m_list && event->type() == QEvent::KeyPress;
     if ((press || key) && !m_userPicking) {
         m_userPicking = true;
         QTimer::singleShot(0, this, [this] { m_userPicking = false; });
@@ -85,7 +68,7 @@ bool PreviewPlayer::eventFilter(QObject* watched, QEvent* event)
 
 int PreviewPlayer::firstSelectedRow() const
 {
-    const QItemSelectionModel* selection = m_widgets.list->selectionModel();
+    const QItemSelectionModel* selection = m_list->selectionModel();
     for (int row = 0; row < m_tasks.count(); ++row) {
         if (selection->isRowSelected(row))
             return row;
@@ -100,7 +83,7 @@ void PreviewPlayer::showSelectedLength()
     if (row < 0)
         return;
     const double seconds = TimeTextToSeconds(m_tasks.at(row).Duration);
-    m_length->setText(seconds > 0 ? QStringLiteral("/ ") + SecondsToTimeText(double(qRound64(seconds))) : QString());
+    emit lengthChanged(seconds > 0 ? QStringLiteral("/ ") + SecondsToTimeText(double(qRound64(seconds))) : QString());
 }
 
 void PreviewPlayer::showSelectedPicture()
@@ -110,8 +93,8 @@ void PreviewPlayer::showSelectedPicture()
         return;
     const ltvItemData& task = m_tasks.at(row);
     m_frameFile = task.FileName;
-    m_frame->clear();
-    m_widgets.notPlayable->hide();
+    emit pictureChanged(QPixmap());
+    emit notPlayableShown(false);
     if (!m_frameTaker) {
         m_frameFolder = std::make_unique<QTemporaryDir>();
         m_frameTaker = new FirstFrame(m_encoderPath, m_frameFolder->path(), this);
@@ -125,12 +108,9 @@ void PreviewPlayer::frameTaken(const QString& input, const QString& imageFile)
     if (input != m_frameFile)
         return;
     const QPixmap picture(imageFile);
-    if (picture.isNull()) {
-        m_frame->clear();
-        return;
-    }
-    m_frame->setPixmap(picture.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    QFile::remove(imageFile);
+    emit pictureChanged(picture);
+    if (!picture.isNull())
+        QFile::remove(imageFile);
 }
 
 void PreviewPlayer::showNothing()
@@ -141,13 +121,13 @@ void PreviewPlayer::showNothing()
     if (m_frameTaker)
         m_frameTaker->cancel();
     m_frameFile.clear();
-    m_frame->clear();
-    m_length->clear();
+    emit pictureChanged(QPixmap());
+    emit lengthChanged(QString());
 }
 
 void PreviewPlayer::PreviewSelectedTask()
 {
-    const QItemSelectionModel* selection = m_widgets.list->selectionModel();
+    const QItemSelectionModel* selection = m_list->selectionModel();
     int row = 0;
     while (row < m_tasks.count() && !selection->isRowSelected(row))
         ++row;
@@ -155,13 +135,13 @@ void PreviewPlayer::PreviewSelectedTask()
         return;
     const QString file = m_tasks.at(row).FileName;
 
+    ensureMediaPlayer();
     ensureAudioOutput();
-    QMediaPlayer* graph = m_widgets.graph;
     // Dropping the previous source first makes the same file start again
     // from its beginning, also when it is the one already loaded.
-    graph->stop();
-    graph->setSource(QUrl());
-    m_widgets.notPlayable->hide();
+    m_graph->stop();
+    m_graph->setSource(QUrl());
+    emit notPlayableShown(false);
     m_probe.clear();
     m_probing = file;
     m_probe.enqueue(file);
@@ -173,17 +153,16 @@ void PreviewPlayer::probed(const QString& path, const ProbeFindings& findings)
         return;
     m_probing.clear();
     if (TimeTextToSeconds(findings.duration) <= 0) {
-        m_widgets.notPlayable->show();
+        emit notPlayableShown(true);
         return;
     }
-    QMediaPlayer* graph = m_widgets.graph;
-    graph->setSource(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
-    graph->play();
+    m_graph->setSource(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
+    m_graph->play();
 }
 
 void PreviewPlayer::Play()
 {
-    QTreeView* list = m_widgets.list;
+    QAbstractItemView* list = m_list;
     if (m_tasks.isEmpty())
         return;
     if (!list->selectionModel()->hasSelection())
@@ -194,23 +173,50 @@ void PreviewPlayer::Play()
 
 void PreviewPlayer::PauseResume()
 {
-    QMediaPlayer* graph = m_widgets.graph;
-    if (graph->playbackState() == QMediaPlayer::PlayingState)
-        graph->pause();
-    else if (graph->playbackState() == QMediaPlayer::PausedState)
-        graph->play();
+    // Nothing was ever loaded before the player is made.
+    if (!m_graph)
+        return;
+    if (m_graph->playbackState() == QMediaPlayer::PlayingState)
+        m_graph->pause();
+    else if (m_graph->playbackState() == QMediaPlayer::PausedState)
+        m_graph->play();
 }
 
 void PreviewPlayer::Stop()
 {
     m_probe.clear();
     m_probing.clear();
-    m_widgets.graph->stop();
+    stopPlayback();
 }
 
-void PreviewPlayer::TrackBarTimer()
+void PreviewPlayer::stopPlayback()
 {
-    m_widgets.timeLabel->setText(SecondsToTimeText(m_widgets.trackBar->value()));
+    if (m_graph)
+        m_graph->stop();
+}
+
+void PreviewPlayer::seekTo(int seconds)
+{
+    if (m_graph)
+        m_graph->setPosition(qint64(seconds) * 1000);
+}
+
+QMediaPlayer* PreviewPlayer::mediaPlayer()
+{
+    ensureMediaPlayer();
+    return m_graph;
+}
+
+void PreviewPlayer::ensureMediaPlayer()
+{
+    // Making the player loads the media backend, which takes longer than
+    // the whole window takes to show.
+    if (m_graph)
+        return;
+    m_graph = new QMediaPlayer(this);
+    m_graph->setObjectName(QStringLiteral("FilterGraph"));
+    connect(m_graph, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
+    emit mediaPlayerMade(m_graph);
 }
 
 void PreviewPlayer::ensureAudioOutput()
@@ -219,37 +225,24 @@ void PreviewPlayer::ensureAudioOutput()
     // session that never previews never touches it.
     if (m_audioOutput)
         return;
-    m_audioOutput = new QAudioOutput(m_widgets.graph);
+    m_audioOutput = new QAudioOutput(m_graph);
     m_audioOutput->setObjectName(QStringLiteral("AudioOutput"));
-    m_widgets.graph->setAudioOutput(m_audioOutput);
+    m_graph->setAudioOutput(m_audioOutput);
     emit audioOutputMade(m_audioOutput);
 }
 
 void PreviewPlayer::playbackStateChanged()
 {
-    const QMediaPlayer::PlaybackState state = m_widgets.graph->playbackState();
+    const QMediaPlayer::PlaybackState state = m_graph->playbackState();
     if (state == QMediaPlayer::PlayingState)
         m_positionTimer->start();
     else
         m_positionTimer->stop();
     // The video itself shows while a file is loaded in the player.
-    m_frame->setVisible(state == QMediaPlayer::StoppedState);
+    emit pictureShown(state == QMediaPlayer::StoppedState);
 }
 
 void PreviewPlayer::reportPosition()
 {
-    QSlider* bar = m_widgets.trackBar;
-    if (bar->isSliderDown())
-        return;
-    {
-        const QSignalBlocker blocker(bar);
-        bar->setRange(0, int(m_widgets.graph->duration() / 1000));
-        bar->setValue(int(m_widgets.graph->position() / 1000));
-    }
-    TrackBarTimer();
-}
-
-void PreviewPlayer::seekToTrackBar()
-{
-    m_widgets.graph->setPosition(qint64(m_widgets.trackBar->value()) * 1000);
+    emit positionReported(int(m_graph->position() / 1000), int(m_graph->duration() / 1000));
 }

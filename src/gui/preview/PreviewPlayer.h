@@ -8,34 +8,21 @@
 #include <memory>
 
 class FirstFrame;
+class QAbstractItemView;
 class QAudioOutput;
-class QTemporaryDir;
-class QLabel;
 class QMediaPlayer;
-class QSlider;
+class QPixmap;
+class QTemporaryDir;
 class QTimer;
-class QTreeView;
 class TaskQueue;
-
-// The parts of a window the preview drives: the player behind the video
-// widget, the seek bar, the label of its position, the task list whose
-// selection says what to play, and the notice shown over the video for a
-// file that cannot be played; under the notice, the first picture of the
-// selected task, and under the position, its length.
-struct PreviewWidgets {
-    QMediaPlayer* graph = nullptr;
-    QSlider* trackBar = nullptr;
-    QLabel* timeLabel = nullptr;
-    QTreeView* list = nullptr;
-    QLabel* notPlayable = nullptr;
-    QLabel* frame = nullptr;
-    QLabel* length = nullptr;
-};
 
 // Plays a task's input file in the preview pane. What is loaded and whether
 // it plays is the media player's own state; this class only chooses the
-// file, drives the seek bar once a second while playing, and turns the
-// buttons into player commands.
+// file, reports the position once a second while playing, and turns the
+// buttons into player commands. The pane that shows it owns its widgets:
+// this class tells it what to show through its signals, and the pane asks
+// for seeks. The media player, and with it the media backend, is made at
+// the first preview, so that a session that never previews never loads it.
 //
 // The player picks its reader by a file's content, as ffmpeg does, and
 // follows the addresses inside a playlist: a "video" that is a playlist
@@ -54,7 +41,9 @@ class PreviewPlayer final : public QObject
     Q_OBJECT
 
 public:
-    PreviewPlayer(const PreviewWidgets& widgets, const TaskQueue& tasks, const QString& encoderPath,
+    // Previews the task of `tasks` selected in `list` after `encoderPath`
+    // has probed its file.
+    PreviewPlayer(QAbstractItemView* list, const TaskQueue& tasks, const QString& encoderPath,
                   QObject* parent = nullptr);
     ~PreviewPlayer() override;
 
@@ -65,9 +54,15 @@ public:
     void Play();        // sbtnPlay
     void PauseResume(); // sbtnPause
     void Stop();        // sbtnStop; also drops a file still being probed
-    // Shows the seek bar's position (whole seconds) in labPreviewTime.
-    void TrackBarTimer();
+    // Stops what plays, keeping a file being probed; a batch wants the machine.
+    void stopPlayback();
+    // Moves what plays to `seconds` from its start.
+    void seekTo(int seconds);
 
+    // The media player (FilterGraph), made now when no preview has made it yet.
+    QMediaPlayer* mediaPlayer();
+    // The media player if a preview has made it; null before.
+    QMediaPlayer* madeMediaPlayer() const { return m_graph; }
     // The sound output, made at the first file previewed; null before it.
     QAudioOutput* audioOutput() const { return m_audioOutput; }
     // The seek bar's once-a-second position report; it runs only while playing.
@@ -80,6 +75,18 @@ signals:
     // The sound output, made (as a child of the player) at the first file
     // previewed, so that a session that never previews never opens a device.
     void audioOutputMade(QAudioOutput* output);
+    // The media player has been made: the pane gives it its video output.
+    void mediaPlayerMade(QMediaPlayer* graph);
+    // While playing, once a second: the position and the length, in whole seconds.
+    void positionReported(int seconds, int length);
+    // The selected task's length as the pane shows it; empty for none.
+    void lengthChanged(const QString& text);
+    // The selected task's first picture; a null one shows none.
+    void pictureChanged(const QPixmap& picture);
+    // The picture is over the video while nothing plays.
+    void pictureShown(bool shown);
+    // The notice for a file that cannot be played.
+    void notPlayableShown(bool shown);
 
 private:
     // The task selected first, in list order; -1 for none.
@@ -92,22 +99,19 @@ private:
     void showNothing();
     void probed(const QString& path, const ProbeFindings& findings);
     void ensureAudioOutput();
+    void ensureMediaPlayer();
     void playbackStateChanged();
     void reportPosition();
-    void seekToTrackBar();
 
-    PreviewWidgets m_widgets;
+    QAbstractItemView* m_list = nullptr;
     const TaskQueue& m_tasks;
+    QMediaPlayer* m_graph = nullptr;
     QAudioOutput* m_audioOutput = nullptr;
     QTimer* m_positionTimer = nullptr;
     QString m_encoderPath;
     ProbeService m_probe;
     // The file being probed for the preview; empty when none is.
     QString m_probing;
-    // Over the video while nothing plays: the first picture of the task
-    // selected, and under the position its length.
-    QLabel* m_frame = nullptr;
-    QLabel* m_length = nullptr;
     QTimer* m_selectionSettles = nullptr;
     // The list's viewport, compared with, never used: events may still
     // come from it while the list is being destroyed.

@@ -43,8 +43,8 @@ QAccessibleInterface* PictureButtonAccessibleFactory(const QString& className, Q
 
 } // namespace
 
-PictureButton::PictureButton(const QString& name, const std::array<QPixmap, 3>& frames, QWidget* parent)
-    : QLabel(parent), m_frames(frames)
+PictureButton::PictureButton(const QString& name, std::function<QPixmap(int)> drawFrame, QWidget* parent)
+    : QLabel(parent), m_drawFrame(std::move(drawFrame))
 {
     setObjectName(name);
     setMouseTracking(true);
@@ -113,8 +113,27 @@ int PictureButton::tag() const
 
 void PictureButton::ShowFrame(int frame)
 {
-    setPixmap(m_frames.at(size_t(frame)));
     setProperty("tag", frame);
+    if (isVisible())
+        showTaggedFrame();
+    else
+        m_frameStale = true;
+}
+
+void PictureButton::showEvent(QShowEvent* event)
+{
+    if (m_frameStale)
+        showTaggedFrame();
+    QLabel::showEvent(event);
+}
+
+void PictureButton::showTaggedFrame()
+{
+    m_frameStale = false;
+    QPixmap& frame = m_frames.at(size_t(qBound(0, tag(), 2)));
+    if (frame.isNull())
+        frame = m_drawFrame(tag());
+    setPixmap(frame);
 }
 
 void PictureButton::ResetHover()

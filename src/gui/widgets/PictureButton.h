@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QPixmap>
+
 #include <array>
+#include <functional>
 
 // A picture that acts as a button with three frames: 0 normal, 1 hover,
 // 2 pressed. The frame shown is kept in the widget's "tag" property, which
@@ -10,13 +12,15 @@
 // until the mouse passes over a hover reset area. It is a button for the
 // keyboard and for assistive tools as well: Tab reaches it, Space and Enter
 // press it, and it is on the accessibility bus as a button whose press
-// action clicks it.
+// action clicks it. Each frame is drawn the first time it is on view, so a
+// picture that stays hidden (Stop, Pause while no batch runs) costs nothing.
 class PictureButton final : public QLabel
 {
     Q_OBJECT
 
 public:
-    PictureButton(const QString& name, const std::array<QPixmap, 3>& frames, QWidget* parent = nullptr);
+    // `drawFrame` draws frame n (0 to 2).
+    PictureButton(const QString& name, std::function<QPixmap(int)> drawFrame, QWidget* parent = nullptr);
 
     int tag() const;
     // Draws frame n and records it in the tag.
@@ -36,10 +40,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Puts the frame of the tag on view, drawing it if it has not been yet.
+    void showTaggedFrame();
+
+    std::function<QPixmap(int)> m_drawFrame;
     std::array<QPixmap, 3> m_frames;
+    // The tag changed while the picture was hidden.
+    bool m_frameStale = false;
     bool m_pressedInside = false;
 };

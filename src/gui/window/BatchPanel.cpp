@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <array>
 
 namespace {
 
@@ -48,10 +47,7 @@ QProgressBar* newBar(const char* name, QWidget* parent)
 
 PictureButton* newPicture(const char* name, QPixmap (*frame)(int, qreal), QWidget* parent)
 {
-    std::array<QPixmap, 3> frames;
-    for (int i = 0; i < 3; ++i)
-        frames[size_t(i)] = frame(i, 0);
-    return new PictureButton(QLatin1StringView(name), frames, parent);
+    return new PictureButton(QLatin1StringView(name), [frame](int n) { return frame(n, 0); }, parent);
 }
 
 // A row of the progress panel: each widget after the gap before it.

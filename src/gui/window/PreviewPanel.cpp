@@ -1,6 +1,7 @@
 #include "gui/window/PreviewPanel.h"
 
 #include "gui/artwork/Artwork.h"
+#include "core/tasks/TimeText.h"
 #include "gui/preview/PreviewPlayer.h"
 
 #include <QEvent>
@@ -8,8 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPixmap>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -29,18 +33,23 @@ QToolButton* newPreviewButton(const char* name, const QString& tip, const char* 
     return button;
 }
 
+void paintBlack(QWidget* screen)
+{
+    screen->setAutoFillBackground(true);
+    QPalette black = screen->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    screen->setPalette(black);
+}
+
 } // namespace
 
 PreviewPanel::PreviewPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("panPreview"));
-    m_video = new QVideoWidget(this);
+    m_video = new QWidget(this);
     m_video->setObjectName(QStringLiteral("VideoWindow1"));
     m_video->setFixedSize(233, 140);
-    m_video->setAutoFillBackground(true);
-    QPalette black = m_video->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_video->setPalette(black);
+    paintBlack(m_video);
     m_frame = new QLabel(this);
     m_frame->setObjectName(QStringLiteral("labPreviewFrame"));
     m_frame->setFixedSize(m_video->size());
@@ -84,13 +93,13 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QFrame(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(13, 8, 0, 0);
     column->setSpacing(0);
-    auto* screen = new QGridLayout;
-    screen->addWidget(m_video, 0, 0);
-    screen->addWidget(m_frame, 0, 0);
-    screen->addWidget(m_notPlayable, 0, 0);
+    m_screenGrid = new QGridLayout;
+    m_screenGrid->addWidget(m_video, 0, 0);
+    m_screenGrid->addWidget(m_frame, 0, 0);
+    m_screenGrid->addWidget(m_notPlayable, 0, 0);
     m_frame->stackUnder(m_notPlayable);
-    screen->setColumnStretch(1, 1);
-    column->addLayout(screen);
+    m_screenGrid->setColumnStretch(1, 1);
+    column->addLayout(m_screenGrid);
     column->addSpacing(6);
     auto* seek = new QHBoxLayout;
     seek->setContentsMargins(3, 0, 0, 0);
@@ -116,21 +125,77 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QFrame(parent)
 
 void PreviewPanel::attach(const TaskQueue& tasks, QTreeView* list, const QString& encoderPath)
 {
-    // The preview makes the sound output at its first file.
-    m_graph = new QMediaPlayer(this);
-    m_graph->setObjectName(QStringLiteral("FilterGraph"));
-    m_graph->setVideoOutput(m_video);
-    m_player = new PreviewPlayer({m_graph, m_trackBar, m_time, list, m_notPlayable, m_frame, m_length}, tasks,
-                                 encoderPath, this);
+    m_player = new PreviewPlayer(list, tasks, encoderPath, this);
     connect(m_play, &QToolButton::clicked, m_player, &PreviewPlayer::Play);
     connect(m_pause, &QToolButton::clicked, m_player, &PreviewPlayer::PauseResume);
     connect(m_stop, &QToolButton::clicked, m_player, &PreviewPlayer::Stop);
+    connect(m_player, &PreviewPlayer::mediaPlayerMade, this, &PreviewPanel::makeVideoWindow);
+    connect(m_player, &PreviewPlayer::positionReported, this, &PreviewPanel::showPosition);
+    connect(m_player, &PreviewPlayer::lengthChanged, m_length, &QLabel::setText);
+    connect(m_player, &PreviewPlayer::pictureChanged, this, &PreviewPanel::showPicture);
+    connect(m_player, &PreviewPlayer::pictureShown, m_frame, &QWidget::setVisible);
+    connect(m_player, &PreviewPlayer::notPlayableShown, m_notPlayable, &QWidget::setVisible);
+
+    // Dragging seeks once, when the thumb is let go; a click on the groove or
+    // a key moves the value without holding the thumb and seeks at once. The
+    // position report changes the value with signals blocked, so it never seeks.
+    connect(m_trackBar, &QSlider::sliderReleased, this, &PreviewPanel::seekToTrackBar);
+    connect(m_trackBar, &QSlider::valueChanged, this, [this] {
+        if (!m_trackBar->isSliderDown())
+            seekToTrackBar();
+    });
+}
+
+void PreviewPanel::makeVideoWindow(QMediaPlayer* graph)
+{
+    auto* video = new QVideoWidget(this);
+    video->setFixedSize(m_video->size());
+    paintBlack(video);
+    delete m_screenGrid->replaceWidget(m_video, video);
+    // The name passes with the place; the screen goes before the video
+    // widget takes its name, so that one widget bears it.
+    delete m_video;
+    m_video = video;
+    m_video->setObjectName(QStringLiteral("VideoWindow1"));
+    m_video->stackUnder(m_frame);
+    m_video->show();
+    graph->setVideoOutput(video);
+}
+
+void PreviewPanel::showPosition(int seconds, int length)
+{
+    if (m_trackBar->isSliderDown())
+        return;
+    {
+        const QSignalBlocker blocker(m_trackBar);
+        m_trackBar->setRange(0, length);
+        m_trackBar->setValue(seconds);
+    }
+    TrackBarTimer();
+}
+
+void PreviewPanel::showPicture(const QPixmap& picture)
+{
+    if (picture.isNull())
+        m_frame->clear();
+    else
+        m_frame->setPixmap(picture.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void PreviewPanel::seekToTrackBar()
+{
+    m_player->seekTo(m_trackBar->value());
+}
+
+void PreviewPanel::TrackBarTimer()
+{
+    m_time->setText(SecondsToTimeText(m_trackBar->value()));
 }
 
 void PreviewPanel::stopPlaying()
 {
-    if (m_graph)
-        m_graph->stop();
+    if (m_player)
+        m_player->stopPlayback();
 }
 
 bool PreviewPanel::eventFilter(QObject* watched, QEvent* event)

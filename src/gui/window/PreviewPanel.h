@@ -3,17 +3,21 @@
 #include <QFrame>
 
 class PreviewPlayer;
+class QGridLayout;
 class QLabel;
 class QMediaPlayer;
+class QPixmap;
 class QSlider;
 class QToolButton;
 class QTreeView;
-class QVideoWidget;
 class TaskQueue;
 
 // The preview above the groups (panPreview): the video window with its
 // notice for files that cannot be played, the seek bar, Play, Pause and
-// Stop, and the position. It plays the task selected in the list.
+// Stop, and the position. It plays the task selected in the list. Until
+// the first preview the video window is a black screen of its size: the
+// real one, and the media backend behind it, are made when something is
+// to play.
 class PreviewPanel final : public QFrame
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ public:
     PreviewPlayer& player() const { return *m_player; }
     // Stops what plays; a batch wants the machine for itself.
     void stopPlaying();
+    // Shows the seek bar's position (whole seconds) in labPreviewTime.
+    void TrackBarTimer();
     // The controls that take the focus, in reading order.
     QList<QWidget*> focusOrder() const;
 
@@ -35,7 +41,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QVideoWidget* m_video = nullptr;
+    // The player made its media player: the video window takes the
+    // screen's place and becomes its output.
+    void makeVideoWindow(QMediaPlayer* graph);
+    void showPosition(int seconds, int length);
+    void showPicture(const QPixmap& picture);
+    void seekToTrackBar();
+
+    QGridLayout* m_screenGrid = nullptr;
+    // VideoWindow1: the black screen, and after the first preview the video widget.
+    QWidget* m_video = nullptr;
     QLabel* m_notPlayable = nullptr;
     QSlider* m_trackBar = nullptr;
     QToolButton* m_play = nullptr;
@@ -46,6 +61,5 @@ private:
     // selected; under the position, its length.
     QLabel* m_frame = nullptr;
     QLabel* m_length = nullptr;
-    QMediaPlayer* m_graph = nullptr;
     PreviewPlayer* m_player = nullptr;
 };

@@ -310,9 +310,22 @@ void TMainForm::showBatchState()
 
 void TMainForm::buildDialogs()
 {
-    // The other windows come after the main window is fully prepared.
+    // The other windows come after the main window is fully prepared, and
+    // those the user opens wait until then.
     ProcessForm = new TProcessForm(this);
-    AboutForm = new TAboutForm(this, TheProgramInfo(), VersionText);
+    ValueListEditor* video = Groups->grids().video;
+    connect(video, &ValueListEditor::StringsChange, this, [this, video] {
+        if (AsksForCustomSize(*video))
+            sizeForm()->show();
+    });
+    connect(Editing, &TaskEditing::logWanted, this,
+            [this](const QString& fileName, const QByteArray& log) { logForm()->ShowLog(fileName, log); });
+}
+
+TSettingForm* TMainForm::settingForm()
+{
+    if (SettingForm)
+        return SettingForm;
     QComboBox* profiles = Settings->profileBox();
     QStringList profileNames;
     for (int i = 0; i < profiles->count(); ++i)
@@ -327,16 +340,32 @@ void TMainForm::buildDialogs()
         if (profiles->currentText() == profileName)
             cmbProfileChange();
     });
+    return SettingForm;
+}
+
+TSizeForm* TMainForm::sizeForm()
+{
+    if (SizeForm)
+        return SizeForm;
     ValueListEditor* video = Groups->grids().video;
     SizeForm = new TSizeForm(this);
     connect(SizeForm, &TSizeForm::SizeChosen, this, [video](const QString& size) { PutCustomSize(*video, size); });
     connect(SizeForm, &TSizeForm::Closed, this, [video] { LeaveCustomSize(*video); });
-    connect(video, &ValueListEditor::StringsChange, this, [this, video] {
-        if (AsksForCustomSize(*video))
-            SizeForm->show();
-    });
-    LogForm = new TLogForm(this);
-    connect(Editing, &TaskEditing::logWanted, LogForm, &TLogForm::ShowLog);
+    return SizeForm;
+}
+
+TAboutForm* TMainForm::aboutForm()
+{
+    if (!AboutForm)
+        AboutForm = new TAboutForm(this, TheProgramInfo(), VersionText);
+    return AboutForm;
+}
+
+TLogForm* TMainForm::logForm()
+{
+    if (!LogForm)
+        LogForm = new TLogForm(this);
+    return LogForm;
 }
 
 PreviewPlayer& TMainForm::preview() const
@@ -441,7 +470,7 @@ void TMainForm::cmbProfileChange()
 
 void TMainForm::tbtnAboutClick()
 {
-    AboutForm->show();
+    aboutForm()->show();
 }
 
 void TMainForm::tbtnHelpClick()
@@ -457,12 +486,12 @@ void TMainForm::tbtnHelpClick()
 
 void TMainForm::tbtnSettingClick()
 {
-    SettingForm->ShowOnPage(0);
+    settingForm()->ShowOnPage(0);
 }
 
 void TMainForm::bbtnSettingClick()
 {
-    SettingForm->ShowOnPage(1);
+    settingForm()->ShowOnPage(1);
     SettingForm->SelectProfile(Settings->profileBox()->currentIndex());
 }
 

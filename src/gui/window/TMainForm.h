@@ -61,10 +61,12 @@ public:
     OutputSettingsPanel& settingsPanel() const { return *Settings; }
     BatchPanel& batchPanel() const { return *Bottom; }
     PreviewPanel& previewPanel() const { return *PreviewArea; }
-    TSettingForm* settingForm() const { return SettingForm; }
-    TSizeForm* sizeForm() const { return SizeForm; }
-    TAboutForm* aboutForm() const { return AboutForm; }
-    TLogForm* logForm() const { return LogForm; }
+    // The dialogs, each made the first time it is wanted: the window shows
+    // sooner without them.
+    TSettingForm* settingForm();
+    TSizeForm* sizeForm();
+    TAboutForm* aboutForm();
+    TLogForm* logForm();
     // The program's own help window, made the first time the desktop could
     // not open the help; nullptr until then.
     HelpViewer* helpViewer() const { return m_helpViewer; }
