@@ -240,16 +240,16 @@ void Report(const QString& side, const QList<Timing>& runs, const QList<Timing>&
     }
     for (const Timing& run : empty)
         emptyPaint << run.paintNs;
-    Line(side + QStringLiteral(": first picture"), Figure(paint), {}, true, Texts(InMs(paint), 0));
+    Line(side + QStringLiteral(": painted"), Figure(paint), {}, true, Texts(InMs(paint), 0));
     Line(side + QStringLiteral(": ended"), Figure(exit), {}, true, Texts(InMs(exit), 0));
     const bool everyRound = Reached(paint).size() == runs.size() && Reached(exit).size() == runs.size();
-    Line(side + QStringLiteral(": every start painted, ended"), everyRound ? QStringLiteral("yes") : QStringLiteral("no"),
+    Line(side + QStringLiteral(": every round painted"), everyRound ? QStringLiteral("yes") : QStringLiteral("no"),
          QStringLiteral("yes"), everyRound);
     if (!compared)
         return;
     QList<double> rounds;
     const double ratio = PairedRatio(paint, emptyPaint, &rounds);
-    Line(side + QStringLiteral(" / empty window"), QString::number(ratio, 'f', 2),
+    Line(side + QStringLiteral(": painted / empty"), QString::number(ratio, 'f', 2),
          QStringLiteral("<= %1").arg(RatioGoal, 0, 'f', 1), ratio > 0 && ratio <= RatioGoal, Texts(rounds, 2));
 }
 
@@ -313,12 +313,13 @@ int main(int argc, char* argv[])
         }
     }
 
-    Heading(QStringLiteral("Start-up, %1 rounds, offscreen, the window %2x%3: best / median, from the process's start")
+    Heading(QStringLiteral("Start-up, %1 rounds, offscreen, %2x%3: best / median from the process's start to the "
+                           "first picture (painted) and to its end (ended)")
                 .arg(rounds)
                 .arg(812)
                 .arg(547));
     Report(QStringLiteral("empty window"), emptyRuns, {}, false);
-    Report(QStringLiteral("program, first start"), freshRuns, emptyRuns, true);
-    Report(QStringLiteral("program, %1 tasks saved").arg(SavedTasks), typicalRuns, emptyRuns, true);
+    Report(QStringLiteral("first start"), freshRuns, emptyRuns, true);
+    Report(QStringLiteral("%1 tasks saved").arg(SavedTasks), typicalRuns, emptyRuns, true);
     return Verdict();
 }

@@ -113,27 +113,11 @@ int PictureButton::tag() const
 
 void PictureButton::ShowFrame(int frame)
 {
+    QPixmap& picture = m_frames.at(size_t(frame));
+    if (picture.isNull())
+        picture = m_drawFrame(frame);
+    setPixmap(picture);
     setProperty("tag", frame);
-    if (isVisible())
-        showTaggedFrame();
-    else
-        m_frameStale = true;
-}
-
-void PictureButton::showEvent(QShowEvent* event)
-{
-    if (m_frameStale)
-        showTaggedFrame();
-    QLabel::showEvent(event);
-}
-
-void PictureButton::showTaggedFrame()
-{
-    m_frameStale = false;
-    QPixmap& frame = m_frames.at(size_t(qBound(0, tag(), 2)));
-    if (frame.isNull())
-        frame = m_drawFrame(tag());
-    setPixmap(frame);
 }
 
 void PictureButton::ResetHover()

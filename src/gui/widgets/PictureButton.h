@@ -12,8 +12,8 @@
 // until the mouse passes over a hover reset area. It is a button for the
 // keyboard and for assistive tools as well: Tab reaches it, Space and Enter
 // press it, and it is on the accessibility bus as a button whose press
-// action clicks it. Each frame is drawn the first time it is on view, so a
-// picture that stays hidden (Stop, Pause while no batch runs) costs nothing.
+// action clicks it. Each frame is drawn the first time it is asked for: the
+// hover and pressed frames wait for the pointer.
 class PictureButton final : public QLabel
 {
     Q_OBJECT
@@ -40,17 +40,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // Puts the frame of the tag on view, drawing it if it has not been yet.
-    void showTaggedFrame();
-
     std::function<QPixmap(int)> m_drawFrame;
     std::array<QPixmap, 3> m_frames;
-    // The tag changed while the picture was hidden.
-    bool m_frameStale = false;
     bool m_pressedInside = false;
 };
