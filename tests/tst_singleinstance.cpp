@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -124,6 +125,7 @@ private slots:
     void programHandsOverAndOutlivesACrash();
     void foreignNamesAreNeverFollowed_data();
     void foreignNamesAreNeverFollowed();
+    void nameIsNeverInAFolderOthersCanWrite_data();
     void nameIsNeverInAFolderOthersCanWrite();
 };
 
@@ -333,16 +335,55 @@ void TestSingleInstance::foreignNamesAreNeverFollowed()
     QCOMPARE(arrived.count(), 1);
 }
 
+void TestSingleInstance::nameIsNeverInAFolderOthersCanWrite_data()
+{
+    // Which folders another user has made first: the session's runtime
+    // folder, the one Qt falls back to (runtime-<user> in the temporary
+    // folder), and the program's own fallback (framewright-<uid> there).
+    QTest::addColumn<int>("othersFolders");
+    QTest::addRow("runtime folder open to others") << 0;
+    QTest::addRow("runtime folder of another user") << 1;
+    QTest::addRow("and Qt's fallback too") << 2;
+    QTest::addRow("and the program's fallback too") << 3;
+}
+
+// A session whose runtime folder is not the user's alone gets no name there,
+// and none in the shared temporary folder either; where no private folder
+// can be had, no name at all, and every start opens its own window.
 void TestSingleInstance::nameIsNeverInAFolderOthersCanWrite()
 {
-    QTemporaryDir open;
-    QVERIFY(QFile(open.path()).setPermissions(QFile::permissions(open.path()) | QFile::WriteGroup |
-                                              QFile::ExeGroup | QFile::WriteOther | QFile::ExeOther));
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
+    QFETCH(int, othersFolders);
+    if (othersFolders > 0 && ::geteuid() != 0)
+        QSKIP("Needs root to make what another user owns");
+    QTemporaryDir temporary;
+    QTemporaryDir runtime;
+    const QByteArray folder = QFile::encodeName(runtime.path());
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+    const passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    const QStringList planted{runtime.path(), temporary.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)),
+                              temporary.filePath(QStringLiteral("framewright-%1").arg(::geteuid()))};
+    for (int i = 0; i < othersFolders; ++i) {
+        QVERIFY(QDir().mkpath(planted.at(i)));
+        QCOMPARE(::chown(QFile::encodeName(planted.at(i)).constData(), OtherUser, OtherUser), 0);
+    }
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", folder);
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     const QString name = SingleInstance::ServerNameFor(QStringLiteral("/opt/copy/"), true);
-    qputenv("XDG_RUNTIME_DIR", saved);
-    // Elsewhere, or in the same folder only if it has been closed to others.
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemporary);
+    if (othersFolders == 3) {
+        QCOMPARE(name, QString());
+        SingleInstance start(name);
+        QSignalSpy alone(&start, &SingleInstance::standsAlone);
+        start.offer({QStringLiteral("/a.avi")});
+        QTRY_COMPARE(alone.count(), 1);
+        QVERIFY(!start.isServing());
+        return;
+    }
+    // Elsewhere, or in the same folder only once it is closed to others.
     QVERIFY2(QDir::isAbsolutePath(name), qPrintable(name));
     QVERIFY2(IsPrivateFolder(QFileInfo(name).absolutePath()), qPrintable(name));
 }
