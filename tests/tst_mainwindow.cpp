@@ -12,6 +12,7 @@
 #include "gui/window/TMainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -36,6 +37,7 @@ private slots:
     void programDirectoryOfRootProgram();
     void aboutAndHelpGoThroughTheShell();
     void helpShownByTheProgramWithoutBrowser();
+    void dialogsAndPlayerWaitUntilWanted();
 };
 
 void TestMainWindow::startsWithLayoutAndCatalogue()
@@ -250,6 +252,37 @@ void TestMainWindow::helpShownByTheProgramWithoutBrowser()
     help->trigger();
     QCOMPARE(form.helpViewer(), viewer);
     QVERIFY(viewer->isVisible());
+}
+
+// What the window's first picture does not show is made when it is first
+// wanted: the dialogs, and the preview's player with its video window.
+void TestMainWindow::dialogsAndPlayerWaitUntilWanted()
+{
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    TMainForm form(dir.programFile());
+    const WindowLookup ui(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto made = [](const char* dialog) {
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1StringView(dialog))
+                return true;
+        }
+        return false;
+    };
+    for (const char* dialog : {"TSettingForm", "TAboutForm", "TLogForm", "TSizeForm"})
+        QVERIFY2(!made(dialog), dialog);
+    QVERIFY(!form.findChild<QMediaPlayer*>());
+    QVERIFY(!form.findChild<QVideoWidget*>());
+
+    ui.named<QAction>("actAbout")->trigger();
+    QVERIFY(made("TAboutForm"));
+    TAboutForm* about = form.aboutForm();
+    QVERIFY(about->isVisible());
+    QCOMPARE(form.aboutForm(), about);
+    about->close();
+    QVERIFY(!made("TSettingForm"));
 }
 
 QTEST_MAIN(TestMainWindow)

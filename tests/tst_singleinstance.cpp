@@ -60,7 +60,8 @@ bool LeaveStaleSocket(const QString& path)
 // user's, mode 0700.
 bool IsPrivateFolder(const QString& path)
 {
-    struct stat status {};
+    struct stat status {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
            status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
 }
@@ -361,7 +362,8 @@ void TestSingleInstance::nameIsNeverInAFolderOthersCanWrite()
     QCOMPARE(::chmod(folder.constData(), 0777), 0);
     const passwd* user = ::getpwuid(::geteuid());
     QVERIFY(user);
-    const QStringList planted{runtime.path(), temporary.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)),
+    const QStringList planted{runtime.path(),
+                              temporary.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)),
                               temporary.filePath(QStringLiteral("framewright-%1").arg(::geteuid()))};
     for (int i = 0; i < othersFolders; ++i) {
         QVERIFY(QDir().mkpath(planted.at(i)));

@@ -47,9 +47,10 @@ QByteArray EncodeRequest(const QStringList& arguments)
 // theirs, at the name.
 bool IsPrivateFolder(const QString& path)
 {
-    struct stat status {};
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
-           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+    struct stat status {
+    };
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
 }
 
 // A folder of this user's own under the system's temporary folder, for a
@@ -66,7 +67,8 @@ enum class Entry { Missing, OwnSocket, Foreign };
 // What stands at the name, the entry itself (a link is not followed).
 Entry EntryAt(const QString& path)
 {
-    struct stat status {};
+    struct stat status {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return errno == ENOENT ? Entry::Missing : Entry::Foreign;
     return S_ISSOCK(status.st_mode) && status.st_uid == ::geteuid() ? Entry::OwnSocket : Entry::Foreign;

@@ -4,12 +4,12 @@
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TimeText.h"
 
+#include <QAbstractItemView>
 #include <QAudioOutput>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QAbstractItemView>
 #include <QMediaPlayer>
 #include <QPixmap>
 #include <QTemporaryDir>

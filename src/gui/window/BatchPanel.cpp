@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace {
 
 QString PercentText(int percent)
@@ -47,7 +46,8 @@ QProgressBar* newBar(const char* name, QWidget* parent)
 
 PictureButton* newPicture(const char* name, QPixmap (*frame)(int, qreal), QWidget* parent)
 {
-    return new PictureButton(QLatin1StringView(name), [frame](int n) { return frame(n, 0); }, parent);
+    return new PictureButton(
+        QLatin1StringView(name), [frame](int n) { return frame(n, 0); }, parent);
 }
 
 // A row of the progress panel: each widget after the gap before it.

@@ -1,7 +1,7 @@
 #include "gui/window/PreviewPanel.h"
 
-#include "gui/artwork/Artwork.h"
 #include "core/tasks/TimeText.h"
+#include "gui/artwork/Artwork.h"
 #include "gui/preview/PreviewPlayer.h"
 
 #include <QEvent>
