@@ -10,7 +10,9 @@
 // (a first start) and with a typical one (the preferences and a task list
 // of real clips saved by an earlier session).
 //
-// Usage: bench_startup [rounds]
+// Usage: bench_startup [rounds] [program directory]
+// The program directory (default: the build's) is the one copied, so that
+// two builds can be compared on the same machine.
 #include "BenchSupport.h"
 
 #include "WindowLookup.h"
@@ -54,7 +56,7 @@ struct Timing {
 class Scratch
 {
 public:
-    bool prepare(const QString& root)
+    bool prepare(const QString& root, const QString& binFolder)
     {
         m_root = root + u'/';
         for (const char* folder : {"home", "config", "data", "cache", "runtime", "program"}) {
@@ -65,12 +67,11 @@ public:
             .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // The build's program directory: the program, the adapter, the
         // profiles and the help, nothing a session saved there.
-        const QString bin = QStringLiteral(FW_BIN_DIR "/");
+        const QString bin = binFolder + u'/';
         if (!Install(programDirectory()) || !CopyFile(bin + QStringLiteral("framewright"), programFile()))
             return false;
         QFile(programFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QDir binFolder(bin);
-        for (const QString& name : binFolder.entryList({QStringLiteral("*.html")}, QDir::Files))
+        for (const QString& name : QDir(bin).entryList({QStringLiteral("*.html")}, QDir::Files))
             CopyFile(bin + name, programDirectory() + name);
         m_installed = QDir(programDirectory()).entryList(QDir::Files);
         return true;
@@ -264,7 +265,8 @@ int main(int argc, char* argv[])
 
     QTemporaryDir root;
     Scratch scratch;
-    if (!root.isValid() || !scratch.prepare(root.path())) {
+    const QString bin = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(FW_BIN_DIR);
+    if (!root.isValid() || !scratch.prepare(root.path(), bin)) {
         std::fprintf(stderr, "bench_startup: the scratch program directory could not be made\n");
         return 2;
     }
