@@ -8,10 +8,12 @@
 #include "core/conversion/OutputPath.h"
 #include "core/conversion/ProbeService.h"
 #include "core/conversion/ProgressParse.h"
+#include "core/conversion/QualitySampler.h"
 #include "core/conversion/SimultaneousRuns.h"
 
 #include "core/platform/PathRules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +194,8 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_probing.clear();
     m_facts.clear();
     m_probeNext = 0;
+    m_estimates.clear();
+    m_folderCrf.clear();
     // Inputs are probed only where the choices depend on what they hold.
     if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt)) {
         m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
@@ -363,6 +367,7 @@ void BatchEngine::abandon()
     for (const auto& slot : m_slots) {
         slot->endDuringPause.reset();
         slot->paused = false;
+        slot->sampler.reset();
         // Each encoder is asked to end so that it removes its unfinished
         // output; it is killed if it does not, and nobody waits for it.
         slot->encoder->stop();
@@ -406,6 +411,12 @@ QList<RunningTask> BatchEngine::running() const
         tasks << RunningTask{slot->taskIndex, slot->percent,
                              (slot->clock.elapsed() - (paused - slot->pausedMsAtStart)) / 1000};
     return tasks;
+}
+
+std::optional<TaskEstimate> BatchEngine::estimateOf(int index) const
+{
+    const auto found = m_estimates.constFind(index);
+    return found == m_estimates.cend() ? std::nullopt : std::optional<TaskEstimate>(*found);
 }
 
 int BatchEngine::inFlightCount() const
@@ -524,17 +535,31 @@ void BatchEngine::launchTask(Slot& slot)
         return;
     }
     m_outputs.insert(OutputKey(output));
+    slot.output = output;
     // The clip switches belong to this task alone; the next one starts
     // again from the profile's switches.
     QString options = m_plan.options;
     QStringList decisions;
+    bool hasAudio = true;
     if (m_plan.choosesByInput) {
         const QStringList switches = SplitCommandLine(options);
-        const ConversionChoices choices = m_prober ? ChooseConversion(m_facts.take(index), switches, m_plan.profileExt)
-                                                   : ChooseWithoutProbe(switches);
+        const ProbeFacts facts = m_prober ? m_facts.take(index) : ProbeFacts();
+        const ConversionChoices choices =
+            m_prober ? ChooseConversion(facts, switches, m_plan.profileExt) : ChooseWithoutProbe(switches);
         options = JoinCommandLine(choices.arguments);
         decisions = choices.decisions;
+        hasAudio = !m_prober || std::any_of(facts.streams.cbegin(), facts.streams.cend(),
+                                            [](const ProbeStream& s) { return s.kind == ProbeStream::Kind::Audio; });
     }
+    // A quality target names its CRF by a placeholder, found on samples
+    // before the conversion; its "-target-quality" is never passed on.
+    const TargetRequest quality = ReadTargetRequest(SplitCommandLine(options));
+    if (quality.wanted || quality.arguments.size() != SplitCommandLine(options).size())
+        options = JoinCommandLine(quality.arguments);
+    if (quality.wanted && slot.refusal.isEmpty())
+        slot.refusal = quality.problem;
+    if (const auto estimate = EstimateFromBitRates(quality.arguments, task.ClipLengthSec, hasAudio))
+        m_estimates.insert(index, *estimate);
     const EncoderCommand command = ConvertCommand(task.FileName, options + ClipSwitches(task), output);
     emit taskStarted(index, task.FileName, output, decisions);
     if (!slot.inFlight)
@@ -550,10 +575,44 @@ void BatchEngine::launchTask(Slot& slot)
             this, [this, run = slot.run, s = &slot] { encoderFinished(*s, run, 1, false); }, Qt::QueuedConnection);
         return;
     }
+    if (quality.wanted) {
+        emit statusChanged(index, TaskStatus::Converting);
+        if (m_state == BatchState::StopRequested && slot.inFlight)
+            stopTask(slot);
+        if (m_state != BatchState::Running || !slot.inFlight)
+            return;
+        SamplerSetup setup;
+        setup.encoderPath = m_plan.encoderPath;
+        setup.input = task.FileName;
+        setup.clipStart =
+            task.ClipStartSec > 0 && task.SourceStartSec >= 0 ? task.ClipStartSec - task.SourceStartSec : 0;
+        setup.clipLength = task.ClipLengthSec;
+        setup.output = output;
+        setup.tag = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(slot.run);
+        setup.arguments = quality.arguments;
+        setup.target = quality.target;
+        setup.scale = *CrfScaleOf(quality.encoder);
+        if (const auto found = m_folderCrf.constFind(QFileInfo(task.FileName).absolutePath());
+            found != m_folderCrf.cend())
+            setup.start = *found;
+        slot.sampler = std::make_unique<QualitySampler>(setup);
+        slot.searchedArguments = quality.arguments;
+        slot.audioBitRate = hasAudio ? AudioBitRate(quality.arguments) : 0;
+        searchStep(slot);
+        return;
+    }
+    startConversion(slot, command);
+}
+
+void BatchEngine::startConversion(Slot& slot, const EncoderCommand& command)
+{
+    const int index = slot.taskIndex;
     emit encoderStarting(index, m_plan.encoderPath, command.arguments);
     if (!slot.inFlight)
         return;
-    emit statusChanged(index, TaskStatus::Converting);
+    if (!slot.sampler)
+        emit statusChanged(index, TaskStatus::Converting);
+    slot.sampler.reset();
     // A receiver may have stopped or abandoned the batch before the run.
     if (m_state == BatchState::StopRequested && slot.inFlight)
         stopTask(slot);
@@ -562,6 +621,39 @@ void BatchEngine::launchTask(Slot& slot)
 
     if (!slot.encoder->start(m_plan.encoderPath, command))
         launchFailed(slot);
+}
+
+void BatchEngine::searchStep(Slot& slot)
+{
+    QualitySampler& sampler = *slot.sampler;
+    if (const std::optional<QStringList> arguments = sampler.next()) {
+        if (!slot.encoder->start(m_plan.encoderPath, EncoderCommand{JoinCommandLine(*arguments), *arguments}))
+            launchFailed(slot);
+        return;
+    }
+    const int index = slot.taskIndex;
+    const ltvItemData& task = m_plan.tasks.at(index);
+    const QualityChoice choice = sampler.search().choice();
+    QString line = sampler.choiceLine();
+    if (sampler.failed()) {
+        // The conversion may still succeed where a sample did not: it goes
+        // on at the best value known.
+        line = QStringLiteral("Quality: the search stopped, %1; converting with CRF %2")
+                   .arg(sampler.failure())
+                   .arg(choice.crf);
+    } else {
+        m_folderCrf.insert(QFileInfo(task.FileName).absolutePath(), choice.crf);
+        if (choice.at) {
+            if (const auto estimate = EstimateFromTry(*choice.at, task.ClipLengthSec, slot.audioBitRate,
+                                                      KeyframeInterval(slot.searchedArguments)))
+                m_estimates.insert(index, *estimate);
+        }
+    }
+    emit encoderOutput(index, line.toUtf8() + '\n');
+    if (!slot.inFlight || m_state != BatchState::Running)
+        return;
+    const QString options = JoinCommandLine(WithCrf(slot.searchedArguments, choice.crf));
+    startConversion(slot, ConvertCommand(task.FileName, options + ClipSwitches(task), slot.output));
 }
 
 QString BatchEngine::refusalAtStart(const ltvItemData& task, QString& folder) const
@@ -600,6 +692,12 @@ void BatchEngine::readChunk(Slot& slot, const QByteArray& chunk)
 {
     if (m_state == BatchState::Idle || !slot.inFlight)
         return;
+    // The sample runs' own words stay out of the log: each value tried is
+    // said in one line.
+    if (slot.sampler) {
+        slot.sampler->read(chunk);
+        return;
+    }
     emit encoderOutput(slot.taskIndex, chunk);
     if (m_state == BatchState::Idle || !slot.inFlight)
         return;
@@ -677,6 +775,15 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
         stopTask(slot);
         return;
     }
+    if (slot.sampler) {
+        for (const QString& line : slot.sampler->ended(exitCode, crashed)) {
+            emit encoderOutput(slot.taskIndex, line.toUtf8() + '\n');
+            if (m_state != BatchState::Running || !slot.inFlight)
+                return;
+        }
+        searchStep(slot);
+        return;
+    }
     // A run stopped for its input's frames ends with their reason last.
     const bool refused = !slot.refusal.isEmpty();
     if (refused) {
@@ -695,6 +802,13 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
     if (m_plan.lengthsFromOutput) {
         m_ended[slot.taskIndex] = true;
         m_totalPercent = estimatedTotalPercent();
+    }
+    if (!failed && m_estimates.contains(slot.taskIndex)) {
+        // The real size beside the estimate; the output is in place by now.
+        emit encoderOutput(slot.taskIndex,
+                           SizeLine(QFileInfo(slot.output).size(), m_estimates.value(slot.taskIndex)).toUtf8() + '\n');
+        if (m_state == BatchState::Idle || !slot.inFlight)
+            return;
     }
     if (failed) {
         ++m_failedCount;
@@ -757,6 +871,8 @@ void BatchEngine::stopTask(Slot& slot)
 
 bool BatchEngine::finishTask(Slot& slot, TaskStatus status)
 {
+    // However the task ended, its samples go with it.
+    slot.sampler.reset();
     slot.inFlight = false;
     emit statusChanged(slot.taskIndex, status);
     if (m_state == BatchState::Idle)

@@ -2,6 +2,7 @@
 
 #include "core/conversion/EncoderProcess.h"
 #include "core/conversion/ProbeParse.h"
+#include "core/conversion/SizeEstimate.h"
 #include "core/platform/FileIdentity.h"
 #include "core/storage/PreferenceValues.h"
 #include "core/tasks/TaskRecord.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 class ProbeService;
+class QualitySampler;
 
 // Everything one batch needs, taken when it starts: the tasks in list
 // order, the encoder, the switches of the profile and where the outputs go.
@@ -193,6 +195,11 @@ public:
     // The tasks running now, the one that started first first.
     QList<RunningTask> running() const;
 
+    // What the task's output was expected to weigh and its conversion to
+    // take, once its run has started: from the samples of a quality target,
+    // or from the bit rates asked for. nullopt when nothing says.
+    std::optional<TaskEstimate> estimateOf(int index) const;
+
 signals:
     // `decisions` says, one line each, what the conversion decided for this
     // input (ChooseConversion); empty unless the plan chooses by input.
@@ -250,6 +257,13 @@ private:
             bool crashed;
         };
         std::optional<PendingEnd> endDuringPause;
+        // A task with a quality target first runs the search for its CRF
+        // (QualitySampler) through this slot's encoder; the conversion's
+        // switches and output wait here until the value is known.
+        std::unique_ptr<QualitySampler> sampler;
+        QStringList searchedArguments;
+        QString output;
+        double audioBitRate = 0;
     };
 
     Slot& addSlot();
@@ -261,6 +275,10 @@ private:
     void advanceNextTask();
     void runTask(Slot& slot);
     void launchTask(Slot& slot);
+    // Starts the next run of the slot's quality search, or, when the search
+    // is over, the task's conversion with the value it found.
+    void searchStep(Slot& slot);
+    void startConversion(Slot& slot, const EncoderCommand& command);
     // Queues the probes of the tasks that start next, up to one per run at
     // once ahead of the last task started.
     void probeAhead();
@@ -348,6 +366,11 @@ private:
     QList<double> m_lengths;
     QList<qint64> m_sizes;
     QList<bool> m_ended;
+    // The estimates of the tasks started, and the CRF last found in each
+    // input folder: files of one folder look alike, so the next search
+    // starts there.
+    QHash<int, TaskEstimate> m_estimates;
+    QHash<QString, int> m_folderCrf;
     // The total for lengths from the output, with the ended tasks whole and
     // the running ones at their positions. Never less than the last total,
     // and below 100 while a task is left.

@@ -26,6 +26,10 @@ struct Parameter {
     QString caption;
     QString value;
     int index = 0;
+    // "UsedWhen": the row applies only while another row shows a given
+    // caption, and then passes "ValueWhenUnused" (usually nothing).
+    QString usedWhen;
+    QString valueWhenUnused;
 };
 
 int ParameterCount(const TNewInifile& ini)
@@ -44,6 +48,8 @@ Parameter ReadParameter(const TNewInifile& ini, int k)
     p.caption = ini.ReadString(p.name, QStringLiteral("Caption"), QString());
     p.value = ini.ReadString(p.name, QStringLiteral("Value"), QString());
     p.index = ini.ReadInteger(p.name, QStringLiteral("Index"), 0);
+    p.usedWhen = ini.ReadString(p.name, QStringLiteral("UsedWhen"), QString());
+    p.valueWhenUnused = ini.ReadString(p.name, QStringLiteral("ValueWhenUnused"), QString());
     return p;
 }
 
@@ -64,8 +70,15 @@ int IndexOfCaption(const QStringList& captions, const QString& shown)
     return -1;
 }
 
+bool IsUnused(const Parameter& p, int grid, const GridValueLookup& shownValue)
+{
+    return IsRowUnused(p.usedWhen, [&](const QString& name) { return shownValue(grid, name); });
+}
+
 QString ArgumentOf(const Parameter& p, int grid, const GridValueLookup& shownValue, const QString& profilePath)
 {
+    if (IsUnused(p, grid, shownValue))
+        return p.valueWhenUnused;
     if (p.isList) {
         const QString shown = shownValue(grid, p.name);
         const int position = IndexOfCaption(SplitList(p.caption), shown);
@@ -174,7 +187,8 @@ QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, 
         if (!p.cmd.isEmpty() && !argument.isEmpty()) {
             contribution.arguments = SplitCommandLine(p.cmd);
             const bool typed =
-                p.isList ? IndexOfCaption(SplitList(p.caption), shownValue(grid, p.name)) < 0 : !p.readOnly;
+                !IsUnused(p, grid, shownValue) &&
+                (p.isList ? IndexOfCaption(SplitList(p.caption), shownValue(grid, p.name)) < 0 : !p.readOnly);
             if (typed) {
                 contribution.arguments << argument;
             } else if (argument != QStringLiteral("\\")) {
@@ -228,6 +242,8 @@ QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile)
         grid = ChooseGrid(p.sort, grid);
         ParameterRow row;
         row.shown = ShownRow{grid, p.name, p.caption};
+        row.usedWhen = p.usedWhen;
+        row.typed = p.isList && profile.ReadBool(p.name, QStringLiteral("Typed"), false);
         if (p.isList) {
             row.kind = ParameterRow::Kind::List;
             row.captions = SplitList(p.caption);
@@ -246,6 +262,16 @@ QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile)
         rows.append(row);
     }
     return rows;
+}
+
+bool IsRowUnused(const QString& usedWhen, const std::function<QString(const QString&)>& shownIn)
+{
+    const qsizetype colon = usedWhen.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    const QString shown = shownIn(usedWhen.left(colon).trimmed());
+    // A profile without the row it names has nothing to set this one aside.
+    return !shown.isEmpty() && shown.compare(usedWhen.mid(colon + 1).trimmed(), Qt::CaseInsensitive) != 0;
 }
 
 bool IsPlainOutputType(const QString& type)

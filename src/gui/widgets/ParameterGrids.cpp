@@ -79,9 +79,11 @@ void LoadProfileGrids(const ParameterGrids& grids, const QString& path, QString*
                                        .arg(items.size()));
             grid->SetValue(row, items.at(index));
             grid->SetReadOnly(row, true);
+            grid->SetTyped(row, ini.ReadBool(name, QStringLiteral("Typed"), false));
         } else {
             grid->SetValue(row, caption);
         }
+        grid->SetUsedWhen(row, ini.ReadString(name, QStringLiteral("UsedWhen"), QString()));
     }
     ini.FreeAfterReading();
     for (ValueListEditor* g : {grids.video, grids.audio, grids.advanced})

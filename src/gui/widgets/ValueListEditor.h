@@ -53,6 +53,14 @@ public:
     QStringList PickList(int row) const;
     // Read-only and not a pick list: a fixed parameter.
     bool IsFixedRow(int row) const;
+    // A pick list that also takes a typed value.
+    void SetTyped(int row, bool typed);
+    bool IsTyped(int row) const;
+    // The row's "UsedWhen" rule ("<row>:<caption>", see IsRowUnused): while
+    // the named row of this grid shows another caption, the row's value is
+    // silver and its tooltip says it is not used. It can still be chosen.
+    void SetUsedWhen(int row, const QString& rule);
+    bool IsUnused(int row) const;
 
     void setSilverFixedValues(bool on) { m_silverFixedValues = on; }
     bool silverFixedValues() const { return m_silverFixedValues; }
@@ -84,8 +92,12 @@ private:
         bool readOnly = false;
         EditStyle style = EditStyle::Simple;
         QStringList pickList;
+        bool typed = false;
+        QString usedWhen;
     };
     void showEmptyRow();
+    // Puts the "not used" tooltips where the rules say, after any change.
+    void showUsage();
     void applyFlags(int row);
     void userEdited(int row, const QString& value);
 
