@@ -55,8 +55,7 @@ QList<Kind> Corpus()
         {"pattern and grain", QStringLiteral("testsrc2=s=%1:r=25,noise=alls=12:allf=t").arg(size), 30},
         {"slow pan on a still",
          QStringLiteral("smptehdbars=s=1280x720:r=25,trim=end_frame=1,loop=loop=-1:size=1,"
-                        "crop=854:480:x='min(t*4\\,420)':y=100")
-             .arg(size),
+                        "crop=854:480:x='min(t*4\\,420)':y=100"),
          60},
         {"gradients", QStringLiteral("gradients=s=%1:r=25:speed=0.02").arg(size), 30},
         {"colour turning", QStringLiteral("smptehdbars=s=%1:r=25,hue=H=2*PI*t/10").arg(size), 20},

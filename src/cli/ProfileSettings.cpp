@@ -2,6 +2,7 @@
 
 #include "core/conversion/EncoderCommand.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -54,11 +55,20 @@ bool IsCustomSize(const QString& value)
            IsFrameSide(QStringView(value).mid(separator + 1));
 }
 
+// A number typed in place of a typed row's choices: digits and one point.
+bool IsPlainNumber(const QString& value)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    return number.match(value).hasMatch();
+}
+
 QString ChoicesOf(const ParameterRow& row)
 {
     QString choices = QuotedList(row.captions);
     if (OffersCustomSize(row))
         choices += QStringLiteral(", or a size as WIDTHxHEIGHT in place of \"Custom Size\"");
+    if (row.typed)
+        choices += QStringLiteral(", or a number");
     return choices;
 }
 
@@ -79,6 +89,10 @@ QString SetListRow(ParameterRow& row, const QString& value)
             row.shown.value = caption;
             return QString();
         }
+    }
+    if (row.typed && IsPlainNumber(value)) {
+        row.shown.value = value;
+        return QString();
     }
     return QStringLiteral("%1 has no choice %2. Its choices: %3.").arg(Quoted(name), Quoted(value), ChoicesOf(row));
 }

@@ -196,13 +196,15 @@ bool BatchEngine::start(const BatchPlan& plan)
     m_probeNext = 0;
     m_estimates.clear();
     m_folderCrf.clear();
+    m_probedLengths.clear();
     // Inputs are probed only where the choices depend on what they hold.
     if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt)) {
         m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
         // As many probes at once as runs, so that no run waits for another's.
         m_prober->setMaxRunning(std::max(1, m_plan.simultaneous));
-        connect(m_prober.get(), &ProbeService::probed, this,
-                [this](const QString&, const ProbeFindings& findings) { factsFound(findings.facts); });
+        connect(m_prober.get(), &ProbeService::probed, this, [this](const QString&, const ProbeFindings& findings) {
+            factsFound(findings.facts, TimeTextToSeconds(findings.duration));
+        });
     }
 
     const QString resolved = QFileInfo(m_plan.outputFolder).canonicalFilePath();
@@ -481,13 +483,15 @@ void BatchEngine::probeAhead()
     }
 }
 
-void BatchEngine::factsFound(const ProbeFacts& facts)
+void BatchEngine::factsFound(const ProbeFacts& facts, double seconds)
 {
     if (m_probing.empty())
         return;
     const int index = m_probing.front();
     m_probing.pop_front();
     m_facts.insert(index, facts);
+    if (seconds > 0)
+        m_probedLengths.insert(index, seconds);
     if (m_state != BatchState::Running)
         return;
     for (const auto& slot : m_slots) {
@@ -558,7 +562,9 @@ void BatchEngine::launchTask(Slot& slot)
         options = JoinCommandLine(quality.arguments);
     if (quality.wanted && slot.refusal.isEmpty())
         slot.refusal = quality.problem;
-    if (const auto estimate = EstimateFromBitRates(quality.arguments, task.ClipLengthSec, hasAudio))
+    // A task whose length its run was to tell has it from the probe.
+    const double length = task.ClipLengthSec > 0 ? task.ClipLengthSec : m_probedLengths.value(index, -1);
+    if (const auto estimate = EstimateFromBitRates(quality.arguments, length, hasAudio))
         m_estimates.insert(index, *estimate);
     const EncoderCommand command = ConvertCommand(task.FileName, options + ClipSwitches(task), output);
     emit taskStarted(index, task.FileName, output, decisions);
@@ -586,7 +592,7 @@ void BatchEngine::launchTask(Slot& slot)
         setup.input = task.FileName;
         setup.clipStart =
             task.ClipStartSec > 0 && task.SourceStartSec >= 0 ? task.ClipStartSec - task.SourceStartSec : 0;
-        setup.clipLength = task.ClipLengthSec;
+        setup.clipLength = length;
         setup.output = output;
         setup.tag = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(slot.run);
         setup.arguments = quality.arguments;
@@ -597,6 +603,7 @@ void BatchEngine::launchTask(Slot& slot)
             setup.start = *found;
         slot.sampler = std::make_unique<QualitySampler>(setup);
         slot.searchedArguments = quality.arguments;
+        slot.searchLength = length;
         slot.audioBitRate = hasAudio ? AudioBitRate(quality.arguments) : 0;
         searchStep(slot);
         return;
@@ -644,7 +651,7 @@ void BatchEngine::searchStep(Slot& slot)
     } else {
         m_folderCrf.insert(QFileInfo(task.FileName).absolutePath(), choice.crf);
         if (choice.at) {
-            if (const auto estimate = EstimateFromTry(*choice.at, task.ClipLengthSec, slot.audioBitRate,
+            if (const auto estimate = EstimateFromTry(*choice.at, slot.searchLength, slot.audioBitRate,
                                                       KeyframeInterval(slot.searchedArguments)))
                 m_estimates.insert(index, *estimate);
         }

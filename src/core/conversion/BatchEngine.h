@@ -262,6 +262,7 @@ private:
         // switches and output wait here until the value is known.
         std::unique_ptr<QualitySampler> sampler;
         QStringList searchedArguments;
+        double searchLength = -1;
         QString output;
         double audioBitRate = 0;
     };
@@ -282,7 +283,7 @@ private:
     // Queues the probes of the tasks that start next, up to one per run at
     // once ahead of the last task started.
     void probeAhead();
-    void factsFound(const ProbeFacts& facts);
+    void factsFound(const ProbeFacts& facts, double seconds);
     // Lets go of the slots that wait for a probe, and of the probes.
     void dropWaiting();
     void readChunk(Slot& slot, const QByteArray& chunk);
@@ -371,6 +372,8 @@ private:
     // starts there.
     QHash<int, TaskEstimate> m_estimates;
     QHash<QString, int> m_folderCrf;
+    // The lengths the probes found, for tasks that did not know theirs.
+    QHash<int, double> m_probedLengths;
     // The total for lengths from the output, with the ended tasks whole and
     // the running ones at their positions. Never less than the last total,
     // and below 100 while a task is left.
