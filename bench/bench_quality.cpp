@@ -51,8 +51,8 @@ QList<Kind> Corpus()
         {"life, blocky", QStringLiteral("life=s=214x120:r=25:mold=20:ratio=0.5,scale=%1:flags=neighbor").arg(size), 60},
         {"cellular, scroll", QStringLiteral("cellauto=s=%1:r=25:rule=110").arg(size), 40},
         {"cellular, rule 18", QStringLiteral("cellauto=s=%1:r=25:rule=18:random_fill_ratio=0.5").arg(size), 60},
-        {"noise", QStringLiteral("color=c=gray:s=%1:r=25,noise=alls=40:allf=t+u").arg(size), 20},
-        {"pattern and grain", QStringLiteral("testsrc2=s=%1:r=25,noise=alls=12:allf=t").arg(size), 30},
+        {"noise", QStringLiteral("color=c=gray:s=%1:r=25,noise=alls=20:allf=t+u").arg(size), 20},
+        {"pattern and grain", QStringLiteral("testsrc2=s=%1:r=25,noise=alls=6:allf=t").arg(size), 30},
         {"slow pan on a still",
          QStringLiteral("smptehdbars=s=1280x720:r=25,trim=end_frame=1,loop=loop=-1:size=1,"
                         "crop=854:480:x='min(t*4\\,420)':y=100"),
@@ -129,7 +129,7 @@ QString Options(const QString& quality, const QString& target, const QString& bi
         if (row.name == QStringLiteral("Bit Rate") && !bitRate.isEmpty())
             row.value = bitRate;
         if (row.name == QStringLiteral("Encoding Speed"))
-            row.value = QStringLiteral("Veryfast");
+            row.value = QStringLiteral("Superfast");
     }
     QString options;
     BuildOptionString(profile, LookupIn(rows), options);
@@ -210,6 +210,7 @@ void Goal(const char* what, double figure, const char* goal, bool met)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const double scale = argc > 1 ? std::max(0.05, std::atof(argv[1])) : 1.0;
     const double target = argc > 2 ? std::atof(argv[2]) : 0.96;
     const QString targetText = QString::number(target);
@@ -237,6 +238,7 @@ int main(int argc, char** argv)
         lengths << seconds;
     }
 
+    std::printf("converting with the target %s...\n", qPrintable(targetText));
     QElapsedTimer clock;
     clock.start();
     const QList<Converted> targeted =
@@ -254,6 +256,7 @@ int main(int argc, char** argv)
     }
     // The one bit rate that would give the batch the same size.
     const int kbps = int(std::lround(double(totalBytes) * 8 / totalSeconds / 1000));
+    std::printf("converting at %d kbit/s...\n", kbps);
     const QList<Converted> fixed =
         RunBatch(tasks, Options(QStringLiteral("Auto"), QString(), QStringLiteral("%1k").arg(kbps)),
                  root + QStringLiteral("out-bitrate/"));

@@ -138,6 +138,12 @@ struct RunningTask {
 // With several runs at once the signals of different tasks interleave.
 // The batch ends with one batchFinished, after the last run has ended, by
 // which time the engine is idle and may be started again.
+//
+// A task whose switches ask for a quality target ("-crf {target}", see
+// QualitySampler) says "Converting" before its search: its encoder first
+// runs the search's sample runs, whose own output stays out of the task's
+// log (one encoderOutput line says each value tried, one the choice), and
+// encoderStarting then comes for the conversion at the value found.
 class BatchEngine final : public QObject
 {
     Q_OBJECT

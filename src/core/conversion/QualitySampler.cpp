@@ -143,11 +143,6 @@ QualitySampler::~QualitySampler()
     removeCuts();
 }
 
-void QualitySampler::forgetFilters()
-{
-    FiltersKnown().clear();
-}
-
 void QualitySampler::removeCuts()
 {
     // Every name a cut may have, not only those seen finished: a run that

@@ -104,9 +104,6 @@ public:
     // Removes the cuts (done when the sampler goes).
     void removeCuts();
 
-    // Tells whether the adapter's ffmpeg has VMAF, found once per adapter.
-    static void forgetFilters();
-
 private:
     enum class Step { Filters, Cut, Try, Done };
     QStringList cutArguments(int k) const;
