@@ -112,10 +112,9 @@ QList<SampleCut> SampleCuts(double clipStart, double clipLength)
     return cuts;
 }
 
-QString SampleCutPath(const QString& output, const QString& tag, int k, bool matroska)
+QString SampleCutPath(const QString& output, const QString& tag)
 {
-    return SampleBase(output, tag) + QStringLiteral("-sample%1.").arg(k + 1) +
-           (matroska ? QStringLiteral("mkv") : QStringLiteral("mov"));
+    return SampleBase(output, tag) + QStringLiteral("-samples.mkv");
 }
 
 QString SampleTryPath(const QString& output, const QString& tag)
@@ -133,9 +132,7 @@ QualitySampler::QualitySampler(SamplerSetup setup)
         m_metric = *known ? QualityMetric::Vmaf : QualityMetric::Ssim;
         m_step = Step::Cut;
     }
-    const double target = m_setup.singleTry ? 0 : TargetIn(m_metric, m_setup.target);
-    const int start = m_setup.start.value_or(QualitySearch::GuessStart(m_setup.scale, m_metric, target));
-    m_search = QualitySearch(m_setup.scale, target, start, m_setup.singleTry ? 1 : 5);
+    startSearch();
 }
 
 QualitySampler::~QualitySampler()
@@ -143,31 +140,50 @@ QualitySampler::~QualitySampler()
     removeCuts();
 }
 
+void QualitySampler::startSearch()
+{
+    const double target = m_setup.singleTry ? 0 : TargetIn(m_metric, m_setup.target);
+    const int start = m_setup.start.value_or(QualitySearch::GuessStart(m_setup.scale, m_metric, target));
+    m_search = QualitySearch(m_setup.scale, target, start, m_setup.singleTry ? 1 : 5);
+}
+
 void QualitySampler::removeCuts()
 {
-    // Every name a cut may have, not only those seen finished: a run that
-    // ends as the batch is stopped may have put its cut in place unseen.
-    for (qsizetype k = 0; k < m_cuts.size(); ++k) {
-        for (const bool matroska : {false, true})
-            QFile::remove(SampleCutPath(m_setup.output, m_setup.tag, int(k), matroska));
-    }
-    m_cutFiles.clear();
+    // Whether or not the cut was seen finished: a run that ends as the
+    // batch is stopped may have put it in place unseen.
+    QFile::remove(SampleCutPath(m_setup.output, m_setup.tag));
 }
 
-QStringList QualitySampler::cutArguments(int k) const
+QStringList QualitySampler::cutArguments() const
 {
-    const SampleCut& cut = m_cuts.at(k);
-    return {QStringLiteral("-y"),  QStringLiteral("-ss"),  Seconds(cut.start),
-            QStringLiteral("-t"),  Seconds(cut.length),    QStringLiteral("-i"),
-            m_setup.input,         QStringLiteral("-map"), QStringLiteral("0:v:0"),
-            QStringLiteral("-c"),  QStringLiteral("copy"), QStringLiteral("-an"),
-            QStringLiteral("-sn"), QStringLiteral("-dn"),  SampleCutPath(m_setup.output, m_setup.tag, k, m_matroska)};
+    // Every stretch read from the input in one run, each from the keyframe
+    // before it but kept from its own start, and joined into one sample
+    // without loss: each value tried is then one encode of it, and no try
+    // decodes the frames before a stretch again.
+    QStringList arguments{QStringLiteral("-y")};
+    QString inputs;
+    for (qsizetype k = 0; k < m_cuts.size(); ++k) {
+        arguments << QStringLiteral("-ss") << Seconds(m_cuts.at(k).start) << QStringLiteral("-t")
+                  << Seconds(m_cuts.at(k).length) << QStringLiteral("-i") << m_setup.input;
+        inputs += QStringLiteral("[%1:v:0]").arg(k);
+    }
+    if (m_cuts.size() > 1) {
+        arguments << QStringLiteral("-filter_complex")
+                  << inputs + QStringLiteral("concat=n=%1:v=1:a=0[samples]").arg(m_cuts.size())
+                  << QStringLiteral("-map") << QStringLiteral("[samples]");
+    } else {
+        arguments << QStringLiteral("-map") << QStringLiteral("0:v:0");
+    }
+    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-qp") << QStringLiteral("0")
+              << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-an")
+              << QStringLiteral("-sn") << QStringLiteral("-dn") << SampleCutPath(m_setup.output, m_setup.tag);
+    return arguments;
 }
 
-QStringList QualitySampler::tryArguments(int k) const
+QStringList QualitySampler::tryArguments() const
 {
     // The task's own switches at the value tried, for the picture alone: the
-    // cut holds nothing else.
+    // sample holds nothing else.
     QStringList encode;
     const QStringList switches = WithCrf(m_setup.arguments, m_crf);
     for (qsizetype i = 0; i < switches.size(); ++i) {
@@ -179,7 +195,7 @@ QStringList QualitySampler::tryArguments(int k) const
     }
     QStringList arguments{m_metric == QualityMetric::Vmaf ? QStringLiteral("--score=vmaf")
                                                           : QStringLiteral("--score=ssim"),
-                          QStringLiteral("-y"), QStringLiteral("-i"), m_cutFiles.value(k)};
+                          QStringLiteral("-y"), QStringLiteral("-i"), SampleCutPath(m_setup.output, m_setup.tag)};
     arguments << encode << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-an")
               << QStringLiteral("-sn") << QStringLiteral("-dn") << SampleTryPath(m_setup.output, m_setup.tag);
     return arguments;
@@ -192,9 +208,9 @@ std::optional<QStringList> QualitySampler::next()
     case Step::Filters:
         return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-filters")};
     case Step::Cut:
-        return cutArguments(m_sample);
+        return cutArguments();
     case Step::Try:
-        return tryArguments(m_sample);
+        return tryArguments();
     case Step::Done:
         break;
     }
@@ -210,7 +226,6 @@ void QualitySampler::read(const QByteArray& chunk)
 
 QStringList QualitySampler::ended(int exitCode, bool crashed)
 {
-    QStringList lines;
     const bool ok = exitCode == 0 && !crashed;
     switch (m_step) {
     case Step::Filters: {
@@ -219,109 +234,90 @@ QStringList QualitySampler::ended(int exitCode, bool crashed)
         FiltersKnown().insert(m_setup.encoderPath, vmaf);
         if (vmaf) {
             m_metric = QualityMetric::Vmaf;
-            const double target = m_setup.singleTry ? 0 : TargetIn(m_metric, m_setup.target);
-            m_search = QualitySearch(m_setup.scale, target,
-                                     m_setup.start.value_or(QualitySearch::GuessStart(m_setup.scale, m_metric, target)),
-                                     m_setup.singleTry ? 1 : 5);
+            startSearch();
         }
         m_step = Step::Cut;
-        break;
+        return {};
     }
     case Step::Cut:
-        if (const QString cut = SampleCutPath(m_setup.output, m_setup.tag, m_sample, m_matroska);
-            QFileInfo::exists(cut))
-            m_cutFiles << cut;
-        // A picture QuickTime cannot hold makes ffmpeg refuse the cut; a
-        // run that was killed says nothing about the container.
-        if (!ok && !crashed && !m_matroska) {
-            m_matroska = true;
-            break;
-        }
         if (!ok) {
-            m_failure = QStringLiteral("a sample could not be cut from the input");
+            m_failure = QStringLiteral("the samples could not be cut from the input");
             m_step = Step::Done;
-            break;
+            return {};
         }
-        if (++m_sample < m_cuts.size())
-            break;
-        m_sample = 0;
         m_step = Step::Try;
         m_crf = *m_search.next();
-        m_scoreSum = m_scoreWeight = m_encodeSeconds = m_seconds = 0;
-        m_bytes = m_keyframeBytes = 0;
-        m_frames = 0;
-        break;
-    case Step::Try: {
-        static const QRegularExpression ssim(QStringLiteral(R"(All:([0-9.]+))"));
-        static const QRegularExpression vmaf(QStringLiteral(R"(VMAF score[:=]\s*([0-9.]+))"));
-        static const QRegularExpression size(QStringLiteral(R"(wmaspi: sample of (\d+) bytes encoded in (\d+) ms)"));
-        const QString text = QString::fromUtf8(m_output);
-        QRegularExpressionMatch score;
-        for (auto it = (m_metric == QualityMetric::Vmaf ? vmaf : ssim).globalMatch(text); it.hasNext();)
-            score = it.next();
-        const QRegularExpressionMatch sized = size.match(text);
-        if (!ok || !score.hasMatch() || !sized.hasMatch()) {
-            m_failure = QStringLiteral("the sample encoded at CRF %1 could not be scored").arg(m_crf);
-            m_step = Step::Done;
-            break;
-        }
-        // The sample's length: the furthest time its runs reached.
-        double seconds = 0;
-        for (const QByteArray& line : m_output.split('\r')) {
-            double at = 0;
-            if (ParseProgressTime(line, &at))
-                seconds = std::max(seconds, at);
-        }
-        const double weight = seconds > 0 ? seconds : 1;
-        m_scoreSum += score.captured(1).toDouble() * weight;
-        m_scoreWeight += weight;
-        m_seconds += seconds;
-        m_bytes += sized.captured(1).toLongLong();
-        m_encodeSeconds += sized.captured(2).toDouble() / 1000;
-        // x264 says its frames by kind at the end, the keyframes' mean size
-        // with them: the first of them is the one that starts the sample.
-        static const QRegularExpression kinds(
-            QStringLiteral(R"(frame ([IPB]):\s*(\d+)\s+Avg QP:\s*[\d.]+\s+size:\s*(\d+))"));
-        for (auto it = kinds.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch kind = it.next();
-            m_frames += kind.captured(2).toInt();
-            if (kind.captured(1) == QStringLiteral("I"))
-                m_keyframeBytes += kind.captured(3).toLongLong();
-        }
-        if (++m_sample < m_cutFiles.size())
-            break;
-        lines << QStringLiteral("Quality: CRF %1 scores %2 %3 on %4 sample%5 (%6 s, %7 bytes)")
-                     .arg(m_crf)
-                     .arg(m_metric == QualityMetric::Vmaf ? QStringLiteral("VMAF") : QStringLiteral("SSIM"))
-                     .arg(m_scoreSum / m_scoreWeight, 0, 'f', m_metric == QualityMetric::Vmaf ? 2 : 4)
-                     .arg(m_cutFiles.size())
-                     .arg(m_cutFiles.size() == 1 ? QString() : QStringLiteral("s"))
-                     .arg(m_seconds, 0, 'f', 1)
-                     .arg(m_bytes);
-        finishTry();
-        break;
-    }
+        return {};
+    case Step::Try:
+        return tryEnded(ok);
     case Step::Done:
         break;
     }
-    return lines;
+    return {};
 }
 
-void QualitySampler::finishTry()
+QStringList QualitySampler::tryEnded(bool ok)
 {
-    const bool keyframesKnown = m_keyframeBytes > 0 && m_frames > 0;
-    m_search.add({m_crf, m_scoreSum / m_scoreWeight, m_bytes, m_seconds, m_encodeSeconds,
-                  keyframesKnown ? m_keyframeBytes : 0, keyframesKnown ? int(m_cutFiles.size()) : 0,
-                  keyframesKnown ? m_frames : 0});
-    m_sample = 0;
-    m_scoreSum = m_scoreWeight = m_encodeSeconds = m_seconds = 0;
-    m_bytes = m_keyframeBytes = 0;
-    m_frames = 0;
-    if (const std::optional<int> crf = m_search.next()) {
-        m_crf = *crf;
-        return;
+    static const QRegularExpression ssim(QStringLiteral(R"(All:([0-9.]+))"));
+    static const QRegularExpression vmaf(QStringLiteral(R"(VMAF score[:=]\s*([0-9.]+))"));
+    static const QRegularExpression size(QStringLiteral(R"(wmaspi: sample of (\d+) bytes encoded in (\d+) ms)"));
+    const QString text = QString::fromUtf8(m_output);
+    QRegularExpressionMatch score;
+    for (auto it = (m_metric == QualityMetric::Vmaf ? vmaf : ssim).globalMatch(text); it.hasNext();)
+        score = it.next();
+    const QRegularExpressionMatch sized = size.match(text);
+    if (!ok || !score.hasMatch() || !sized.hasMatch()) {
+        m_failure = QStringLiteral("the sample encoded at CRF %1 could not be scored").arg(m_crf);
+        m_step = Step::Done;
+        return {};
     }
-    m_step = Step::Done;
+    QualityTry attempt;
+    attempt.crf = m_crf;
+    attempt.score = score.captured(1).toDouble();
+    attempt.bytes = sized.captured(1).toLongLong();
+    attempt.encodeSeconds = sized.captured(2).toDouble() / 1000;
+    // The sample's length: the furthest time its runs reached.
+    QByteArray lines = m_output;
+    lines.replace('\n', '\r');
+    for (const QByteArray& line : lines.split('\r')) {
+        double at = 0;
+        if (ParseProgressTime(line, &at))
+            attempt.seconds = std::max(attempt.seconds, at);
+    }
+    // x264 says its frames by kind at the end, with their mean sizes: the
+    // picture's own bytes, without the container's (which the whole file
+    // has once, not once a sample), and its keyframes, which start the
+    // sample and each of its stretches.
+    static const QRegularExpression kinds(
+        QStringLiteral(R"(frame ([IPB]):\s*(\d+)\s+Avg QP:\s*[\d.]+\s+size:\s*(\d+))"));
+    qint64 picture = 0;
+    for (auto it = kinds.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch kind = it.next();
+        const int count = kind.captured(2).toInt();
+        const qint64 bytes = count * kind.captured(3).toLongLong();
+        attempt.frames += count;
+        picture += bytes;
+        if (kind.captured(1) == QStringLiteral("I")) {
+            attempt.keyframeBytes = bytes;
+            attempt.samples = count;
+        }
+    }
+    if (picture > 0)
+        attempt.bytes = picture;
+    m_search.add(attempt);
+    const QString line = QStringLiteral("Quality: CRF %1 scores %2 %3 on %4 sample%5 (%6 s, %7 bytes)")
+                             .arg(m_crf)
+                             .arg(m_metric == QualityMetric::Vmaf ? QStringLiteral("VMAF") : QStringLiteral("SSIM"))
+                             .arg(attempt.score, 0, 'f', m_metric == QualityMetric::Vmaf ? 2 : 4)
+                             .arg(m_cuts.size())
+                             .arg(m_cuts.size() == 1 ? QString() : QStringLiteral("s"))
+                             .arg(attempt.seconds, 0, 'f', 1)
+                             .arg(attempt.bytes);
+    if (const std::optional<int> crf = m_search.next())
+        m_crf = *crf;
+    else
+        m_step = Step::Done;
+    return {line};
 }
 
 QString QualitySampler::choiceLine() const

@@ -46,11 +46,9 @@ QList<SampleCut> SampleCuts(double clipStart, double clipLength);
 // The files the samples of a task live in, beside its output and named like
 // the adapter's unfinished file ("." + the output's name + ".partial-"),
 // with `tag` (the program's process id and the run's number) to keep them
-// apart from any other run's: cut `k`, and the encoded try.
-// A cut is a QuickTime file, whose edit list keeps the frames before the
-// cut's start out of what is decoded (a stream copy starts at the keyframe
-// before it); a picture that QuickTime cannot hold is cut into Matroska.
-QString SampleCutPath(const QString& output, const QString& tag, int k, bool matroska = false);
+// apart from any other run's: the samples, cut from the input and joined
+// without loss into one Matroska file, and each encoded try of them.
+QString SampleCutPath(const QString& output, const QString& tag);
 QString SampleTryPath(const QString& output, const QString& tag);
 
 // Everything one search needs.
@@ -74,11 +72,12 @@ struct SamplerSetup {
 
 // Runs the search for one task through the adapter, one run at a time,
 // without running anything itself: the caller launches each command it is
-// given (a check of ffmpeg's filters once per adapter, the cuts by stream
-// copy, then for each value every sample encoded and scored against its
-// cut in one adapter run, which owns and removes the encoded file) and
-// hands back what the run printed and how it ended. The cuts are removed
-// when the sampler goes, however the search ended.
+// given (a check of ffmpeg's filters once per adapter; one run that reads
+// every stretch of the input from the keyframe before it and joins them,
+// without loss, into one sample; then for each value the sample encoded and
+// scored against its source in one adapter run, which owns and removes the
+// encoded file) and hands back what the run printed and how it ended. The
+// sample is removed when the sampler goes, however the search ended.
 class QualitySampler
 {
 public:
@@ -106,27 +105,17 @@ public:
 
 private:
     enum class Step { Filters, Cut, Try, Done };
-    QStringList cutArguments(int k) const;
-    QStringList tryArguments(int k) const;
-    void finishTry();
+    void startSearch();
+    QStringList cutArguments() const;
+    QStringList tryArguments() const;
+    QStringList tryEnded(bool ok);
 
     SamplerSetup m_setup;
     QList<SampleCut> m_cuts;
-    QStringList m_cutFiles;
-    bool m_matroska = false;
     QualityMetric m_metric = QualityMetric::Ssim;
     QualitySearch m_search;
     Step m_step = Step::Filters;
-    int m_sample = 0;
     int m_crf = 0;
     QByteArray m_output;
-    // The current value's samples so far.
-    double m_scoreSum = 0;
-    double m_scoreWeight = 0;
-    qint64 m_bytes = 0;
-    double m_seconds = 0;
-    double m_encodeSeconds = 0;
-    qint64 m_keyframeBytes = 0;
-    int m_frames = 0;
     QString m_failure;
 };
