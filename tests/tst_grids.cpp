@@ -4,6 +4,7 @@
 #include "RecordingDesktop.h"
 
 #include "WindowParts.h"
+#include "gui/dialogs/ProfileEditing.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/GroupHeader.h"
 #include "gui/widgets/ParameterGrids.h"
@@ -11,6 +12,7 @@
 #include "gui/window/TMainForm.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QtTest>
 
@@ -66,6 +68,7 @@ private slots:
     void settingsDialogLeavesProfileExtAlone();
     void paintingMarksOnlyTheNameCell();
     void qualityRowSetsTheBitRateAside();
+    void typedTargetIsNotSaved();
 };
 
 void TestGrids::initialRowsBeforeAnyProfile()
@@ -335,6 +338,28 @@ void TestGrids::qualityRowSetsTheBitRateAside()
     combo->setEditText(QStringLiteral("0.955"));
     QTest::keyClick(combo, Qt::Key_Return);
     QTRY_COMPARE(video.Values(QStringLiteral("Target Quality")), QStringLiteral("0.955"));
+}
+
+// A profile saved while the target is a typed number keeps the choice it
+// had, and loads again.
+void TestGrids::typedTargetIsNotSaved()
+{
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("H264.apf");
+    QVERIFY(QFile::copy(QStringLiteral(FW_SOURCE_DIR "/resources/profiles/MP4 Video (H.264 + AAC).apf"), path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ValueListEditor video;
+    ValueListEditor audio;
+    ValueListEditor advanced;
+    const ParameterGrids grids{&video, &audio, &advanced};
+    LoadProfileGrids(grids, path, nullptr);
+    video.SetValues(QStringLiteral("Quality"), QStringLiteral("Target"));
+    video.SetValues(QStringLiteral("Target Quality"), QStringLiteral("0.955"));
+    SaveProfileValues(grids, path);
+
+    LoadProfileGrids(grids, path, nullptr);
+    QCOMPARE(video.Values(QStringLiteral("Quality")), QStringLiteral("Target"));
+    QCOMPARE(video.Values(QStringLiteral("Target Quality")), QStringLiteral("Very good (0.96)"));
 }
 
 QTEST_MAIN(TestGrids)
