@@ -251,6 +251,7 @@ private slots:
     void setReachesEncoder();
     void jsonEventsInOrder();
     void keepsWhatTheInputHolds();
+    void targetSizeBesideItsEstimate();
     void logFolderEdges_data();
     void logFolderEdges();
     void outputFolderCheckedFirst_data();
@@ -662,6 +663,36 @@ void TestBatchProgram::keepsWhatTheInputHolds()
     for (const char* line : {"Kept: audio track 0:2 (aac, fre)", "Kept: subtitle track 0:3 (subrip, eng) as mov_text",
                              "Deinterlace: Yes, the input is progressive: every frame is deinterlaced"})
         QVERIFY2(decisions.contains(QLatin1String(line)), qPrintable(decisions.join(u'\n')));
+}
+
+// A quality target, a typed one too, set from the command line: the file
+// converts at the value found, and its end says the size beside the
+// estimate the samples gave.
+void TestBatchProgram::targetSizeBesideItsEstimate()
+{
+    BatchDir batch;
+    batch.dir.copyShippedProfiles();
+    const Run run =
+        batch.run({QStringLiteral("--json"), QStringLiteral("--profile"), QStringLiteral("MP4 Video (H.264 + AAC)"),
+                   QStringLiteral("--set"), QStringLiteral("Quality=Target"), QStringLiteral("--set"),
+                   QStringLiteral("Target Quality=0.955"), QStringLiteral("--set"),
+                   QStringLiteral("Encoding Speed=Ultrafast"), media(QStringLiteral("batch/good one.avi"))});
+    QVERIFY2(run.exitCode == 0, run.out.constData());
+    // The samples are cut first; the conversion comes last.
+    QVERIFY(batch.conversions().size() > 1);
+    const QStringList arguments = batch.conversions().constLast();
+    QVERIFY(!arguments.contains(QStringLiteral("-target-quality")));
+    QVERIFY(arguments.value(arguments.indexOf(QStringLiteral("-crf")) + 1).toInt() > 0);
+    bool finished = false;
+    for (const QJsonObject& event : JsonEvents(run)) {
+        if (event.value(QStringLiteral("event")).toString() != QStringLiteral("task-finished"))
+            continue;
+        finished = true;
+        QCOMPARE(event.value(QStringLiteral("bytes")).toInteger(),
+                 QFileInfo(batch.outputFolder() + QStringLiteral("good one.mp4")).size());
+        QVERIFY(event.value(QStringLiteral("estimatedBytes")).toInteger() > 0);
+    }
+    QVERIFY(finished);
 }
 
 // The log folder may be shared: whatever holds a log's name that is not a

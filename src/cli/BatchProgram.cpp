@@ -560,10 +560,14 @@ void BatchProgram::taskFinished(int index, TaskStatus status)
     task.status = TaskStatusText(status);
     task.totalPercent = m_engine.totalPercent();
     task.remainingSeconds = KnownRemaining(task.totalPercent, m_engine.clock());
-    if (status == TaskStatus::Complete)
+    if (const std::optional<TaskEstimate> estimate = m_engine.estimateOf(index); estimate && estimate->bytes > 0)
+        task.estimatedBytes = estimate->bytes;
+    if (status == TaskStatus::Complete) {
         ++m_converted;
-    else if (status == TaskStatus::Failed)
+        task.bytes = QFileInfo(task.output).size();
+    } else if (status == TaskStatus::Failed) {
         task.reason = FailureReason(m_tasks.log(index));
+    }
     if (m_watch && status == TaskStatus::Failed)
         m_watch->failed(task.input);
     if (m_logs) {

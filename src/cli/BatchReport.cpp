@@ -238,6 +238,8 @@ void BatchReport::taskFinished(const TaskReport& task)
                            {QStringLiteral("status"), task.status},
                            {QStringLiteral("totalPercent"), task.totalPercent}};
         InsertKnown(object, QStringLiteral("remaining"), task.remainingSeconds);
+        InsertKnown(object, QStringLiteral("bytes"), task.bytes);
+        InsertKnown(object, QStringLiteral("estimatedBytes"), task.estimatedBytes);
         if (!task.reason.isEmpty())
             object.insert(QStringLiteral("reason"), task.reason);
         if (!task.logFile.isEmpty())

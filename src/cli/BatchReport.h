@@ -30,6 +30,9 @@ struct TaskReport {
     // this task ended.
     int totalPercent = 0;
     std::optional<qint64> remainingSeconds;
+    // The output's size once converted, and what it was expected to be.
+    std::optional<qint64> bytes;
+    std::optional<qint64> estimatedBytes;
 };
 
 // The counts of a batch at its end.
