@@ -60,7 +60,9 @@ QString TargetOptions()
     return options;
 }
 
-// The first living child of this process named `name`, or -1.
+// The first living child of this process named `name`, or -1. The
+// adapter's probe worker, which serves the batch's probes for as long as it
+// lasts, is no run of a task and is passed over.
 qint64 ChildNamed(const QByteArray& name)
 {
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -73,8 +75,10 @@ qint64 ChildNamed(const QByteArray& name)
             continue;
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (fields.size() > 1 && fields.at(1).toLongLong() == getpid() && fields.at(0) != "Z" &&
-            text.contains('(' + name + ')'))
+            text.contains('(' + name + ')') && commandLine.open(QIODevice::ReadOnly) &&
+            !commandLine.readAll().contains("--probe-worker"))
             return pid;
     }
     return -1;
