@@ -6,6 +6,7 @@
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/FrameLimit.h"
 #include "core/conversion/OutputPath.h"
+#include "core/conversion/PlanEstimate.h"
 #include "core/conversion/ProbeService.h"
 #include "core/conversion/ProgressParse.h"
 #include "core/conversion/QualitySampler.h"
@@ -641,10 +642,11 @@ void BatchEngine::launchTask(Slot& slot)
     if (quality.wanted && slot.refusal.isEmpty())
         slot.refusal = quality.problem;
     const bool hasAudio = !m_prober || HasAudio(slot.facts);
-    // A task whose length its run was to tell has it from the probe.
-    const double length = task.ClipLengthSec > 0 ? task.ClipLengthSec : slot.facts.durationSeconds;
-    if (const auto estimate = EstimateFromBitRates(quality.arguments, length, hasAudio))
-        m_estimates.insert(index, *estimate);
+    // What the output will weigh where no sample is needed to tell: a copy,
+    // a conversion at set bit rates.
+    const std::optional<TaskEstimate> estimate =
+        EstimateWithoutSample({slot.action, QString(), slot.keyframeCut}, slot.facts, task,
+                              SplitCommandLine(m_plan.options), m_plan.profileExt, QFileInfo(task.FileName).size());
     // A copy that starts inside the file seeks its input: ffmpeg then starts
     // on the keyframe at or before the start, where a start after the input
     // would drop everything up to it and leave no picture to start from.
@@ -658,6 +660,12 @@ void BatchEngine::launchTask(Slot& slot)
     emit taskStarted(index, task.FileName, output, decisions);
     if (!slot.inFlight)
         return;
+    if (estimate) {
+        m_estimates.insert(index, *estimate);
+        emit taskEstimated(index, *estimate);
+        if (!slot.inFlight)
+            return;
+    }
     if (!slot.refusal.isEmpty()) {
         // Nothing runs; the task ends as a failed run does, after the
         // caller has gone on, its reason in its log.
@@ -745,8 +753,12 @@ void BatchEngine::searchStep(Slot& slot)
         m_folderCrf.insert(QFileInfo(task.FileName).absolutePath(), choice.crf);
         if (choice.at) {
             if (const auto estimate = EstimateFromTry(*choice.at, slot.searchLength, slot.audioBitRate,
-                                                      KeyframeInterval(slot.searchedArguments)))
+                                                      KeyframeInterval(slot.searchedArguments))) {
                 m_estimates.insert(index, *estimate);
+                emit taskEstimated(index, *estimate);
+                if (!slot.inFlight || m_state != BatchState::Running)
+                    return;
+            }
         }
     }
     emit encoderOutput(index, line.toUtf8() + '\n');
@@ -994,6 +1006,16 @@ void BatchEngine::fallBackToConvert(Slot& slot, const QString& why)
         told += "  " + line.toUtf8() + '\n';
     if (!told.isEmpty()) {
         emit encoderOutput(index, "Conversion decisions:\n" + told);
+        if (m_state != BatchState::Running || !slot.inFlight)
+            return;
+    }
+    // The copy's estimate no longer holds.
+    m_estimates.remove(index);
+    if (const std::optional<TaskEstimate> estimate = EstimateWithoutSample(
+            {PlanAction::Convert, QString(), false}, slot.facts, task, SplitCommandLine(m_plan.options),
+            m_plan.profileExt, QFileInfo(task.FileName).size())) {
+        m_estimates.insert(index, *estimate);
+        emit taskEstimated(index, *estimate);
         if (m_state != BatchState::Running || !slot.inFlight)
             return;
     }

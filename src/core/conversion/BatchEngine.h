@@ -246,6 +246,10 @@ signals:
     // `decisions` says, one line each, what the conversion decided for this
     // input (ChooseConversion); empty unless the plan chooses by input.
     void taskStarted(int index, const QString& fileName, const QString& outputPath, const QStringList& decisions);
+    // What the task's output will weigh and its run take, once known: just
+    // after taskStarted for a copy or set bit rates, after the search for a
+    // quality target (estimateOf says it from then on).
+    void taskEstimated(int index, const TaskEstimate& estimate);
     // The program and the exact arguments that the task's encoder is about
     // to be launched with.
     void encoderStarting(int index, const QString& program, const QStringList& arguments);
