@@ -123,6 +123,15 @@ RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const
     ffmpeg.push_back(inputUrl);
     const std::size_t optionsEnd = hasOutput ? arguments.size() - 1 : arguments.size();
     for (std::size_t i = input + 2; i < optionsEnd; ++i) {
+        // The input named again (to read another stretch of it) is read as
+        // the first one is: through the file protocol and the same readers.
+        if (arguments[i] == "-i" && i + 1 < optionsEnd && arguments[i + 1] == plan.input) {
+            ffmpeg.insert(ffmpeg.end(), restrictions.begin(), restrictions.end());
+            ffmpeg.push_back("-i");
+            ffmpeg.push_back(inputUrl);
+            ++i;
+            continue;
+        }
         if (keep(i))
             ffmpeg.push_back(arguments[i]);
     }

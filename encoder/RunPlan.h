@@ -51,7 +51,9 @@ struct FileFacts {
 };
 
 // `arguments` are the adapter's own arguments; `processId` makes the
-// temporary name unique to this run.
+// temporary name unique to this run. The input may be named again after
+// the first "-i" (each time with its own "-ss" and "-t", to read several
+// stretches of it in one run): each of those is handed over as the first.
 RunPlan PlanRun(const std::vector<std::string>& arguments, long processId, const FileFacts& files);
 
 // "file:" and the path made absolute from `workingFolder`. Nothing else is

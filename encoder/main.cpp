@@ -11,6 +11,8 @@
 #include "RunPlan.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -211,13 +213,64 @@ int FinishOutput(const wmaspi::RunPlan& plan, const HeldOutput& held, const wmas
     return 0;
 }
 
+// A sample run ("--score=ssim" or "--score=vmaf" before everything else)
+// encodes a sample as a conversion does, then scores what it wrote against
+// its input with a second ffmpeg, confined to read those two files and to
+// write nothing, and removes it: the program learns the sample's size and
+// score and never has a file of it to clean up.
+int ScoreSample(const std::string& metric, const wmaspi::RunPlan& plan, const HeldOutput& held,
+                const wmaspi::FfmpegRun& encode, const wmaspi::FfmpegResult& encoded, std::int64_t encodeMs)
+{
+    const auto discard = [&] { unlinkat(held.folder, held.temporaryName.c_str(), 0); };
+    if (encoded.exitCode != 0 || encoded.stopSignal != 0) {
+        discard();
+        return ExitCodeOf(encoded);
+    }
+    struct stat written {
+    };
+    const int readBack = openat(held.folder, held.temporaryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (readBack < 0 || fstat(readBack, &written) != 0) {
+        Say("wmaspi: the sample of '" + plan.output + "' is gone; it was not scored.\n");
+        discard();
+        return 1;
+    }
+    Say("wmaspi: sample of " + std::to_string(written.st_size) + " bytes encoded in " + std::to_string(encodeMs) +
+        " ms\n");
+    wmaspi::FfmpegRun score = encode;
+    score.outputDescriptor = readBack;
+    const std::string working = wmaspi::WorkingFolder();
+    const std::vector<std::string> restrictions = wmaspi::InputRestrictions();
+    score.arguments = {"-nostdin", "-hide_banner", "-nostats"};
+    score.arguments.insert(score.arguments.end(), restrictions.begin(), restrictions.end());
+    score.arguments.insert(score.arguments.end(), {"-i", wmaspi::FileUrl(plan.temporary, working)});
+    score.arguments.insert(score.arguments.end(), restrictions.begin(), restrictions.end());
+    score.arguments.insert(score.arguments.end(), {"-i", wmaspi::FileUrl(plan.input, working)});
+    // The source is brought to the encoded picture's size, which the
+    // profile may have changed; the encoded picture comes first.
+    const std::string compare = metric == "vmaf" ? "libvmaf" : "ssim";
+    score.arguments.insert(
+        score.arguments.end(),
+        {"-lavfi", "[1:v][0:v]scale2ref[source][encoded];[encoded][source]" + compare, "-f", "null", "-"});
+    const wmaspi::FfmpegResult scored = wmaspi::RunFfmpeg(score);
+    close(readBack);
+    discard();
+    if (!scored.started)
+        return 1;
+    return ExitCodeOf(scored);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && arguments[0] == wmaspi::ProbeWorkerOption)
         return wmaspi::ServeProbes(STDIN_FILENO, STDOUT_FILENO);
+    std::string scoreMetric;
+    if (!arguments.empty() && (arguments.front() == "--score=ssim" || arguments.front() == "--score=vmaf")) {
+        scoreMetric = arguments.front().substr(8);
+        arguments.erase(arguments.begin());
+    }
     const wmaspi::RunPlan plan =
         wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsSameFile, wmaspi::WorkingFolder()});
 
@@ -278,9 +331,15 @@ int main(int argc, char* argv[])
     }
     const std::optional<FileState> inputBefore = plan.input.empty() ? std::nullopt : StateAt(plan.input, true);
 
+    const auto began = std::chrono::steady_clock::now();
     const wmaspi::FfmpegResult result = wmaspi::RunFfmpeg(run);
     if (run.outputDescriptor >= 0)
         close(run.outputDescriptor);
+    if (!scoreMetric.empty() && result.started && !plan.temporary.empty()) {
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        return ScoreSample(scoreMetric, plan, held, run, result, took.count());
+    }
     int exitCode = ExitCodeOf(result);
     if (!result.started) {
         if (result.confinement.kind != wmaspi::ConfinementOutcome::Kind::Failed)

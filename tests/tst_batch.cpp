@@ -5,11 +5,13 @@
 #include "TestMedia.h"
 #include "WindowFixture.h"
 
+#include "core/profiles/EditedProfile.h"
 #include "core/tasks/TaskQueue.h"
 #include "core/tasks/TaskRecord.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/RunningProgressDelegate.h"
+#include "gui/widgets/TaskListBinding.h"
 #include "gui/window/BatchDriver.h"
 #include "gui/window/BatchPanel.h"
 #include "gui/window/TMainForm.h"
@@ -116,6 +118,8 @@ private slots:
     void skipConvertedTasks_data();
     void skipConvertedTasks();
     void planIsShown();
+    void estimatesAreShown_data();
+    void estimatesAreShown();
 };
 
 void TestBatch::startRefusedWithoutFolderOrTasks()
@@ -909,6 +913,54 @@ void TestBatch::planIsShown()
     QVERIFY(w.form->tasks().log(0).contains("Plan: " + copy.toUtf8()));
     QVERIFY(w.form->tasks().log(0).contains("-c copy"));
     QVERIFY(!w.form->tasks().log(1).contains("-c copy"));
+}
+
+void TestBatch::estimatesAreShown_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    // The column comes into view with "Quality: Target", whose estimates
+    // take the samples' time as well as their size.
+    QTest::addColumn<bool>("target");
+    QTest::newRow("target") << QStringList{"Quality=Target"} << true;
+    QTest::newRow("bit rate") << QStringList{"Bit Rate=1000 kbps", "Audio Bitrate=128 kbps"} << false;
+}
+
+// Each file's estimate shows in the list's Estimate column and the batch's
+// total as the total bar's tip; the log gives the real size beside it.
+void TestBatch::estimatesAreShown()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(bool, target);
+    WindowFixture w;
+    w.dir.copyShippedProfiles();
+    w.openForBatch();
+    QVERIFY(w.dir.installAdapter());
+    QVERIFY(w.chooseProfile(QStringLiteral("MP4 Video (H.264 + AAC)")));
+    const QString clip = w.dir.path() + QStringLiteral("old.avi");
+    QVERIFY(TestMedia::MakeClip(clip, 1));
+    QVERIFY(w.addFiles({clip}));
+    auto* list = w.ui.named<QTreeView>("ltvTask");
+    QVERIFY(list->isColumnHidden(TaskListBinding::EstimateColumn));
+    EditedProfile& profile = w.form->editedProfile();
+    for (const QString& set : std::as_const(sets) + QStringList{QStringLiteral("Encoding Speed=Ultrafast")}) {
+        const QString name = set.section(u'=', 0, 0);
+        for (const int group : {EditedProfile::Video, EditedProfile::Audio, EditedProfile::Advanced}) {
+            if (const int row = profile.find(group, name); row >= 0)
+                QVERIFY(profile.setValue(group, row, set.section(u'=', 1)));
+        }
+    }
+    QCOMPARE(list->isColumnHidden(TaskListBinding::EstimateColumn), !target);
+
+    QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
+    QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Complete"), ConversionTimeoutMs);
+    QTRY_VERIFY(w.isIdle());
+    const QString estimate = list->model()->index(0, TaskListBinding::EstimateColumn).data().toString();
+    QVERIFY2(estimate.contains(QStringLiteral(" MB")), qPrintable(estimate));
+    QCOMPARE(estimate.contains(QStringLiteral("about")), target);
+    QVERIFY(w.ui.named<QProgressBar>("pgbTotal")
+                ->toolTip()
+                .startsWith(QStringLiteral("Estimated output: ") + estimate.section(u',', 0, 0)));
+    QVERIFY2(w.form->tasks().log(0).contains("Output size: "), w.form->tasks().log(0).constData());
 }
 
 QTEST_MAIN(TestBatch)

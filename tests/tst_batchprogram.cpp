@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -251,6 +252,7 @@ private slots:
     void setReachesEncoder();
     void jsonEventsInOrder();
     void keepsWhatTheInputHolds();
+    void targetSizeBesideItsEstimate();
     void logFolderEdges_data();
     void logFolderEdges();
     void outputFolderCheckedFirst_data();
@@ -275,6 +277,8 @@ private slots:
     void foldersSwappedMidBatch();
     void framesTooLargeAreRefused();
     void planConvertsNothing();
+    void planEstimates_data();
+    void planEstimates();
 
 private:
     QString media(const QString& name) const { return m_media.path() + u'/' + name; }
@@ -662,6 +666,37 @@ void TestBatchProgram::keepsWhatTheInputHolds()
     for (const char* line : {"Kept: audio track 0:2 (aac, fre)", "Kept: subtitle track 0:3 (subrip, eng) as mov_text",
                              "Deinterlace: Yes, the input is progressive: every frame is deinterlaced"})
         QVERIFY2(decisions.contains(QLatin1String(line)), qPrintable(decisions.join(u'\n')));
+}
+
+// A quality target, a typed one too, set from the command line: the file
+// converts at the value found, and its end says the size beside the
+// estimate the samples gave.
+void TestBatchProgram::targetSizeBesideItsEstimate()
+{
+    BatchDir batch;
+    batch.dir.copyShippedProfiles();
+    const Run run =
+        batch.run({QStringLiteral("--json"), QStringLiteral("--profile"), QStringLiteral("MP4 Video (H.264 + AAC)"),
+                   QStringLiteral("--set"), QStringLiteral("Quality=Target"), QStringLiteral("--set"),
+                   QStringLiteral("Target Quality=0.955"), QStringLiteral("--set"),
+                   QStringLiteral("Encoding Speed=Ultrafast"), media(QStringLiteral("batch/good one.avi"))});
+    QVERIFY2(run.exitCode == 0, run.out.constData());
+    // The samples are cut first; the conversion comes last.
+    QVERIFY(batch.conversions().size() > 1);
+    const QStringList arguments = batch.conversions().constLast();
+    QVERIFY(!arguments.contains(QStringLiteral("-target-quality")));
+    QVERIFY(arguments.value(arguments.indexOf(QStringLiteral("-crf")) + 1).toInt() > 0);
+    bool finished = false;
+    for (const QJsonObject& event : JsonEvents(run)) {
+        if (event.value(QStringLiteral("event")).toString() != QStringLiteral("task-finished"))
+            continue;
+        finished = true;
+        QCOMPARE(event.value(QStringLiteral("bytes")).toInteger(),
+                 QFileInfo(batch.outputFolder() + QStringLiteral("good one.mp4")).size());
+        QVERIFY(event.value(QStringLiteral("estimatedBytes")).toInteger() > 0);
+        QVERIFY(event.value(QStringLiteral("estimatedSeconds")).toDouble() > 0);
+    }
+    QVERIFY(finished);
 }
 
 // The log folder may be shared: whatever holds a log's name that is not a
@@ -1381,6 +1416,9 @@ void TestBatchProgram::planConvertsNothing()
              QStringLiteral("Copy: H.264 320x240 and AAC already fit the profile"));
     QCOMPARE(copy.value(QStringLiteral("output")).toString(), batch.outputFolder() + QStringLiteral("fits.mp4"));
     QCOMPARE(copy.value(QStringLiteral("estimatedBytes")).toInteger(), QFileInfo(fits).size());
+    // A remux: far below a second for a file this small.
+    QVERIFY(copy.value(QStringLiteral("estimatedSeconds")).toDouble() > 0);
+    QVERIFY(copy.value(QStringLiteral("estimatedSeconds")).toDouble() < 1);
     const QJsonArray streams =
         copy.value(QStringLiteral("facts")).toObject().value(QStringLiteral("streams")).toArray();
     QCOMPARE(streams.size(), 2);
@@ -1393,6 +1431,7 @@ void TestBatchProgram::planConvertsNothing()
              QStringLiteral("Convert: the profile asks for H.264, the video is MPEG-4"));
     // The profile leaves both bit rates to the encoders.
     QVERIFY(!convert.contains(QStringLiteral("estimatedBytes")));
+    QVERIFY(!convert.contains(QStringLiteral("estimatedSeconds")));
 
     // Without the preference, every file converts, as a batch would.
     const Run plain = batch.run(
@@ -1400,6 +1439,53 @@ void TestBatchProgram::planConvertsNothing()
     QCOMPARE(plain.exitCode, 0);
     QVERIFY2(plain.out.contains("Convert: \"Copy streams that already fit\" is off"), plain.out.constData());
     QVERIFY(batch.conversions().isEmpty());
+}
+
+void TestBatchProgram::planEstimates_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    // 0 when the size follows from the bit rates; the picture's and the
+    // sound's kbit/s otherwise.
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<bool>("sampled");
+    QTest::newRow("target") << QStringList{"Quality=Target", "Target Quality=0.955"} << 0 << true;
+    QTest::newRow("constant quality") << QStringList{"Quality=Good"} << 0 << true;
+    QTest::newRow("bit rate") << QStringList{"Bit Rate=1000 kbps", "Audio Bitrate=128 kbps"} << 1128 << false;
+}
+
+// --plan says the size and the time of each conversion before any: a
+// quality is measured on samples (a search for a target, one try at a
+// constant quality), which are gone afterwards; a bit rate gives the size
+// alone. Nothing is converted.
+void TestBatchProgram::planEstimates()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(int, kbps);
+    QFETCH(bool, sampled);
+    BatchDir batch;
+    batch.dir.copyShippedProfiles();
+    QStringList arguments{QStringLiteral("--plan"),    QStringLiteral("--json"),
+                          QStringLiteral("--profile"), QStringLiteral("MP4 Video (H.264 + AAC)"),
+                          QStringLiteral("--set"),     QStringLiteral("Encoding Speed=Ultrafast")};
+    for (const QString& set : std::as_const(sets))
+        arguments << QStringLiteral("--set") << set;
+    const Run run = batch.run(arguments << media(QStringLiteral("batch/good one.avi")));
+    QVERIFY2(run.exitCode == 0, (run.out + run.err).constData());
+    QCOMPARE(FilesIn(batch.outputFolder()), QStringList());
+    const QList<QJsonObject> events = JsonEvents(run);
+    QCOMPARE(events.size(), 1);
+    const QJsonObject plan = events.first();
+    QCOMPARE(plan.value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
+    const double length =
+        plan.value(QStringLiteral("facts")).toObject().value(QStringLiteral("durationSeconds")).toDouble();
+    const qint64 bytes = plan.value(QStringLiteral("estimatedBytes")).toInteger();
+    if (kbps > 0)
+        QCOMPARE(bytes, qint64(std::llround(kbps * 1000.0 / 8 * length)));
+    else
+        QVERIFY2(bytes > 0, qPrintable(QJsonDocument(plan).toJson()));
+    QCOMPARE(plan.contains(QStringLiteral("estimatedSeconds")), sampled);
+    if (sampled)
+        QVERIFY(plan.value(QStringLiteral("estimatedSeconds")).toDouble() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestBatchProgram)

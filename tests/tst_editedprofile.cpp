@@ -67,6 +67,8 @@ private slots:
     void editsReachTheSwitches_data();
     void editsReachTheSwitches();
     void gridEditAndSetRowGiveTheSameSwitches();
+    void usedWhenSetsARowAside_data();
+    void usedWhenSetsARowAside();
 };
 
 void TestEditedProfile::loadsRowsIntoTheirGroups()
@@ -218,6 +220,55 @@ void TestEditedProfile::gridEditAndSetRowGiveTheSameSwitches()
     // A value set in the profile shows in the grid that shows its row.
     form.editedProfile().setValue(EditedProfile::Advanced, 1, QStringLiteral("12"));
     QCOMPARE(advanced->Values(QStringLiteral("Odd")), QStringLiteral("12"));
+}
+
+void TestEditedProfile::usedWhenSetsARowAside_data()
+{
+    QTest::addColumn<QString>("quality");
+    QTest::addColumn<bool>("rateUsed");
+    QTest::addColumn<bool>("targetUsed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("auto") << "Auto" << true << false << " -b:v 900k";
+    QTest::newRow("a step") << "High" << false << false << " -crf 18";
+    QTest::newRow("target") << "Target" << false << true << " -crf {target} -target-quality 0.955";
+}
+
+// A row with "UsedWhen" applies only while the row it names shows that
+// caption: the profile says so to the grids and to the switches alike,
+// whether the rows were set in a grid or with --set; a number typed in place
+// of the target's choices is taken.
+void TestEditedProfile::usedWhenSetsARowAside()
+{
+    QFETCH(QString, quality);
+    QFETCH(bool, rateUsed);
+    QFETCH(bool, targetUsed);
+    QFETCH(QString, expected);
+    RecordingDesktop desktop;
+    ProgramDir dir;
+    QStringList lines = profileLines(QStringLiteral("mp4"),
+                                     {QStringLiteral("Bit Rate|1|list|-b:v|Auto,900 kbps,|,900k,|1"),
+                                      QStringLiteral("Quality|1|list|-crf|Auto,High,Target,|,18,{target},|0"),
+                                      QStringLiteral("Target Quality|1|list|-target-quality|Good (0.94),|0.94,|0")});
+    lines.insert(lines.indexOf(QStringLiteral("[Quality]")), QStringLiteral("UsedWhen=Quality:Auto"));
+    lines << QStringLiteral("Typed=1") << QStringLiteral("UsedWhen=Quality:Target");
+    const QString path = dir.writeProfile(QStringLiteral("Rules"), lines);
+
+    EditedProfile batch;
+    QVERIFY(batch.load(path));
+    QCOMPARE(ApplySetting(batch, QStringLiteral("Quality=") + quality), QString());
+    QCOMPARE(ApplySetting(batch, QStringLiteral("Target Quality=0.955")), QString());
+    QCOMPARE(batch.isUnused(EditedProfile::Video, 0), !rateUsed);
+    QCOMPARE(batch.isUnused(EditedProfile::Video, 2), !targetUsed);
+    QCOMPARE(options(path, batch), expected);
+
+    // The window's grid shows the same rule on the same rows.
+    TMainForm form(dir.programFile());
+    ValueListEditor* video = WindowLookup(form).named<ValueListEditor>("vleVideo");
+    form.editedProfile().setRows(batch.rows());
+    QCOMPARE(video->IsUnused(0), !rateUsed);
+    QCOMPARE(video->IsUnused(2), !targetUsed);
+    QCOMPARE(video->item(0, 1)->toolTip().isEmpty(), rateUsed);
+    QCOMPARE(options(path, form.editedProfile()), expected);
 }
 
 QTEST_MAIN(TestEditedProfile)

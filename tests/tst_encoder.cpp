@@ -351,6 +351,27 @@ void TestEncoder::runPlan_data()
     QTest::addRow("output is the input") << QStringList{"-y", "-i", "/v/a.avi", "/v/link.avi"} << true << QStringList()
                                          << "/v/link.avi"
                                          << "";
+    // Several stretches of the input in one run: each is read as the first.
+    QTest::addRow("the input read again")
+        << QStringList{"-y", "-ss", "1", "-i", "/v/a.avi", "-ss", "9", "-i", "/v/a.avi", "-i", "/v/b.avi", "o.mkv"}
+        << false
+        << QStringList{"-nostdin",
+                       "-y",
+                       "-ss",
+                       "1",
+                       "LIMITS",
+                       "-i",
+                       "file:/v/a.avi",
+                       "-ss",
+                       "9",
+                       "LIMITS",
+                       "-i",
+                       "file:/v/a.avi",
+                       "-i",
+                       "/v/b.avi",
+                       "file:/w/.o.partial-7.mkv"}
+        << "o.mkv"
+        << ".o.partial-7.mkv";
     QTest::addRow("no input at all") << QStringList{"-version"} << false << QStringList{"-nostdin", "-version"} << ""
                                      << "";
 }
@@ -374,8 +395,8 @@ void TestEncoder::runPlan()
         planned << QString::fromStdString(argument);
     const QStringList limits{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
                              QStringLiteral("-format_whitelist"), QString::fromStdString(wmaspi::AllowedReaderList())};
-    const qsizetype at = ffmpeg.indexOf(QStringLiteral("LIMITS"));
-    if (at >= 0) {
+    for (qsizetype at = ffmpeg.indexOf(QStringLiteral("LIMITS")); at >= 0;
+         at = ffmpeg.indexOf(QStringLiteral("LIMITS"))) {
         ffmpeg.removeAt(at);
         for (qsizetype i = 0; i < limits.size(); ++i)
             ffmpeg.insert(at + i, limits.at(i));

@@ -4,12 +4,16 @@
 #include "RecordingDesktop.h"
 
 #include "WindowLookup.h"
+#include "core/profiles/EditedProfile.h"
+#include "gui/dialogs/ProfileEditing.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/GroupHeader.h"
+#include "gui/widgets/ParameterGrids.h"
 #include "gui/widgets/ValueListEditor.h"
 #include "gui/window/TMainForm.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QtTest>
 
@@ -64,6 +68,8 @@ private slots:
     void indexOutsideTheListStopsTheLoad();
     void settingsDialogLeavesProfileExtAlone();
     void paintingMarksOnlyTheNameCell();
+    void qualityRowSetsTheBitRateAside();
+    void typedTargetIsNotSaved();
 };
 
 void TestGrids::initialRowsBeforeAnyProfile()
@@ -287,6 +293,80 @@ void TestGrids::paintingMarksOnlyTheNameCell()
     QTRY_VERIFY(!grid->hasFocus());
     image = grid->viewport()->grab().toImage();
     QVERIFY(!pixelsOf(image, nameCell).contains(QColor(49, 106, 197).rgb() & 0xFFFFFF));
+}
+
+// The quality row and the bit-rate row cannot both apply: the one not used
+// is silver and says why, while the grid keeps every row and its keys; the
+// target's row takes a typed number beside its choices.
+void TestGrids::qualityRowSetsTheBitRateAside()
+{
+    EditedProfile profile;
+    QVERIFY(profile.load(QStringLiteral(FW_SOURCE_DIR "/resources/profiles/MP4 Video (H.264 + AAC).apf")));
+    ValueListEditor video;
+    video.Bind(&profile, EditedProfile::Video);
+    const int bitRate = video.FindRow(QStringLiteral("Bit Rate"));
+    const int target = video.FindRow(QStringLiteral("Target Quality"));
+    QVERIFY(bitRate >= 0 && target >= 0);
+    QCOMPARE(video.Values(QStringLiteral("Quality")), QStringLiteral("Auto"));
+    QVERIFY(!video.IsUnused(bitRate));
+    QVERIFY(video.item(bitRate, 1)->toolTip().isEmpty());
+    QVERIFY(video.IsUnused(target));
+
+    video.resize(300, 400);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    const auto silverIn = [&video](int row) {
+        const QImage image = video.viewport()->grab().toImage();
+        const QRect cell = video.visualRect(video.model()->index(row, 1));
+        for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+            for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (QColor(192, 192, 192).rgb() & 0xFFFFFF))
+                    return true;
+        return false;
+    };
+    QVERIFY(!silverIn(bitRate));
+
+    video.SetValues(QStringLiteral("Quality"), QStringLiteral("High"));
+    QVERIFY(video.IsUnused(bitRate));
+    QCOMPARE(video.item(bitRate, 1)->toolTip(), QStringLiteral("Not used: \"Quality\" is not \"Auto\""));
+    QVERIFY(silverIn(bitRate));
+    QVERIFY(video.IsUnused(target));
+
+    video.SetValues(QStringLiteral("Quality"), QStringLiteral("Target"));
+    QVERIFY(!video.IsUnused(target));
+    QVERIFY(video.item(target, 1)->toolTip().isEmpty());
+    // A number typed in place of the choices.
+    video.setCurrentCell(target, 1);
+    video.edit(video.model()->index(target, 1));
+    auto* combo = video.findChild<QComboBox*>();
+    QVERIFY(combo && combo->isEditable());
+    combo->setEditText(QStringLiteral("0.955"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_COMPARE(video.Values(QStringLiteral("Target Quality")), QStringLiteral("0.955"));
+}
+
+// A profile saved while the target is a typed number keeps the choice it
+// had, and loads again.
+void TestGrids::typedTargetIsNotSaved()
+{
+    ProgramDir dir;
+    const QString path = dir.path() + QStringLiteral("H264.apf");
+    QVERIFY(QFile::copy(QStringLiteral(FW_SOURCE_DIR "/resources/profiles/MP4 Video (H.264 + AAC).apf"), path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EditedProfile profile;
+    ValueListEditor video;
+    ValueListEditor audio;
+    ValueListEditor advanced;
+    const ParameterGrids grids{&video, &audio, &advanced};
+    BindParameterGrids(grids, &profile);
+    QVERIFY(profile.load(path));
+    video.SetValues(QStringLiteral("Quality"), QStringLiteral("Target"));
+    video.SetValues(QStringLiteral("Target Quality"), QStringLiteral("0.955"));
+    SaveProfileValues(grids, path);
+
+    QVERIFY(profile.load(path));
+    QCOMPARE(video.Values(QStringLiteral("Quality")), QStringLiteral("Target"));
+    QCOMPARE(video.Values(QStringLiteral("Target Quality")), QStringLiteral("Very good (0.96)"));
 }
 
 QTEST_MAIN(TestGrids)

@@ -91,9 +91,11 @@ void TestMainWindow::startsWithLayoutAndCatalogue()
         QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
 
     const QTreeView* list = ui.named<QTreeView>("ltvTask");
-    // Four columns shown; the fifth, the plan, is hidden until asked for.
-    QCOMPARE(list->model()->columnCount(), 5);
+    // Four columns shown; the fifth and sixth, the plan and the estimate,
+    // are hidden until asked for.
+    QCOMPARE(list->model()->columnCount(), 6);
     QVERIFY(list->isColumnHidden(4));
+    QVERIFY(list->isColumnHidden(5));
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Input File"));
     QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
     QCOMPARE(ui.named<ValueListEditor>("vleOutput")->property("objectName").toString(), QStringLiteral("vleOutput"));

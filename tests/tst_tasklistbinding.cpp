@@ -80,6 +80,9 @@ private slots:
     void selectionFollowsTheTask();
     void failedStatusStandsOut();
     void planColumn();
+    void estimateText_data();
+    void estimateText();
+    void estimateColumnAndTotal();
 };
 
 void TestTaskListBinding::followsTheQueue()
@@ -151,7 +154,7 @@ void TestTaskListBinding::planColumn()
     ShownQueue shown({"a", "b"});
     auto* binding = qobject_cast<TaskListBinding*>(shown.list.model());
     QAbstractItemModelTester tester(binding, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(binding->columnCount(), TaskListBinding::PlanColumn + 1);
+    QCOMPARE(binding->columnCount(), TaskListBinding::EstimateColumn + 1);
     QVERIFY(shown.list.isColumnHidden(TaskListBinding::PlanColumn));
     QCOMPARE(binding->headerData(TaskListBinding::PlanColumn, Qt::Horizontal).toString(), QStringLiteral("Plan"));
 
@@ -182,6 +185,62 @@ void TestTaskListBinding::planColumn()
     QCOMPARE(plan(0), QString());
     shown.queue.removeAt(0);
     QCOMPARE(binding->rowCount(), 1);
+}
+
+void TestTaskListBinding::estimateText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("both") << qint64(12345678) << 45.4 << "12.3 MB, about 45 s";
+    QTest::newRow("size alone") << qint64(500000000) << -1.0 << "500.0 MB";
+    QTest::newRow("time alone") << qint64(-1) << 125.0 << "about 2 min 5 s";
+    QTest::newRow("hours") << qint64(0) << 7300.0 << "0.0 MB, about 2 h 1 min";
+}
+
+void TestTaskListBinding::estimateText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TaskListBinding::EstimateText({bytes, seconds}), text);
+}
+
+// Each task's estimate in a column of its own, hidden until asked for, and
+// the total of those known in its header's tip, which follows the rows.
+void TestTaskListBinding::estimateColumnAndTotal()
+{
+    ShownQueue shown({"a", "b", "c"});
+    auto* binding = qobject_cast<TaskListBinding*>(shown.list.model());
+    QAbstractItemModelTester tester(binding, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(shown.list.isColumnHidden(TaskListBinding::EstimateColumn));
+    QCOMPARE(binding->headerData(TaskListBinding::EstimateColumn, Qt::Horizontal).toString(),
+             QStringLiteral("Estimate"));
+    const auto total = [binding] {
+        return binding->headerData(TaskListBinding::EstimateColumn, Qt::Horizontal, Qt::ToolTipRole).toString();
+    };
+    QCOMPARE(total(), QString());
+
+    QSignalSpy totals(binding, &TaskListBinding::estimatesChanged);
+    binding->setEstimate(QStringLiteral("b"), TaskEstimate{2000000, 30});
+    binding->setEstimate(QStringLiteral("c"), TaskEstimate{1000000, -1});
+    QCOMPARE(totals.size(), 2);
+    QCOMPARE(binding->index(1, TaskListBinding::EstimateColumn).data().toString(),
+             QStringLiteral("2.0 MB, about 30 s"));
+    QVERIFY(!binding->index(0, TaskListBinding::EstimateColumn).data().isValid());
+    QCOMPARE(total(), QStringLiteral("Estimated output: 3.0 MB, about 30 s to convert (2 of 3 files)"));
+
+    shown.queue.swap(0, 1);
+    QCOMPARE(binding->index(0, TaskListBinding::EstimateColumn).data().toString(),
+             QStringLiteral("2.0 MB, about 30 s"));
+    shown.queue.removeAt(0);
+    QCOMPARE(totals.size(), 3);
+    QCOMPARE(total(), QStringLiteral("Estimated output: 1.0 MB (1 of 2 files)"));
+    binding->setEstimate(QStringLiteral("c"), std::nullopt);
+    QCOMPARE(total(), QString());
+
+    binding->showEstimates(true);
+    QVERIFY(!shown.list.isColumnHidden(TaskListBinding::EstimateColumn));
 }
 
 QTEST_MAIN(TestTaskListBinding)

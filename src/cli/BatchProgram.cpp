@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -429,7 +430,22 @@ void BatchProgram::planFiles(const QStringList& files)
     m_planProbe = std::make_unique<ProbeService>(m_encoderPath);
     connect(m_planProbe.get(), &ProbeService::probed, this,
             [this](const QString& path, const ProbeFindings& findings) { planFile(m_planned++, path, findings); });
-    connect(m_planProbe.get(), &ProbeService::drained, this, [this] { emit finished(0); });
+    connect(m_planProbe.get(), &ProbeService::drained, this, [this] {
+        m_planProbesDone = true;
+        reportPlans();
+    });
+    // A quality's estimate is measured on samples, as the conversion would.
+    m_planSampling = std::make_unique<PlanSampling>(m_encoderPath);
+    connect(m_planSampling.get(), &PlanSampling::sampled, this,
+            [this](int index, const std::optional<TaskEstimate>& estimate, const QStringList&) {
+                for (PendingPlan& pending : m_pendingPlans) {
+                    if (pending.index == index) {
+                        pending.estimate = estimate;
+                        pending.sampling = false;
+                    }
+                }
+                reportPlans();
+            });
     m_planProbe->enqueue(files);
 }
 
@@ -453,8 +469,36 @@ void BatchProgram::planFile(int index, const QString& path, const ProbeFindings&
                               [this](const QString& name) { return m_plannedOutputs.contains(QDir::cleanPath(name)); });
     m_plannedOutputs.insert(QDir::cleanPath(output));
     const qint64 bytes = QFileInfo(path).exists() ? QFileInfo(path).size() : -1;
-    m_report->planned(index, path, output, plan, findings.facts, bytes,
-                      EstimatedBytes(plan, findings.facts, task, switches, m_choice.profileExt, bytes));
+    PendingPlan pending{index, path, output, plan, findings.facts, bytes, std::nullopt, false};
+    pending.estimate = EstimateWithoutSample(plan, findings.facts, task, switches, m_choice.profileExt, bytes);
+    SamplerSetup setup;
+    // The samples live beside the output, as the conversion's would: a
+    // folder not made yet gets no estimate rather than a folder.
+    if (plan.action == PlanAction::Convert && !pending.estimate &&
+        QFileInfo(QFileInfo(output).absolutePath()).isDir() &&
+        SampleNeedOf(PlanSwitches(plan, findings.facts, switches, m_choice.profileExt), task, findings.facts, &setup) !=
+            SampleNeed::None) {
+        setup.output = output;
+        const bool sound = std::any_of(findings.facts.streams.cbegin(), findings.facts.streams.cend(),
+                                       [](const ProbeStream& s) { return s.kind == ProbeStream::Kind::Audio; });
+        m_planSampling->enqueue(index, setup, sound ? AudioBitRate(setup.arguments) : 0);
+        pending.sampling = true;
+    }
+    m_pendingPlans.push_back(pending);
+    reportPlans();
+}
+
+void BatchProgram::reportPlans()
+{
+    while (!m_pendingPlans.empty() && !m_pendingPlans.front().sampling) {
+        const PendingPlan plan = m_pendingPlans.front();
+        m_pendingPlans.pop_front();
+        m_report->planned(plan.index, plan.input, plan.output, plan.plan, plan.facts, plan.inputBytes, plan.estimate);
+    }
+    if (m_planProbesDone && m_pendingPlans.empty()) {
+        m_planProbesDone = false;
+        emit finished(0);
+    }
 }
 
 void BatchProgram::startBatch()
@@ -560,10 +604,18 @@ void BatchProgram::taskFinished(int index, TaskStatus status)
     task.status = TaskStatusText(status);
     task.totalPercent = m_engine.totalPercent();
     task.remainingSeconds = KnownRemaining(task.totalPercent, m_engine.clock());
-    if (status == TaskStatus::Complete)
+    if (const std::optional<TaskEstimate> estimate = m_engine.estimateOf(index)) {
+        if (estimate->bytes > 0)
+            task.estimatedBytes = estimate->bytes;
+        if (estimate->seconds >= 0)
+            task.estimatedSeconds = estimate->seconds;
+    }
+    if (status == TaskStatus::Complete) {
         ++m_converted;
-    else if (status == TaskStatus::Failed)
+        task.bytes = QFileInfo(task.output).size();
+    } else if (status == TaskStatus::Failed) {
         task.reason = FailureReason(m_tasks.log(index));
+    }
     if (m_watch && status == TaskStatus::Failed)
         m_watch->failed(task.input);
     if (m_logs) {
@@ -617,6 +669,9 @@ void BatchProgram::stopRequested(int exitStatus)
         m_engine.stop();
         return;
     }
+    // A plan being made converts nothing; its samples go.
+    if (m_planSampling)
+        m_planSampling->stop();
     // Stopped before the first run: nothing was converted.
     m_report->batchFinished({BatchEnd::Stopped, m_fileCount, 0, 0, 0, m_arguments.skipExisting ? 0 : -1});
     emit finished(exitStatus);

@@ -7,6 +7,7 @@
 #include "cli/WatchFolder.h"
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/Intake.h"
+#include "core/conversion/PlanEstimate.h"
 #include "core/conversion/ProbeParse.h"
 #include "core/conversion/ProbeService.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -20,6 +21,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -98,6 +100,9 @@ private:
     // --plan: probes the files and tells what would be done with each.
     void planFiles(const QStringList& files);
     void planFile(int index, const QString& path, const ProbeFindings& findings);
+    // Reports the plans at the front of the queue whose estimates are
+    // known, in file order, and ends once every file has been reported.
+    void reportPlans();
     void startReport();
     void startBatch();
     void runBatch();
@@ -129,6 +134,21 @@ private:
     std::unique_ptr<Intake> m_intake;
     std::unique_ptr<ProbeService> m_planProbe;
     int m_planned = 0;
+    // --plan: each file's plan, held until its samples have said its
+    // estimate and the plans before it are out.
+    struct PendingPlan {
+        int index = 0;
+        QString input;
+        QString output;
+        TaskPlan plan;
+        ProbeFacts facts;
+        qint64 inputBytes = -1;
+        std::optional<TaskEstimate> estimate;
+        bool sampling = false;
+    };
+    std::deque<PendingPlan> m_pendingPlans;
+    bool m_planProbesDone = false;
+    std::unique_ptr<PlanSampling> m_planSampling;
     // The outputs the plan has given out so far: no later file takes one.
     QSet<QString> m_plannedOutputs;
     QStringList m_notMedia;

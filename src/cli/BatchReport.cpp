@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +40,23 @@ void InsertKnown(QJsonObject& object, const QString& key, const std::optional<qi
 {
     if (value)
         object.insert(key, *value);
+}
+
+// Seconds to a tenth.
+void InsertKnown(QJsonObject& object, const QString& key, const std::optional<double>& value)
+{
+    if (value)
+        object.insert(key, std::round(*value * 10) / 10);
+}
+
+std::optional<qint64> KnownBytes(const std::optional<TaskEstimate>& estimate)
+{
+    return estimate && estimate->bytes >= 0 ? std::optional<qint64>(estimate->bytes) : std::nullopt;
+}
+
+std::optional<double> KnownSeconds(const std::optional<TaskEstimate>& estimate)
+{
+    return estimate && estimate->seconds >= 0 ? std::optional<double>(estimate->seconds) : std::nullopt;
 }
 
 } // namespace
@@ -169,21 +187,27 @@ QJsonObject FactsObject(const ProbeFacts& facts, qint64 inputBytes)
 } // namespace
 
 void BatchReport::planned(int index, const QString& input, const QString& output, const TaskPlan& plan,
-                          const ProbeFacts& facts, qint64 inputBytes, std::optional<qint64> estimatedBytes)
+                          const ProbeFacts& facts, qint64 inputBytes, const std::optional<TaskEstimate>& estimate)
 {
     if (m_form == Form::Json) {
         QJsonObject fields{
             {QStringLiteral("index"), index},        {QStringLiteral("input"), input},
             {QStringLiteral("output"), output},      {QStringLiteral("action"), PlanActionName(plan.action)},
             {QStringLiteral("reason"), plan.reason}, {QStringLiteral("facts"), FactsObject(facts, inputBytes)}};
-        InsertKnown(fields, QStringLiteral("estimatedBytes"), estimatedBytes);
+        InsertKnown(fields, QStringLiteral("estimatedBytes"), KnownBytes(estimate));
+        InsertKnown(fields, QStringLiteral("estimatedSeconds"), KnownSeconds(estimate));
         writeJson(QStringLiteral("plan"), fields);
         return;
     }
     QString line = QStringLiteral("%1 %2 -> %3: %4")
                        .arg(taskLabel(index), FileNamePart(input), QDir::toNativeSeparators(output), plan.reason);
-    if (estimatedBytes)
-        line += QStringLiteral(" (about %1 MB)").arg(QString::number(double(*estimatedBytes) / 1e6, 'f', 1));
+    QStringList about;
+    if (const std::optional<qint64> bytes = KnownBytes(estimate))
+        about << QStringLiteral("about %1 MB").arg(QString::number(double(*bytes) / 1e6, 'f', 1));
+    if (const std::optional<double> seconds = KnownSeconds(estimate))
+        about << QStringLiteral("about %1 s to convert").arg(QString::number(*seconds, 'f', *seconds < 10 ? 1 : 0));
+    if (!about.isEmpty())
+        line += QStringLiteral(" (%1)").arg(about.join(QStringLiteral(", ")));
     writeLine(line);
 }
 
@@ -238,6 +262,9 @@ void BatchReport::taskFinished(const TaskReport& task)
                            {QStringLiteral("status"), task.status},
                            {QStringLiteral("totalPercent"), task.totalPercent}};
         InsertKnown(object, QStringLiteral("remaining"), task.remainingSeconds);
+        InsertKnown(object, QStringLiteral("bytes"), task.bytes);
+        InsertKnown(object, QStringLiteral("estimatedBytes"), task.estimatedBytes);
+        InsertKnown(object, QStringLiteral("estimatedSeconds"), task.estimatedSeconds);
         if (!task.reason.isEmpty())
             object.insert(QStringLiteral("reason"), task.reason);
         if (!task.logFile.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/ConversionPlan.h"
+#include "core/conversion/SizeEstimate.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -30,6 +31,11 @@ struct TaskReport {
     // this task ended.
     int totalPercent = 0;
     std::optional<qint64> remainingSeconds;
+    // The output's size once converted, and what it and the run's time
+    // were expected to be.
+    std::optional<qint64> bytes;
+    std::optional<qint64> estimatedBytes;
+    std::optional<double> estimatedSeconds;
 };
 
 // The counts of a batch at its end.
@@ -77,9 +83,10 @@ public:
     void batchFinished(const BatchCounts& counts);
     // --plan: what the batch would do with one file, and why, with what its
     // probe found (`inputBytes` its size, negative when not known) and the
-    // output's size where it can be told. In JSON a "plan" event.
+    // output's size and the run's time where they can be told. In JSON a
+    // "plan" event.
     void planned(int index, const QString& input, const QString& output, const TaskPlan& plan, const ProbeFacts& facts,
-                 qint64 inputBytes, std::optional<qint64> estimatedBytes);
+                 qint64 inputBytes, const std::optional<TaskEstimate>& estimate);
     // A watched folder: a file has settled and is to be converted, or has
     // settled and its output is there already.
     void fileTaken(const QString& input);

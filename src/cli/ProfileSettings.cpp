@@ -4,6 +4,7 @@
 #include "core/profiles/EditedProfile.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -56,11 +57,20 @@ bool IsCustomSize(const QString& value)
            IsFrameSide(QStringView(value).mid(separator + 1));
 }
 
+// A number typed in place of a typed row's choices: digits and one point.
+bool IsPlainNumber(const QString& value)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    return number.match(value).hasMatch();
+}
+
 QString ChoicesOf(const ParameterRow& row)
 {
     QString choices = QuotedList(row.captions);
     if (OffersCustomSize(row))
         choices += QStringLiteral(", or a size as WIDTHxHEIGHT in place of \"Custom Size\"");
+    if (row.typed)
+        choices += QStringLiteral(", or a number");
     return choices;
 }
 
@@ -83,6 +93,8 @@ QString ListRowValue(const ParameterRow& row, const QString& value, QString* pro
         if (caption.compare(value, Qt::CaseInsensitive) == 0)
             return caption;
     }
+    if (row.typed && IsPlainNumber(value))
+        return value;
     *problem = QStringLiteral("%1 has no choice %2. Its choices: %3.").arg(Quoted(name), Quoted(value), ChoicesOf(row));
     return QString();
 }

@@ -6,12 +6,15 @@
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/FrameLimit.h"
 #include "core/conversion/OutputPath.h"
+#include "core/conversion/PlanEstimate.h"
 #include "core/conversion/ProbeService.h"
 #include "core/conversion/ProgressParse.h"
+#include "core/conversion/QualitySampler.h"
 #include "core/conversion/SimultaneousRuns.h"
 
 #include "core/platform/PathRules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,12 @@
 #endif
 
 namespace {
+
+bool HasAudio(const ProbeFacts& facts)
+{
+    return std::any_of(facts.streams.cbegin(), facts.streams.cend(),
+                       [](const ProbeStream& s) { return s.kind == ProbeStream::Kind::Audio; });
+}
 
 // One key for all the ways of naming a file in one folder: the folder as the
 // file system resolves it (links, "..") and the file's name.
@@ -215,6 +224,8 @@ bool BatchEngine::start(const BatchPlan& plan)
     // Inputs are probed only where the choices depend on what they hold;
     // where they do not, the plan does not either (nothing is copied into
     // an output of one sound track).
+    m_estimates.clear();
+    m_folderCrf.clear();
     if (m_plan.choosesByInput && ChoicesNeedProbe(SplitCommandLine(m_plan.options), m_plan.profileExt)) {
         m_prober = std::make_unique<ProbeService>(m_plan.encoderPath);
         // As many probes at once as runs, so that no run waits for another's.
@@ -388,6 +399,7 @@ void BatchEngine::abandon()
     for (const auto& slot : m_slots) {
         slot->endDuringPause.reset();
         slot->paused = false;
+        slot->sampler.reset();
         // Each encoder is asked to end so that it removes its unfinished
         // output; it is killed if it does not, and nobody waits for it.
         slot->encoder->stop();
@@ -434,6 +446,12 @@ QList<RunningTask> BatchEngine::running() const
                              (slot->clock.elapsed() - (paused - slot->pausedMsAtStart)) / 1000};
     }
     return tasks;
+}
+
+std::optional<TaskEstimate> BatchEngine::estimateOf(int index) const
+{
+    const auto found = m_estimates.constFind(index);
+    return found == m_estimates.cend() ? std::nullopt : std::optional<TaskEstimate>(*found);
 }
 
 int BatchEngine::inFlightCount() const
@@ -615,6 +633,20 @@ void BatchEngine::launchTask(Slot& slot)
             }
         }
     }
+    // A quality target names its CRF by a placeholder, found on samples
+    // before the conversion; its "-target-quality" is never passed on.
+    const QStringList planned = SplitCommandLine(options);
+    const TargetRequest quality = ReadTargetRequest(planned);
+    if (quality.wanted || quality.arguments.size() != planned.size())
+        options = JoinCommandLine(quality.arguments);
+    if (quality.wanted && slot.refusal.isEmpty())
+        slot.refusal = quality.problem;
+    const bool hasAudio = !m_prober || HasAudio(slot.facts);
+    // What the output will weigh where no sample is needed to tell: a copy,
+    // a conversion at set bit rates.
+    const std::optional<TaskEstimate> estimate =
+        EstimateWithoutSample({slot.action, QString(), slot.keyframeCut}, slot.facts, task,
+                              SplitCommandLine(m_plan.options), m_plan.profileExt, QFileInfo(task.FileName).size());
     // A copy that starts inside the file seeks its input: ffmpeg then starts
     // on the keyframe at or before the start, where a start after the input
     // would drop everything up to it and leave no picture to start from.
@@ -628,6 +660,12 @@ void BatchEngine::launchTask(Slot& slot)
     emit taskStarted(index, task.FileName, output, decisions);
     if (!slot.inFlight)
         return;
+    if (estimate) {
+        m_estimates.insert(index, *estimate);
+        emit taskEstimated(index, *estimate);
+        if (!slot.inFlight)
+            return;
+    }
     if (!slot.refusal.isEmpty()) {
         // Nothing runs; the task ends as a failed run does, after the
         // caller has gone on, its reason in its log.
@@ -639,10 +677,27 @@ void BatchEngine::launchTask(Slot& slot)
             this, [this, run = slot.run, s = &slot] { encoderFinished(*s, run, 1, false); }, Qt::QueuedConnection);
         return;
     }
+    if (quality.wanted) {
+        emit statusChanged(index, TaskStatus::Converting);
+        if (m_state == BatchState::StopRequested && slot.inFlight)
+            stopTask(slot);
+        if (m_state != BatchState::Running || !slot.inFlight)
+            return;
+        startSearch(slot, quality, hasAudio);
+        return;
+    }
+    startConversion(slot, command);
+}
+
+void BatchEngine::startConversion(Slot& slot, const EncoderCommand& command)
+{
+    const int index = slot.taskIndex;
     emit encoderStarting(index, m_plan.encoderPath, command.arguments);
     if (!slot.inFlight)
         return;
-    emit statusChanged(index, TaskStatus::Converting);
+    if (!slot.sampler)
+        emit statusChanged(index, TaskStatus::Converting);
+    slot.sampler.reset();
     // A receiver may have stopped or abandoned the batch before the run.
     if (m_state == BatchState::StopRequested && slot.inFlight)
         stopTask(slot);
@@ -651,6 +706,66 @@ void BatchEngine::launchTask(Slot& slot)
 
     if (!slot.encoder->start(m_plan.encoderPath, command))
         launchFailed(slot);
+}
+
+void BatchEngine::startSearch(Slot& slot, const TargetRequest& quality, bool hasAudio)
+{
+    const ltvItemData& task = slot.task;
+    const double length = task.ClipLengthSec > 0 ? task.ClipLengthSec : slot.facts.durationSeconds;
+    SamplerSetup setup;
+    setup.encoderPath = m_plan.encoderPath;
+    setup.input = task.FileName;
+    setup.clipStart = task.ClipStartSec > 0 && task.SourceStartSec >= 0 ? task.ClipStartSec - task.SourceStartSec : 0;
+    setup.clipLength = length;
+    setup.output = slot.output;
+    setup.tag = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(slot.run);
+    setup.arguments = quality.arguments;
+    setup.target = quality.target;
+    setup.scale = *CrfScaleOf(quality.encoder);
+    if (const auto found = m_folderCrf.constFind(QFileInfo(task.FileName).absolutePath()); found != m_folderCrf.cend())
+        setup.start = *found;
+    slot.sampler = std::make_unique<QualitySampler>(setup);
+    slot.searchedArguments = quality.arguments;
+    slot.searchLength = length;
+    slot.audioBitRate = hasAudio ? AudioBitRate(quality.arguments) : 0;
+    searchStep(slot);
+}
+
+void BatchEngine::searchStep(Slot& slot)
+{
+    QualitySampler& sampler = *slot.sampler;
+    if (const std::optional<QStringList> arguments = sampler.next()) {
+        if (!slot.encoder->start(m_plan.encoderPath, EncoderCommand{JoinCommandLine(*arguments), *arguments}))
+            launchFailed(slot);
+        return;
+    }
+    const int index = slot.taskIndex;
+    const ltvItemData& task = slot.task;
+    const QualityChoice choice = sampler.search().choice();
+    QString line = sampler.choiceLine();
+    if (sampler.failed()) {
+        // The conversion may still succeed where a sample did not: it goes
+        // on at the best value known.
+        line = QStringLiteral("Quality: the search stopped, %1; converting with CRF %2")
+                   .arg(sampler.failure())
+                   .arg(choice.crf);
+    } else {
+        m_folderCrf.insert(QFileInfo(task.FileName).absolutePath(), choice.crf);
+        if (choice.at) {
+            if (const auto estimate = EstimateFromTry(*choice.at, slot.searchLength, slot.audioBitRate,
+                                                      KeyframeInterval(slot.searchedArguments))) {
+                m_estimates.insert(index, *estimate);
+                emit taskEstimated(index, *estimate);
+                if (!slot.inFlight || m_state != BatchState::Running)
+                    return;
+            }
+        }
+    }
+    emit encoderOutput(index, line.toUtf8() + '\n');
+    if (!slot.inFlight || m_state != BatchState::Running)
+        return;
+    const QString options = JoinCommandLine(WithCrf(slot.searchedArguments, choice.crf));
+    startConversion(slot, ConvertCommand(task.FileName, options + ClipSwitches(task), slot.output));
 }
 
 QString BatchEngine::refusalAtStart(const ltvItemData& task, QString& folder) const
@@ -689,6 +804,12 @@ void BatchEngine::readChunk(Slot& slot, const QByteArray& chunk)
 {
     if (m_state == BatchState::Idle || !slot.inFlight)
         return;
+    // The sample runs' own words stay out of the log: each value tried is
+    // said in one line.
+    if (slot.sampler) {
+        slot.sampler->read(chunk);
+        return;
+    }
     emit encoderOutput(slot.taskIndex, chunk);
     if (m_state == BatchState::Idle || !slot.inFlight)
         return;
@@ -773,6 +894,15 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
         stopTask(slot);
         return;
     }
+    if (slot.sampler) {
+        for (const QString& line : slot.sampler->ended(exitCode, crashed)) {
+            emit encoderOutput(slot.taskIndex, line.toUtf8() + '\n');
+            if (m_state != BatchState::Running || !slot.inFlight)
+                return;
+        }
+        searchStep(slot);
+        return;
+    }
     // A run stopped for its input's frames ends with their reason last.
     const bool refused = !slot.refusal.isEmpty();
     if (refused) {
@@ -806,6 +936,13 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
     if (m_plan.lengthsFromOutput && slot.taskIndex >= 0) {
         m_ended[slot.taskIndex] = true;
         m_totalPercent = estimatedTotalPercent();
+    }
+    if (!failed && m_estimates.contains(slot.taskIndex)) {
+        // The real size beside the estimate; the output is in place by now.
+        emit encoderOutput(slot.taskIndex,
+                           SizeLine(QFileInfo(slot.output).size(), m_estimates.value(slot.taskIndex)).toUtf8() + '\n');
+        if (m_state == BatchState::Idle || !slot.inFlight)
+            return;
     }
     if (failed) {
         ++m_failedCount;
@@ -845,7 +982,7 @@ QString BatchEngine::copyProblem(const Slot& slot) const
 void BatchEngine::fallBackToConvert(Slot& slot, const QString& why)
 {
     const int index = slot.taskIndex;
-    const ltvItemData& task = m_plan.tasks.at(index);
+    const ltvItemData& task = slot.task;
     emit encoderOutput(index, QStringLiteral("\nNot copied: %1; the file is converted instead.\n").arg(why).toUtf8());
     if (m_state != BatchState::Running || !slot.inFlight)
         return;
@@ -861,8 +998,9 @@ void BatchEngine::fallBackToConvert(Slot& slot, const QString& why)
     slot.frameHeader.clear();
     slot.framesChecked = false;
     const ConversionChoices choices = ChooseConversion(slot.facts, SplitCommandLine(m_plan.options), m_plan.profileExt);
+    const TargetRequest quality = ReadTargetRequest(choices.arguments);
     const EncoderCommand command =
-        ConvertCommand(task.FileName, JoinCommandLine(choices.arguments) + ClipSwitches(task), slot.output);
+        ConvertCommand(task.FileName, JoinCommandLine(quality.arguments) + ClipSwitches(task), slot.output);
     QByteArray told;
     for (const QString& line : choices.decisions)
         told += "  " + line.toUtf8() + '\n';
@@ -870,6 +1008,21 @@ void BatchEngine::fallBackToConvert(Slot& slot, const QString& why)
         emit encoderOutput(index, "Conversion decisions:\n" + told);
         if (m_state != BatchState::Running || !slot.inFlight)
             return;
+    }
+    // The copy's estimate no longer holds.
+    m_estimates.remove(index);
+    if (const std::optional<TaskEstimate> estimate = EstimateWithoutSample(
+            {PlanAction::Convert, QString(), false}, slot.facts, task, SplitCommandLine(m_plan.options),
+            m_plan.profileExt, QFileInfo(task.FileName).size())) {
+        m_estimates.insert(index, *estimate);
+        emit taskEstimated(index, *estimate);
+        if (m_state != BatchState::Running || !slot.inFlight)
+            return;
+    }
+    // The quality target, asked for by the profile, is searched for now.
+    if (quality.wanted && quality.problem.isEmpty()) {
+        startSearch(slot, quality, HasAudio(slot.facts));
+        return;
     }
     emit encoderStarting(index, m_plan.encoderPath, command.arguments);
     if (m_state != BatchState::Running || !slot.inFlight)
@@ -917,6 +1070,8 @@ void BatchEngine::stopTask(Slot& slot)
 
 bool BatchEngine::finishTask(Slot& slot, TaskStatus status)
 {
+    // However the task ended, its samples go with it.
+    slot.sampler.reset();
     slot.inFlight = false;
     emit statusChanged(slot.taskIndex, status);
     if (m_state == BatchState::Idle)
@@ -1047,6 +1202,12 @@ void BatchEngine::renumber(const std::function<int(int)>& newRow)
             facts.insert(row, found.value());
     }
     m_facts = facts;
+    QHash<int, TaskEstimate> estimates;
+    for (auto found = m_estimates.cbegin(); found != m_estimates.cend(); ++found) {
+        if (const int row = newRow(found.key()); row >= 0)
+            estimates.insert(row, found.value());
+    }
+    m_estimates = estimates;
     for (int& index : m_probing) {
         if (index >= 0)
             index = newRow(index);

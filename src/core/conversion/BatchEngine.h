@@ -3,6 +3,7 @@
 #include "core/conversion/ConversionPlan.h"
 #include "core/conversion/EncoderProcess.h"
 #include "core/conversion/ProbeParse.h"
+#include "core/conversion/SizeEstimate.h"
 #include "core/platform/FileIdentity.h"
 #include "core/storage/PreferenceValues.h"
 #include "core/tasks/TaskRecord.h"
@@ -24,6 +25,8 @@
 #include <vector>
 
 class ProbeService;
+class QualitySampler;
+struct TargetRequest;
 
 // Everything one batch needs, taken when it starts: the tasks in list
 // order, the encoder, the switches of the profile and where the outputs go.
@@ -147,6 +150,12 @@ struct RunningTask {
 // With several runs at once the signals of different tasks interleave.
 // The batch ends with one batchFinished, after the last run has ended, by
 // which time the engine is idle and may be started again.
+//
+// A task whose switches ask for a quality target ("-crf {target}", see
+// QualitySampler) says "Converting" before its search: its encoder first
+// runs the search's sample runs, whose own output stays out of the task's
+// log (one encoderOutput line says each value tried, one the choice), and
+// encoderStarting then comes for the conversion at the value found.
 class BatchEngine final : public QObject
 {
     Q_OBJECT
@@ -224,6 +233,11 @@ public:
     // The task at row `index` was edited: a waiting task starts as it now is.
     void updateTask(int index, const ltvItemData& task);
 
+    // What the task's output was expected to weigh and its conversion to
+    // take, once its run has started: from the samples of a quality target,
+    // or from the bit rates asked for. nullopt when nothing says.
+    std::optional<TaskEstimate> estimateOf(int index) const;
+
 signals:
     // With copyWhenFits: what the batch does with the task and why, just
     // before taskStarted; again, as a conversion, when a copy came to
@@ -232,6 +246,10 @@ signals:
     // `decisions` says, one line each, what the conversion decided for this
     // input (ChooseConversion); empty unless the plan chooses by input.
     void taskStarted(int index, const QString& fileName, const QString& outputPath, const QStringList& decisions);
+    // What the task's output will weigh and its run take, once known: just
+    // after taskStarted for a copy or set bit rates, after the search for a
+    // quality target (estimateOf says it from then on).
+    void taskEstimated(int index, const TaskEstimate& estimate);
     // The program and the exact arguments that the task's encoder is about
     // to be launched with.
     void encoderStarting(int index, const QString& program, const QStringList& arguments);
@@ -302,6 +320,13 @@ private:
         // output and the end, kept for the check of the copy.
         QByteArray reportHead;
         QByteArray reportTail;
+        // A task with a quality target first runs the search for its CRF
+        // (QualitySampler) through this slot's encoder; the conversion's
+        // switches wait here until the value is known.
+        std::unique_ptr<QualitySampler> sampler;
+        QStringList searchedArguments;
+        double searchLength = -1;
+        double audioBitRate = 0;
     };
 
     Slot& addSlot();
@@ -328,6 +353,12 @@ private:
     void probeAhead(int index);
     void queueProbe(int index);
     void factsFound(const ProbeFacts& facts);
+    // Starts the next run of the slot's quality search, or, when the search
+    // is over, the task's conversion with the value it found.
+    void searchStep(Slot& slot);
+    // Starts the search for the slot's task, whose switches ask for it.
+    void startSearch(Slot& slot, const TargetRequest& quality, bool hasAudio);
+    void startConversion(Slot& slot, const EncoderCommand& command);
     // Lets go of the slots that wait for a probe, and of the probes.
     void dropWaiting();
     void readChunk(Slot& slot, const QByteArray& chunk);
@@ -419,6 +450,11 @@ private:
     QList<double> m_lengths;
     QList<qint64> m_sizes;
     QList<bool> m_ended;
+    // The estimates of the tasks started, and the CRF last found in each
+    // input folder: files of one folder look alike, so the next search
+    // starts there.
+    QHash<int, TaskEstimate> m_estimates;
+    QHash<QString, int> m_folderCrf;
     // The total for lengths from the output, with the ended tasks whole and
     // the running ones at their positions. Never less than the last total,
     // and below 100 while a task is left.

@@ -92,6 +92,13 @@ QString EditedProfile::value(int group, const QString& name) const
     return row(group, find(group, name)).shown.value;
 }
 
+bool EditedProfile::isUnused(int group, int position) const
+{
+    const qsizetype at = indexOf(group, position);
+    return at >= 0 &&
+           IsRowUnused(m_rows.at(at).usedWhen, [this, group](const QString& name) { return value(group, name); });
+}
+
 bool EditedProfile::setValue(int group, int position, const QString& value)
 {
     const qsizetype at = indexOf(group, position);

@@ -54,6 +54,12 @@ public:
     // The value of that row; the empty text when there is none.
     QString value(int group, const QString& name) const;
 
+    // Whether the row at `position` in `group` is set aside by its
+    // "UsedWhen" rule (IsRowUnused) while the rows of its group hold what
+    // they hold now: its value is then not what the encoder gets. False for
+    // a row that is not there.
+    bool isUnused(int group, int position) const;
+
     // Gives the row at `position` in `group` the value `value`, whatever
     // its kind: checking what a row may take is for whoever asks. Returns
     // false when there is no such row.

@@ -27,6 +27,10 @@ struct Parameter {
     QString caption;
     QString value;
     int index = 0;
+    // "UsedWhen": the row applies only while another row shows a given
+    // caption, and then passes "ValueWhenUnused" (usually nothing).
+    QString usedWhen;
+    QString valueWhenUnused;
 };
 
 int ParameterCount(const TNewInifile& ini)
@@ -45,6 +49,8 @@ Parameter ReadParameter(const TNewInifile& ini, int k)
     p.caption = ini.ReadString(p.name, QStringLiteral("Caption"), QString());
     p.value = ini.ReadString(p.name, QStringLiteral("Value"), QString());
     p.index = ini.ReadInteger(p.name, QStringLiteral("Index"), 0);
+    p.usedWhen = ini.ReadString(p.name, QStringLiteral("UsedWhen"), QString());
+    p.valueWhenUnused = ini.ReadString(p.name, QStringLiteral("ValueWhenUnused"), QString());
     return p;
 }
 
@@ -65,8 +71,15 @@ int IndexOfCaption(const QStringList& captions, const QString& shown)
     return -1;
 }
 
+bool IsUnused(const Parameter& p, int grid, const EditedProfile& edited)
+{
+    return IsRowUnused(p.usedWhen, [&](const QString& name) { return edited.value(grid, name); });
+}
+
 QString ArgumentOf(const Parameter& p, int grid, const EditedProfile& edited, const QString& profilePath)
 {
+    if (IsUnused(p, grid, edited))
+        return p.valueWhenUnused;
     if (p.isList) {
         const QString shown = edited.value(grid, p.name);
         const int position = IndexOfCaption(SplitList(p.caption), shown);
@@ -175,7 +188,8 @@ QList<ParameterContribution> ParameterContributions(const TNewInifile& profile, 
         if (!p.cmd.isEmpty() && !argument.isEmpty()) {
             contribution.arguments = SplitCommandLine(p.cmd);
             const bool typed =
-                p.isList ? IndexOfCaption(SplitList(p.caption), edited.value(grid, p.name)) < 0 : !p.readOnly;
+                !IsUnused(p, grid, edited) &&
+                (p.isList ? IndexOfCaption(SplitList(p.caption), edited.value(grid, p.name)) < 0 : !p.readOnly);
             if (typed) {
                 contribution.arguments << argument;
             } else if (argument != QStringLiteral("\\")) {
@@ -235,6 +249,8 @@ void AppendParameterRows(const TNewInifile& profile, QList<ParameterRow>& rows)
         grid = ChooseGrid(p.sort, grid);
         ParameterRow row;
         row.shown = ShownRow{grid, p.name, p.caption};
+        row.usedWhen = p.usedWhen;
+        row.typed = p.isList && profile.ReadBool(p.name, QStringLiteral("Typed"), false);
         if (p.isList) {
             row.kind = ParameterRow::Kind::List;
             row.captions = SplitList(p.caption);
@@ -253,6 +269,16 @@ void AppendParameterRows(const TNewInifile& profile, QList<ParameterRow>& rows)
         }
         rows.append(row);
     }
+}
+
+bool IsRowUnused(const QString& usedWhen, const std::function<QString(const QString&)>& shownIn)
+{
+    const qsizetype colon = usedWhen.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    const QString shown = shownIn(usedWhen.left(colon).trimmed());
+    // A profile without the row it names has nothing to set this one aside.
+    return !shown.isEmpty() && shown.compare(usedWhen.mid(colon + 1).trimmed(), Qt::CaseInsensitive) != 0;
 }
 
 bool IsPlainOutputType(const QString& type)

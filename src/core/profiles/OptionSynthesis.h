@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class EditedProfile;
 class TNewInifile;
@@ -75,6 +76,10 @@ struct ParameterRow {
     ShownRow shown;
     Kind kind = Kind::List;
     QStringList captions; // the choices of a list row
+    // A list row that also takes a typed value ("Typed=1").
+    bool typed = false;
+    // The row's "UsedWhen" rule (IsRowUnused); empty when it always applies.
+    QString usedWhen;
 };
 
 // The rows of the profile open in `profile`, in profile order, each with
@@ -85,6 +90,15 @@ QList<ParameterRow> ProfileParameterRows(const TNewInifile& profile);
 // caption list, the rows before it stay, that row is appended without a
 // value, and ProfileError is thrown.
 void AppendParameterRows(const TNewInifile& profile, QList<ParameterRow>& rows);
+
+// A row's "UsedWhen" rule, "<row>:<caption>", says the row applies only
+// while the row of that name in its grid shows that caption (letter case
+// aside): the quality row and the bit-rate row cannot both apply, so the bit
+// rate is used only at "Quality: Auto". An unused row passes its
+// "ValueWhenUnused" to the encoder, nothing when it has none. `shownIn` gives
+// the caption a row of the same grid shows; a rule that names no row shown
+// there, or is empty, never sets its row aside.
+bool IsRowUnused(const QString& usedWhen, const std::function<QString(const QString&)>& shownIn);
 
 // Whether a profile's "Type" may name its outputs: 1 to 10 ASCII letters
 // and digits. It is put after the output name as it stands, so anything

@@ -86,7 +86,12 @@ void SaveProfileValues(const ParameterGrids& grids, const QString& path)
             continue;
         const QString shown = grid->Value(row);
         if (isList) {
-            ini.WriteInteger(name, QStringLiteral("Index"), captionPosition(grid->PickList(row), shown));
+            const int position = captionPosition(grid->PickList(row), shown);
+            // A number typed in place of the choices has no place in the
+            // list: the profile keeps the choice it had.
+            if (position < 0 && grid->IsTyped(row))
+                continue;
+            ini.WriteInteger(name, QStringLiteral("Index"), position);
         } else {
             // A "[" would end the parameter's section for every later read.
             if (shown.contains(u'['))

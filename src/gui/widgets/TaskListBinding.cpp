@@ -9,23 +9,117 @@
 #include <QMenu>
 #include <QTreeView>
 
-TaskListBinding::TaskListBinding(TaskQueue& queue, QTreeView* list) : QIdentityProxyModel(list), m_queue(queue)
+#include <cmath>
+
+TaskListBinding::TaskListBinding(TaskQueue& queue, QTreeView* list)
+    : QIdentityProxyModel(list), m_queue(queue), m_list(list)
 {
     setSourceModel(&queue);
     list->setModel(this);
     list->setColumnHidden(PlanColumn, true);
-    // The header's menu shows or hides the plan.
+    list->setColumnHidden(EstimateColumn, true);
+    // The header's menu shows or hides the plan and the estimate.
     QHeaderView* header = list->header();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, list, [list, header](const QPoint& at) {
         QMenu menu(list);
-        QAction* shown = menu.addAction(QStringLiteral("Plan"));
-        shown->setObjectName(QStringLiteral("actShowPlan"));
-        shown->setCheckable(true);
-        shown->setChecked(!list->isColumnHidden(PlanColumn));
-        if (menu.exec(header->mapToGlobal(at)) == shown)
-            list->setColumnHidden(PlanColumn, !shown->isChecked());
+        const auto add = [&](const QString& text, const char* name, int column) {
+            QAction* shown = menu.addAction(text);
+            shown->setObjectName(QLatin1StringView(name));
+            shown->setCheckable(true);
+            shown->setChecked(!list->isColumnHidden(column));
+            connect(shown, &QAction::toggled, list, [list, column](bool on) { list->setColumnHidden(column, !on); });
+        };
+        add(QStringLiteral("Plan"), "actShowPlan", PlanColumn);
+        add(QStringLiteral("Estimate"), "actShowEstimate", EstimateColumn);
+        menu.exec(header->mapToGlobal(at));
     });
+    // Rows that come or go change the total.
+    connect(&queue, &QAbstractItemModel::rowsInserted, this, &TaskListBinding::estimatesChanged);
+    connect(&queue, &QAbstractItemModel::rowsRemoved, this, &TaskListBinding::estimatesChanged);
+    connect(&queue, &QAbstractItemModel::modelReset, this, &TaskListBinding::estimatesChanged);
+}
+
+void TaskListBinding::setEstimate(const QString& path, const std::optional<TaskEstimate>& estimate)
+{
+    if (estimate)
+        m_estimates.insert(path, *estimate);
+    else
+        m_estimates.remove(path);
+    const QList<ltvItemData>& tasks = m_queue.tasks();
+    for (int row = 0; row < tasks.size(); ++row) {
+        if (tasks.at(row).FileName == path)
+            emit dataChanged(index(row, EstimateColumn), index(row, EstimateColumn));
+    }
+    emit estimatesChanged();
+}
+
+std::optional<TaskEstimate> TaskListBinding::estimateOf(int row) const
+{
+    if (row < 0 || row >= m_queue.count())
+        return std::nullopt;
+    const auto found = m_estimates.constFind(m_queue.at(row).FileName);
+    return found == m_estimates.cend() ? std::nullopt : std::optional<TaskEstimate>(*found);
+}
+
+namespace {
+
+QString Megabytes(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / 1e6, 'f', 1));
+}
+
+QString Duration(double seconds)
+{
+    const qint64 whole = qint64(std::llround(seconds));
+    if (whole < 60)
+        return QStringLiteral("%1 s").arg(whole);
+    if (whole < 3600)
+        return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
+    return QStringLiteral("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
+}
+
+} // namespace
+
+QString TaskListBinding::EstimateText(const TaskEstimate& estimate)
+{
+    QStringList parts;
+    if (estimate.bytes >= 0)
+        parts << Megabytes(estimate.bytes);
+    if (estimate.seconds >= 0)
+        parts << QStringLiteral("about ") + Duration(estimate.seconds);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TaskListBinding::estimateTotal() const
+{
+    qint64 bytes = 0;
+    double seconds = 0;
+    int known = 0;
+    bool anySeconds = false;
+    const QList<ltvItemData>& tasks = m_queue.tasks();
+    for (const ltvItemData& task : tasks) {
+        const auto found = m_estimates.constFind(task.FileName);
+        if (found == m_estimates.cend() || found->bytes < 0)
+            continue;
+        ++known;
+        bytes += found->bytes;
+        if (found->seconds >= 0) {
+            seconds += found->seconds;
+            anySeconds = true;
+        }
+    }
+    if (known == 0)
+        return QString();
+    QString text = QStringLiteral("Estimated output: ") + Megabytes(bytes);
+    if (anySeconds)
+        text += QStringLiteral(", about %1 to convert").arg(Duration(seconds));
+    return text + QStringLiteral(" (%1 of %2 files)").arg(known).arg(tasks.size());
+}
+
+void TaskListBinding::showEstimates(bool shown)
+{
+    m_list->setColumnHidden(EstimateColumn, !shown);
 }
 
 void TaskListBinding::setPlan(const QString& path, const QString& plan)
@@ -53,6 +147,12 @@ QVariant TaskListBinding::data(const QModelIndex& index, int role) const
             return planOf(index.row());
         return {};
     }
+    if (index.column() == EstimateColumn) {
+        const std::optional<TaskEstimate> estimate = estimateOf(index.row());
+        if (estimate && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+            return EstimateText(*estimate);
+        return {};
+    }
     // In a long list the files that failed must catch the eye, and the
     // pointer on one tells why; on any other, it tells the plan.
     if (index.column() == TaskQueue::StatusColumn && (role == Qt::ForegroundRole || role == Qt::ToolTipRole)) {
@@ -73,12 +173,12 @@ QVariant TaskListBinding::data(const QModelIndex& index, int role) const
 
 int TaskListBinding::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : PlanColumn + 1;
+    return parent.isValid() ? 0 : EstimateColumn + 1;
 }
 
 QModelIndex TaskListBinding::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column == PlanColumn && !parent.isValid() && row >= 0 && row < rowCount())
+    if (column >= PlanColumn && column <= EstimateColumn && !parent.isValid() && row >= 0 && row < rowCount())
         return createIndex(row, column);
     return QIdentityProxyModel::index(row, column, parent);
 }
@@ -95,15 +195,16 @@ QModelIndex TaskListBinding::sibling(int row, int column, const QModelIndex&) co
 
 QModelIndex TaskListBinding::mapToSource(const QModelIndex& proxyIndex) const
 {
-    // The plan is the list's own column: the queue has no cell behind it.
-    if (proxyIndex.column() == PlanColumn)
+    // The plan and the estimate are the list's own columns: the queue has
+    // no cell behind them.
+    if (proxyIndex.column() >= PlanColumn)
         return {};
     return QIdentityProxyModel::mapToSource(proxyIndex);
 }
 
 Qt::ItemFlags TaskListBinding::flags(const QModelIndex& index) const
 {
-    if (index.column() == PlanColumn)
+    if (index.column() >= PlanColumn)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return QIdentityProxyModel::flags(index);
 }
@@ -112,5 +213,14 @@ QVariant TaskListBinding::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Horizontal && section == PlanColumn)
         return role == Qt::DisplayRole ? QVariant(QStringLiteral("Plan")) : QVariant();
+    if (orientation == Qt::Horizontal && section == EstimateColumn) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("Estimate");
+        if (role == Qt::ToolTipRole) {
+            const QString total = estimateTotal();
+            return total.isEmpty() ? QVariant() : QVariant(total);
+        }
+        return {};
+    }
     return QIdentityProxyModel::headerData(section, orientation, role);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/conversion/SizeEstimate.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIdentityProxyModel>
@@ -21,6 +23,11 @@ inline const QColor FailedStatusColour{Qt::red};
 // A fifth column, "Plan", hidden until chosen from the header's menu, shows
 // what the batch decided to do with each file and why (copy it, convert
 // only its sound, convert it); the status cell's tip says it too.
+//
+// A sixth column, "Estimate", hidden likewise, shows the size each file's
+// output is expected to have and the time its conversion is expected to
+// take, as soon as they are known; its header's tip says the total of the
+// files whose estimates are known.
 class TaskListBinding final : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -29,6 +36,7 @@ class TaskListBinding final : public QIdentityProxyModel
 public:
     // The column after the queue's own.
     static constexpr int PlanColumn = 4;
+    static constexpr int EstimateColumn = 5;
 
     // Sets itself as the list's model; it lives as long as the list.
     // `queue` must outlive the list.
@@ -38,7 +46,23 @@ public:
     // 1280x720 and AAC already fit the profile"); an empty text forgets it.
     void setPlan(const QString& path, const QString& plan);
     QString planOf(int row) const;
+    // The estimate for the task with the input `path`; nullopt forgets it.
+    void setEstimate(const QString& path, const std::optional<TaskEstimate>& estimate);
+    std::optional<TaskEstimate> estimateOf(int row) const;
+    // "12.3 MB, about 45 s": an estimate as the list shows it.
+    static QString EstimateText(const TaskEstimate& estimate);
+    // The total of the tasks in the list whose estimates are known, such as
+    // "Estimated output: 123.4 MB, about 5 min 20 s to convert (3 of 4
+    // files)"; empty when none is known.
+    QString estimateTotal() const;
+    // Shows or hides the estimate column.
+    void showEstimates(bool shown);
 
+signals:
+    // An estimate was set or forgotten: the total may have changed.
+    void estimatesChanged();
+
+public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -53,4 +77,6 @@ private:
     // By input path, which is one task's alone and stays with it wherever
     // it moves.
     QHash<QString, QString> m_plans;
+    QHash<QString, TaskEstimate> m_estimates;
+    QTreeView* m_list;
 };

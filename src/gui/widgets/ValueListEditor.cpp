@@ -33,7 +33,8 @@ public:
         initStyleOption(&opt, index);
         const int row = index.row();
         const bool realRow = row < m_grid->RowCount();
-        const bool fixed = realRow && m_grid->IsFixedRow(row) && m_grid->silverFixedValues();
+        const bool fixed =
+            realRow && ((m_grid->IsFixedRow(row) && m_grid->silverFixedValues()) || m_grid->IsUnused(row));
         const QColor base = (index.column() == 1 && fixed) ? kSilver : opt.palette.color(QPalette::Text);
         const bool currentRow = m_grid->currentIndex().isValid() && m_grid->currentIndex().row() == row;
 
@@ -61,7 +62,7 @@ public:
         if (m_grid->GetEditStyle(row) == ValueListEditor::EditStyle::PickList) {
             auto* combo = new QComboBox(parent);
             combo->addItems(m_grid->PickList(row));
-            combo->setEditable(false);
+            combo->setEditable(m_grid->IsTyped(row));
             // A choice takes effect at once, as a drop-down list in a grid does.
             connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo] {
                 auto* self = const_cast<ValueCellDelegate*>(this);
@@ -86,6 +87,8 @@ public:
                 combo->setCurrentIndex(at);
             } else {
                 combo->setCurrentIndex(-1);
+                if (combo->isEditable())
+                    combo->setEditText(value);
             }
             return;
         }
@@ -97,9 +100,13 @@ public:
     {
         QString value;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            if (combo->currentIndex() < 0)
+            // A typed value is taken as it stands; it matches no item.
+            if (combo->isEditable())
+                value = combo->currentText().trimmed();
+            else if (combo->currentIndex() >= 0)
+                value = combo->currentText();
+            if (value.isEmpty())
                 return;
-            value = combo->currentText();
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             value = edit->text();
         } else {
@@ -136,6 +143,7 @@ ValueListEditor::ValueListEditor(QWidget* parent) : QTableWidget(parent)
     // Tab goes on to the next control, never round the cells.
     setTabKeyNavigation(false);
     connect(this, &QTableWidget::itemChanged, this, [this] { emit StringsChange(); });
+    connect(this, &ValueListEditor::StringsChange, this, &ValueListEditor::showUsage);
     showEmptyRow();
 }
 
@@ -226,10 +234,12 @@ void ValueListEditor::showProfileRows()
         const int row = InsertRow(parameter.shown.name, parameter.shown.value);
         switch (parameter.kind) {
         case ParameterRow::Kind::List:
-            // A choice is made from the list, never typed.
+            // A choice is made from the list, and typed only where the
+            // row takes a number beside its choices.
             SetEditStyle(row, EditStyle::PickList);
             SetPickList(row, parameter.captions);
             SetReadOnly(row, true);
+            SetTyped(row, parameter.typed);
             break;
         case ParameterRow::Kind::Fixed:
             SetReadOnly(row, true);
@@ -320,6 +330,41 @@ QStringList ValueListEditor::PickList(int row) const
 bool ValueListEditor::IsFixedRow(int row) const
 {
     return IsReadOnly(row) && GetEditStyle(row) != EditStyle::PickList;
+}
+
+void ValueListEditor::SetTyped(int row, bool typed)
+{
+    if (row >= 0 && row < m_rowCount)
+        m_rows[row].typed = typed;
+}
+
+bool ValueListEditor::IsTyped(int row) const
+{
+    return row >= 0 && row < m_rowCount && m_rows[row].typed;
+}
+
+bool ValueListEditor::IsUnused(int row) const
+{
+    return m_profile && row >= 0 && row < m_rowCount && m_profile->isUnused(m_group, row);
+}
+
+void ValueListEditor::showUsage()
+{
+    const QSignalBlocker blocker(this);
+    for (int row = 0; row < m_rowCount; ++row) {
+        QString tip;
+        if (IsUnused(row)) {
+            const QString rule = m_profile->row(m_group, row).usedWhen;
+            const qsizetype colon = rule.indexOf(u':');
+            tip = QStringLiteral("Not used: \"%1\" is not \"%2\"")
+                      .arg(rule.left(colon).trimmed(), rule.mid(colon + 1).trimmed());
+        }
+        for (int column = 0; column < 2; ++column) {
+            if (QTableWidgetItem* cell = item(row, column); cell && cell->toolTip() != tip)
+                cell->setToolTip(tip);
+        }
+    }
+    viewport()->update();
 }
 
 void ValueListEditor::applyFlags(int row)

@@ -65,6 +65,13 @@ public:
     QStringList PickList(int row) const;
     // Read-only and not a pick list: a fixed parameter.
     bool IsFixedRow(int row) const;
+    // A pick list that also takes a typed value.
+    void SetTyped(int row, bool typed);
+    bool IsTyped(int row) const;
+    // Whether the bound profile sets the row aside by its "UsedWhen" rule
+    // (EditedProfile::isUnused): its value is then silver and its tooltip
+    // says it is not used. It can still be chosen. Never in an unbound grid.
+    bool IsUnused(int row) const;
 
     void setSilverFixedValues(bool on) { m_silverFixedValues = on; }
     bool silverFixedValues() const { return m_silverFixedValues; }
@@ -96,8 +103,11 @@ private:
         bool readOnly = false;
         EditStyle style = EditStyle::Simple;
         QStringList pickList;
+        bool typed = false;
     };
     void showEmptyRow();
+    // Puts the "not used" tooltips where the rules say, after any change.
+    void showUsage();
     void applyFlags(int row);
     void userEdited(int row, const QString& value);
     // The bound group's rows, in place of those shown.

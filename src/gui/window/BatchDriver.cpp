@@ -6,6 +6,7 @@
 #include "core/conversion/ConversionPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
+#include "core/conversion/PlanEstimate.h"
 #include "core/conversion/QueueFollowing.h"
 #include "core/platform/PathRules.h"
 #include "core/profiles/EditedProfile.h"
@@ -47,6 +48,8 @@ BatchDriver::BatchDriver(QWidget* window, TaskQueue& tasks, const Preferences& p
     // The plan of each task goes to the list's plan column and status tip.
     connect(&m_engine, &BatchEngine::taskPlanned, this,
             [this](int row, PlanAction, const QString& reason) { emit planShown(m_tasks.at(row).FileName, reason); });
+    connect(&m_engine, &BatchEngine::taskEstimated, this,
+            [this](int row, const TaskEstimate& estimate) { emit estimateShown(m_tasks.at(row).FileName, estimate); });
     connect(&m_engine, &BatchEngine::taskFinished, this, [this](int, TaskStatus status) {
         if (status == TaskStatus::Complete)
             ++m_convertedCount;
@@ -165,18 +168,22 @@ BatchPlan BatchDriver::MakePlan(const QString& options)
         MakeBatchPlan(m_tasks.tasks(), m_sources.encoderPath, {options, *m_sources.profileExt}, preferences);
     if (m_sources.probedInputs)
         plan.knownFacts = FactsStillTrue(plan.tasks, *m_sources.probedInputs);
-    // What is known now of each task's plan shows at once; the engine says
-    // the rest as it starts each task.
-    if (preferences.copyWhenFits) {
-        const QStringList switches = SplitCommandLine(options);
-        for (int row = 0; row < plan.tasks.size(); ++row) {
-            const ltvItemData& task = plan.tasks.at(row);
-            const bool skipped = plan.passOver.contains(row);
-            if (skipped || plan.knownFacts.contains(task.FileName))
-                emit planShown(task.FileName, PlanTask(plan.knownFacts.value(task.FileName), task, switches,
-                                                       plan.profileExt, plan.planPreferences, skipped)
-                                                  .reason);
-        }
+    // What is known now of each task's plan and estimate shows at once; the
+    // engine says the rest as it starts each task (a quality target's
+    // estimate once its samples have told it).
+    const QStringList switches = SplitCommandLine(options);
+    for (int row = 0; row < plan.tasks.size(); ++row) {
+        const ltvItemData& task = plan.tasks.at(row);
+        const bool skipped = plan.passOver.contains(row);
+        const bool known = plan.knownFacts.contains(task.FileName);
+        const ProbeFacts facts = plan.knownFacts.value(task.FileName);
+        const TaskPlan taskPlan = PlanTask(facts, task, switches, plan.profileExt, plan.planPreferences, skipped);
+        if (preferences.copyWhenFits && (skipped || known))
+            emit planShown(task.FileName, taskPlan.reason);
+        const qint64 bytes = QFileInfo(task.FileName).exists() ? QFileInfo(task.FileName).size() : -1;
+        emit estimateShown(task.FileName, skipped || !known ? std::nullopt
+                                                            : EstimateWithoutSample(taskPlan, facts, task, switches,
+                                                                                    plan.profileExt, bytes));
     }
     return plan;
 }

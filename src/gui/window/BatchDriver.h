@@ -77,6 +77,9 @@ signals:
     // What will be done with the file `fileName`, and why (shown only when
     // files that fit may be copied).
     void planShown(const QString& fileName, const QString& reason);
+    // What the output of the file `fileName` will weigh and its conversion
+    // take; nullopt when that is not known (any more).
+    void estimateShown(const QString& fileName, const std::optional<TaskEstimate>& estimate);
 
 private:
     void SetBusyState(bool busy);

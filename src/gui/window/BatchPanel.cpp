@@ -219,6 +219,12 @@ void BatchPanel::showBusy(bool busy, bool progressStays)
     m_stop->setVisible(busy);
 }
 
+void BatchPanel::showEstimateTotal(const QString& total)
+{
+    m_total->setToolTip(total);
+    m_totalText->setToolTip(total);
+}
+
 void BatchPanel::showPaused(bool paused)
 {
     m_pause->setVisible(!paused);

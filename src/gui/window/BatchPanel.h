@@ -41,6 +41,8 @@ public:
     // Shows `elapsedSeconds` since the batch began and the estimate of the
     // time left at the pace the total bar shows now.
     void showClock(qint64 elapsedSeconds);
+    // The estimated total of the batch, as the total bar's tip; empty for none.
+    void showEstimateTotal(const QString& total);
     // The controls that take the focus, in reading order.
     QList<QWidget*> focusOrder() const;
 

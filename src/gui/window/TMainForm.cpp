@@ -26,6 +26,7 @@
 #include "gui/window/BatchDriver.h"
 #include "gui/window/BatchPanel.h"
 #include "gui/window/CustomVideoSize.h"
+#include "gui/window/EstimateDisplay.h"
 #include "gui/window/OutputSettingsPanel.h"
 #include "gui/window/PanelLayout.h"
 #include "gui/window/PreviewPanel.h"
@@ -289,6 +290,8 @@ void TMainForm::connectBatch()
         if (auto* binding = qobject_cast<TaskListBinding*>(TaskList->list()->model()))
             binding->setPlan(fileName, reason);
     });
+    if (auto* binding = qobject_cast<TaskListBinding*>(TaskList->list()->model()))
+        ShowEstimates(*Driver, Groups->editedProfile(), *binding, *Bottom);
 }
 
 void TMainForm::tbtnStartClick()

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The search for the encoder's quality value (its CRF) that gives the
+// smallest output still scoring at least a target against the source. A
+// higher CRF makes a smaller, worse picture; the score (SSIM, or VMAF where
+// the ffmpeg found has it) falls as the CRF rises, give or take the noise of
+// short samples. Nothing here runs anything: the caller tries the values it
+// is told and adds what each gave.
+
+// How an encoder's CRF behaves: the values worth trying and where a search
+// starts when nothing is known.
+struct CrfScale {
+    int lowest = 0;
+    int highest = 51;
+    // The value of the "Good" step, which a search for a target of
+    // `defaultTarget` starts from.
+    int good = 23;
+    // About how much the score drops for one step of CRF, for the first
+    // guesses: SSIM loses a few thousandths a step where targets lie.
+    double scorePerStep = 0.003;
+};
+
+// The scale of the encoder that the switches name (libx264, libx265,
+// libvpx-vp9); nullopt for an encoder without a CRF.
+std::optional<CrfScale> CrfScaleOf(const QString& encoder);
+
+// The score scale the search works in.
+enum class QualityMetric { Ssim, Vmaf };
+
+// A target as the user gave it (an SSIM, "0.96") in the metric used: VMAF
+// is on a scale of 0 to 100, where the three named SSIM steps 0.98, 0.96
+// and 0.94 read as 95, 90 and 85 (the others are placed on the same line).
+double TargetIn(QualityMetric metric, double ssimTarget);
+
+// What one value gave on the samples.
+struct QualityTry {
+    int crf = 0;
+    double score = 0;
+    qint64 bytes = 0;         // the samples' encoded size
+    double seconds = 0;       // the samples' length
+    double encodeSeconds = 0; // the time their encoding took
+    // Each sample starts with a keyframe that the whole file has only every
+    // so many frames: the bytes of those first keyframes, and the samples'
+    // frames, where the encoder said them (0 when it did not).
+    qint64 keyframeBytes = 0;
+    int samples = 0;
+    int frames = 0;
+};
+
+// The value chosen, and how.
+struct QualityChoice {
+    int crf = 0;
+    // The target is met at `crf`; false when even the best value tried
+    // falls short of it.
+    bool met = false;
+    // At an end of the scale: every value met the target (the smallest
+    // output is at the highest CRF), or none did (the best picture is at
+    // the lowest).
+    bool outOfReach = false;
+    // The try at `crf`, when there was one.
+    std::optional<QualityTry> at;
+    // One line for the log: the value and why it was chosen.
+    QString reason;
+};
+
+class QualitySearch
+{
+public:
+    // `start` is where the first try goes (the value found for a file like
+    // this one, or a guess from the target); it is kept within the scale.
+    QualitySearch(const CrfScale& scale, double target, int start, int maxTries = 5);
+
+    // A first value for `target` on `scale` when nothing else is known: the
+    // "Good" step moved by the target's distance from 0.96 (or VMAF 90).
+    static int GuessStart(const CrfScale& scale, QualityMetric metric, double target);
+
+    // The next value to try; nullopt once the search is over.
+    std::optional<int> next() const;
+    void add(const QualityTry& attempt);
+    const QList<QualityTry>& tries() const { return m_tries; }
+    // The value to convert with, once next() has nothing more; meaningful
+    // after at least one try.
+    QualityChoice choice() const;
+
+private:
+    // The try with the highest CRF that meets the target, and the one with
+    // the lowest CRF above it that does not.
+    const QualityTry* nearestMeeting() const;
+    const QualityTry* nearestMissing(const QualityTry* meeting) const;
+    bool tried(int crf) const;
+    int clamp(double crf) const;
+
+    CrfScale m_scale;
+    double m_target;
+    int m_start;
+    int m_maxTries;
+    QList<QualityTry> m_tries;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+class BatchDriver;
+class BatchPanel;
+class EditedProfile;
+class TaskListBinding;
+
+// Shows the estimates `driver` gives in the list's estimate column, and
+// their total as the tip of the batch panel's total bar and of the column's
+// header. The column comes into view when the profile's "Quality" turns to
+// "Target" (whose estimates are measured before each file converts) and
+// goes when it turns to anything else; between those changes the header's
+// menu shows or hides it as the user likes.
+void ShowEstimates(BatchDriver& driver, EditedProfile& profile, TaskListBinding& binding, BatchPanel& panel);

@@ -1,0 +1,292 @@
+// The quality target's parts that run nothing: the search for the CRF over
+// a stand-in scorer, where the samples are cut, what the switches ask for,
+// the size estimates, and the profile rows that cannot both apply.
+#include "core/conversion/EncoderCommand.h"
+#include "core/conversion/QualitySampler.h"
+#include "core/conversion/QualitySearch.h"
+#include "core/conversion/SizeEstimate.h"
+#include "core/profiles/EditedProfile.h"
+#include "core/profiles/OptionSynthesis.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Scorer = std::function<double(int crf)>;
+
+// A curve as real encoders give it: nearly flat at high quality, falling
+// faster as the CRF rises.
+double Curve(int crf)
+{
+    return 1.0 - 0.00012 * std::pow(double(crf), 1.6);
+}
+
+// The highest CRF whose score meets the target, looked at one value after
+// another: the answer the search must find on a curve without noise.
+int BestMeeting(const Scorer& score, const CrfScale& scale, double target)
+{
+    int best = -1;
+    for (int crf = scale.lowest; crf <= scale.highest; ++crf) {
+        if (score(crf) >= target)
+            best = crf;
+    }
+    return best;
+}
+
+QualityChoice RunSearch(const Scorer& score, const CrfScale& scale, double target, int start, int* tries)
+{
+    QualitySearch search(scale, target, start);
+    while (const std::optional<int> crf = search.next())
+        search.add({*crf, score(*crf), 1000, 2, 0.5});
+    *tries = int(search.tries().size());
+    return search.choice();
+}
+
+QString Profile(const QString& name)
+{
+    return QStringLiteral(FW_SOURCE_DIR "/resources/profiles/") + name;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scorer)
+
+class TestQualitySearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void search_data();
+    void search();
+    void startFromALikeFile();
+    void sampleCuts_data();
+    void sampleCuts();
+    void targetRequest_data();
+    void targetRequest();
+    void estimates();
+    void qualityRowSetsBitRateAside_data();
+    void qualityRowSetsBitRateAside();
+};
+
+void TestQualitySearch::search_data()
+{
+    QTest::addColumn<Scorer>("score");
+    QTest::addColumn<double>("target");
+    // -1: the highest CRF that meets the target on the curve itself.
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("met");
+    QTest::addColumn<bool>("outOfReach");
+
+    const Scorer curve = Curve;
+    QTest::newRow("monotone, 0.96") << curve << 0.96 << -1 << true << false;
+    QTest::newRow("monotone, 0.98") << curve << 0.98 << -1 << true << false;
+    QTest::newRow("monotone, 0.94") << curve << 0.94 << -1 << true << false;
+    // A still picture: every value scores the same, far above the target.
+    QTest::newRow("flat above") << Scorer([](int) { return 0.995; }) << 0.96 << 51 << true << true;
+    // Noise beyond anything the CRF does: nothing reaches the target.
+    QTest::newRow("flat below") << Scorer([](int crf) { return 0.90 - 0.0001 * crf; }) << 0.96 << 10 << false << true;
+    QTest::newRow("out of reach below") << Scorer([](int crf) { return 0.95 - 0.002 * crf; }) << 0.98 << 10 << false
+                                        << true;
+    QTest::newRow("out of reach above") << Scorer([](int crf) { return 0.999 - 0.0005 * crf; }) << 0.94 << 51 << true
+                                        << true;
+    // Short samples score a little off the curve, up and down.
+    QTest::newRow("noisy") << Scorer([](int crf) { return Curve(crf) + 0.0015 * std::sin(crf * 2.7); }) << 0.96 << -2
+                           << true << false;
+}
+
+void TestQualitySearch::search()
+{
+    QFETCH(Scorer, score);
+    QFETCH(double, target);
+    QFETCH(int, expected);
+    QFETCH(bool, met);
+    QFETCH(bool, outOfReach);
+    const CrfScale scale = *CrfScaleOf(QStringLiteral("libx264"));
+    int tries = 0;
+    const QualityChoice choice =
+        RunSearch(score, scale, target, QualitySearch::GuessStart(scale, QualityMetric::Ssim, target), &tries);
+    QCOMPARE(choice.met, met);
+    QCOMPARE(choice.outOfReach, outOfReach);
+    QVERIFY2(tries <= 5, qPrintable(QString::number(tries)));
+    QVERIFY(!choice.reason.isEmpty());
+    if (expected == -2) {
+        // Noise may hide the last step, never pick a value that misses.
+        QVERIFY(score(choice.crf) >= target);
+        QVERIFY(std::abs(choice.crf - BestMeeting(Curve, scale, target)) <= 2);
+    } else {
+        QCOMPARE(choice.crf, expected == -1 ? BestMeeting(score, scale, target) : expected);
+    }
+    QVERIFY(choice.at && choice.at->crf == choice.crf);
+}
+
+// The value found for the file before is where the search starts: files
+// that look alike need one or two tries.
+void TestQualitySearch::startFromALikeFile()
+{
+    const CrfScale scale = *CrfScaleOf(QStringLiteral("libx264"));
+    const int best = BestMeeting(Curve, scale, 0.96);
+    for (const int start : {best, best + 1}) {
+        int tries = 0;
+        QCOMPARE(RunSearch(Curve, scale, 0.96, start, &tries).crf, best);
+        QVERIFY2(tries <= 2, qPrintable(QStringLiteral("%1 tries from %2").arg(tries).arg(start)));
+    }
+}
+
+void TestQualitySearch::sampleCuts_data()
+{
+    QTest::addColumn<double>("clipStart");
+    QTest::addColumn<double>("clipLength");
+    QTest::addColumn<QList<double>>("starts");
+    QTest::addColumn<double>("length");
+
+    QTest::newRow("short: whole") << 0.0 << 6.5 << QList<double>{0} << 6.5;
+    QTest::newRow("12 s: whole") << 3.0 << 12.0 << QList<double>{3} << 12.0;
+    QTest::newRow("30 s: two") << 0.0 << 30.0 << QList<double>{6.5, 21.5} << 2.0;
+    QTest::newRow("60 s: three") << 0.0 << 60.0 << QList<double>{9, 29, 49} << 2.0;
+    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{109, 129, 149} << 2.0;
+    QTest::newRow("unknown length") << 0.0 << -1.0 << QList<double>{0} << 10.0;
+    QList<double> hour;
+    for (int i = 0; i < 10; ++i)
+        hour << 360.0 * i + 179;
+    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 2.0;
+}
+
+void TestQualitySearch::sampleCuts()
+{
+    QFETCH(double, clipStart);
+    QFETCH(double, clipLength);
+    QFETCH(QList<double>, starts);
+    QFETCH(double, length);
+    const QList<SampleCut> cuts = SampleCuts(clipStart, clipLength);
+    QCOMPARE(cuts.size(), starts.size());
+    for (qsizetype i = 0; i < cuts.size(); ++i) {
+        QCOMPARE(cuts.at(i).start, starts.at(i));
+        QCOMPARE(cuts.at(i).length, length);
+        if (clipLength > 0)
+            QVERIFY(cuts.at(i).start + cuts.at(i).length <= clipStart + clipLength);
+    }
+}
+
+void TestQualitySearch::targetRequest_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<double>("target");
+    QTest::addColumn<bool>("problem");
+    QTest::addColumn<QString>("passedOn");
+
+    QTest::newRow("target") << " -c:v libx264 -crf {target} -target-quality 0.96 -preset fast" << true << 0.96 << false
+                            << " -c:v libx264 -crf {target} -preset fast";
+    QTest::newRow("typed") << " -c:v libx265 -crf {target} -target-quality .975" << true << 0.975 << false
+                           << " -c:v libx265 -crf {target}";
+    QTest::newRow("not a number") << " -c:v libx264 -crf {target} -target-quality good" << true << 0.0 << true
+                                  << " -c:v libx264 -crf {target}";
+    QTest::newRow("above one") << " -c:v libx264 -crf {target} -target-quality 95" << true << 0.0 << true
+                               << " -c:v libx264 -crf {target}";
+    QTest::newRow("no target") << " -c:v libx264 -crf {target}" << true << 0.0 << true << " -c:v libx264 -crf {target}";
+    QTest::newRow("no CRF") << " -c:v mpeg4 -crf {target} -target-quality 0.96" << true << 0.96 << true
+                            << " -c:v mpeg4 -crf {target}";
+    // A stray target without the placeholder is dropped, never passed on.
+    QTest::newRow("constant") << " -c:v libx264 -crf 23 -target-quality 0.96" << false << 0.0 << false
+                              << " -c:v libx264 -crf 23";
+}
+
+void TestQualitySearch::targetRequest()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, wanted);
+    QFETCH(double, target);
+    QFETCH(bool, problem);
+    QFETCH(QString, passedOn);
+    const TargetRequest request = ReadTargetRequest(SplitCommandLine(options));
+    QCOMPARE(request.wanted, wanted);
+    if (!problem)
+        QCOMPARE(request.target, target);
+    QCOMPARE(!request.problem.isEmpty(), problem);
+    QCOMPARE(JoinCommandLine(request.arguments), passedOn);
+    QCOMPARE(WithCrf(request.arguments, 27).contains(QStringLiteral("27")), wanted);
+}
+
+void TestQualitySearch::estimates()
+{
+    const QStringList rates = SplitCommandLine(QStringLiteral(" -c:v libx264 -b:v 1500k -c:a aac -b:a 128k"));
+    QCOMPARE(EstimateFromBitRates(rates, 10, true)->bytes, qint64((1500000 + 128000) * 10 / 8));
+    QCOMPARE(EstimateFromBitRates(rates, 10, false)->bytes, qint64(1500000 * 10 / 8));
+    QVERIFY(!EstimateFromBitRates(SplitCommandLine(QStringLiteral(" -c:v libx264 -crf 23")), 10, true));
+    QVERIFY(!EstimateFromBitRates(SplitCommandLine(QStringLiteral(" -c:v libvpx-vp9 -b:v 0 -crf 31")), 10, true));
+    QCOMPARE(AudioBitRate(SplitCommandLine(QStringLiteral(" -c:a aac"))), 128000.0);
+    QCOMPARE(AudioBitRate(SplitCommandLine(QStringLiteral(" -c:a aac -an"))), 0.0);
+
+    // 6 s of samples made 300 kB in 1.5 s: 60 s make ten times that, in 15 s.
+    const std::optional<TaskEstimate> sampled = EstimateFromTry({24, 0.96, 300000, 6, 1.5}, 60, 96000);
+    QCOMPARE(sampled->bytes, qint64(3000000 + 96000 * 60 / 8));
+    QCOMPARE(sampled->seconds, 15.0);
+    QVERIFY(!EstimateFromTry({24, 0.96, 300000, 0, 1.5}, 60, 0));
+    QVERIFY(SizeLine(1100, TaskEstimate{1000, -1}).contains(QStringLiteral("+10.0%")));
+}
+
+void TestQualitySearch::qualityRowSetsBitRateAside_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("quality");
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<QString>("absent");
+
+    const QString h264 = QStringLiteral("MP4 Video (H.264 + AAC).apf");
+    const QString vp9 = QStringLiteral("WebM Video (VP9 + Opus).apf");
+    QTest::newRow("auto keeps the bit rate") << h264 << "Auto"
+                                             << " -b:v 1500k "
+                                             << "-crf";
+    QTest::newRow("a step sets it aside") << h264 << "High"
+                                          << " -crf 18 "
+                                          << "-b:v";
+    QTest::newRow("target") << h264 << "Target"
+                            << " -crf {target} -target-quality 0.96 "
+                            << "-b:v";
+    QTest::newRow("H.265 small") << QStringLiteral("MP4 Video (H.265 + AAC).apf") << "Small"
+                                 << " -crf 30 "
+                                 << "-b:v";
+    // VP9 takes a constant quality only with a bit rate of 0.
+    QTest::newRow("VP9 auto") << vp9 << "Auto"
+                              << " -b:v 1500k -crf 31 "
+                              << "target";
+    QTest::newRow("VP9 good") << vp9 << "Good"
+                              << " -b:v 0 -crf 32 "
+                              << "1500k";
+}
+
+void TestQualitySearch::qualityRowSetsBitRateAside()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, quality);
+    QFETCH(QString, present);
+    QFETCH(QString, absent);
+    EditedProfile edited;
+    QVERIFY(edited.load(Profile(profile)));
+    QList<ParameterRow> rows = edited.rows();
+    QVERIFY(!rows.isEmpty());
+    for (ParameterRow& parameter : rows) {
+        ShownRow& row = parameter.shown;
+        if (row.name == QStringLiteral("Bit Rate"))
+            row.value = QStringLiteral("1500 kbps");
+        if (row.name == QStringLiteral("Quality")) {
+            QCOMPARE(row.value, QStringLiteral("Auto")); // a batch stays as it was
+            row.value = quality;
+        }
+    }
+    edited.setRows(rows);
+    QString options;
+    BuildOptionString(Profile(profile), edited, options);
+    options += u' ';
+    QVERIFY2(options.contains(present), qPrintable(options));
+    QVERIFY2(!options.contains(absent), qPrintable(options));
+
+    // A profile saved before the row existed reads as it did.
+    QCOMPARE(IsRowUnused(QStringLiteral("Quality:Auto"), [](const QString&) { return QString(); }), false);
+}
+
+QTEST_GUILESS_MAIN(TestQualitySearch)
+#include "tst_qualitysearch.moc"

@@ -1,0 +1,218 @@
+// A quality target end to end, through the real adapter and ffmpeg on
+// clips made here: the search runs before the conversion and says each try
+// in the task's log, the conversion takes the value found, and the samples
+// it cut are gone however the run ends.
+#include "ProgramDir.h"
+#include "TestMedia.h"
+
+#include "core/conversion/BatchEngine.h"
+#include "core/profiles/EditedProfile.h"
+#include "core/profiles/OptionSynthesis.h"
+#include "core/tasks/TaskRecord.h"
+#include "core/tasks/TimeText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+ltvItemData Task(const QString& path, double seconds)
+{
+    ltvItemData task;
+    const QString length = SecondsToTimeText(seconds);
+    const QString zero = SecondsToTimeText(0);
+    SetTaskField(task, -1, path);
+    SetTaskField(task, 0, length);
+    SetTaskField(task, 2, QStringLiteral("OK"));
+    SetTaskField(task, 3, QFileInfo(path).completeBaseName());
+    SetTaskField(task, 4, QStringLiteral(".mp4"));
+    SetTaskField(task, 5, zero);
+    SetTaskField(task, 6, length);
+    SetTaskField(task, 7, length);
+    SetTaskField(task, 8, zero);
+    SetTaskField(task, 9, length);
+    return task;
+}
+
+// The shipped H.264 profile's switches with "Quality" at "Target".
+QString TargetOptions()
+{
+    const QString profile = QStringLiteral(FW_SOURCE_DIR "/resources/profiles/MP4 Video (H.264 + AAC).apf");
+    EditedProfile edited;
+    edited.load(profile);
+    QList<ParameterRow> rows = edited.rows();
+    for (ParameterRow& parameter : rows) {
+        ShownRow& row = parameter.shown;
+        if (row.name == QStringLiteral("Quality"))
+            row.value = QStringLiteral("Target");
+        if (row.name == QStringLiteral("Encoding Speed"))
+            row.value = QStringLiteral("Ultrafast");
+    }
+    edited.setRows(rows);
+    QString options;
+    BuildOptionString(profile, edited, options);
+    return options;
+}
+
+// The first living child of this process named `name`, or -1. The
+// adapter's probe worker, which serves the batch's probes for as long as it
+// lasts, is no run of a task and is passed over.
+qint64 ChildNamed(const QByteArray& name)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (fields.size() > 1 && fields.at(1).toLongLong() == getpid() && fields.at(0) != "Z" &&
+            text.contains('(' + name + ')') && commandLine.open(QIODevice::ReadOnly) &&
+            !commandLine.readAll().contains("--probe-worker"))
+            return pid;
+    }
+    return -1;
+}
+
+struct Rig {
+    ProgramDir dir;
+    BatchEngine engine;
+    QString log;
+    QStringList arguments;
+    QStringList statuses;
+    std::optional<BatchOutcome> outcome;
+
+    Rig()
+    {
+        dir.installAdapter();
+        QDir().mkpath(out());
+        QObject::connect(&engine, &BatchEngine::encoderOutput, &engine,
+                         [this](int, const QByteArray& chunk) { log += QString::fromUtf8(chunk); });
+        QObject::connect(&engine, &BatchEngine::encoderStarting, &engine,
+                         [this](int, const QString&, const QStringList& args) { arguments = args; });
+        QObject::connect(&engine, &BatchEngine::statusChanged, &engine,
+                         [this](int, TaskStatus status) { statuses << TaskStatusText(status); });
+        QObject::connect(&engine, &BatchEngine::batchFinished, &engine,
+                         [this](const BatchOutcome& end) { outcome = end; });
+    }
+    Q_DISABLE_COPY_MOVE(Rig)
+
+    QString out() const { return dir.path() + QStringLiteral("out"); }
+    QStringList left() const { return QDir(out()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    // A sample cut is there, finished (the adapter's unfinished files start
+    // with one more dot).
+    bool sampling() const
+    {
+        const QStringList files = left();
+        return std::any_of(files.cbegin(), files.cend(), [](const QString& name) {
+            return name.startsWith(QStringLiteral(".long.partial-")) && name.contains(QStringLiteral("-sample"));
+        });
+    }
+
+    bool start(const QString& input, double seconds)
+    {
+        BatchPlan plan;
+        plan.tasks = {Task(input, seconds)};
+        plan.encoderPath = dir.encoderPath();
+        plan.outputFolder = out();
+        plan.profileExt = QStringLiteral(".mp4");
+        plan.options = TargetOptions();
+        plan.choosesByInput = true;
+        return engine.start(plan);
+    }
+};
+
+} // namespace
+
+class TestQualityTarget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void targetYieldsACrf();
+    void samplesGoWhateverEndsTheRun_data();
+    void samplesGoWhateverEndsTheRun();
+};
+
+void TestQualityTarget::targetYieldsACrf()
+{
+    Rig rig;
+    const QString input = rig.dir.path() + QStringLiteral("short.mp4");
+    QVERIFY(TestMedia::MakeClip(input, 4, TestMedia::Kind::VideoOnly));
+    QVERIFY(rig.start(input, 4));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 120000);
+    QCOMPARE(rig.statuses.last(), QStringLiteral("Complete"));
+
+    // Each try in the log, then the choice, then the conversion at that value.
+    static const QRegularExpression tryLine(
+        QStringLiteral(R"(Quality: CRF (\d+) scores SSIM 0\.\d{4} on 1 sample \()"));
+    QVERIFY2(tryLine.match(rig.log).hasMatch(), qPrintable(rig.log));
+    static const QRegularExpression choice(QStringLiteral(R"(Quality: converting with CRF (\d+) after \d tr)"));
+    const QRegularExpressionMatch chosen = choice.match(rig.log);
+    QVERIFY2(chosen.hasMatch(), qPrintable(rig.log));
+    QVERIFY(rig.log.indexOf(tryLine) < chosen.capturedStart());
+    const qsizetype crf = rig.arguments.indexOf(QStringLiteral("-crf"));
+    QVERIFY(crf > 0);
+    QCOMPARE(rig.arguments.at(crf + 1), chosen.captured(1));
+    QVERIFY(!rig.arguments.contains(QStringLiteral("{target}")));
+    QVERIFY(!rig.arguments.contains(QStringLiteral("-target-quality")));
+
+    // The estimate is there, and the real size beside it.
+    const std::optional<TaskEstimate> estimate = rig.engine.estimateOf(0);
+    QVERIFY(estimate && estimate->bytes > 0 && estimate->seconds > 0);
+    QVERIFY2(rig.log.contains(QStringLiteral("Output size: ")), qPrintable(rig.log));
+    QCOMPARE(rig.left(), QStringList{QStringLiteral("short.mp4")});
+}
+
+void TestQualityTarget::samplesGoWhateverEndsTheRun_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("pause then stop") << "pause";
+    QTest::newRow("adapter killed") << "kill";
+}
+
+void TestQualityTarget::samplesGoWhateverEndsTheRun()
+{
+    QFETCH(QString, end);
+    Rig rig;
+    const QString input = rig.dir.path() + QStringLiteral("long.mp4");
+    QVERIFY(TestMedia::MakeClip(input, 30, TestMedia::Kind::VideoOnly));
+    QVERIFY(rig.start(input, 30));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sampling(), 30000);
+    if (end == QStringLiteral("stop")) {
+        rig.engine.stop();
+    } else if (end == QStringLiteral("pause")) {
+        // Between two sample runs there is nothing to hold for a moment.
+        bool paused = false;
+        QTRY_VERIFY(paused || (paused = rig.engine.pause()));
+        rig.engine.stop();
+    } else {
+        qint64 adapter = -1;
+        QTRY_VERIFY((adapter = ChildNamed("wmaspi.dll")) > 0);
+        QCOMPARE(::kill(pid_t(adapter), SIGKILL), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 120000);
+    QTRY_VERIFY(!rig.engine.isBusy());
+    if (end == QStringLiteral("kill")) {
+        // The search is over without that run; the file converts all the same.
+        QVERIFY2(rig.log.contains(QStringLiteral("Quality: the search stopped")), qPrintable(rig.log));
+        QVERIFY2(rig.left() == QStringList{QStringLiteral("long.mp4")}, qPrintable(rig.left().join(u',') + rig.log));
+    } else {
+        QCOMPARE(rig.statuses.last(), QStringLiteral("Stop"));
+        QVERIFY2(rig.left().isEmpty(), qPrintable(rig.left().join(u',')));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestQualityTarget)
+#include "tst_qualitytarget.moc"
