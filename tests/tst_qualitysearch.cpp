@@ -61,6 +61,7 @@ private slots:
     void search_data();
     void search();
     void startFromALikeFile();
+    void guessFromDetail();
     void sampleCuts_data();
     void sampleCuts();
     void targetRequest_data();
@@ -91,6 +92,12 @@ void TestQualitySearch::search_data()
                                         << true;
     QTest::newRow("out of reach above") << Scorer([](int crf) { return 0.999 - 0.0005 * crf; }) << 0.94 << 51 << true
                                         << true;
+    // The distortion growing by a tenth a step, as x264's does near the
+    // usual targets, and by a fifth.
+    QTest::newRow("exponential") << Scorer([](int crf) { return 1 - 0.0008 * std::exp(0.1 * crf); }) << 0.96 << -1
+                                 << true << false;
+    QTest::newRow("steep") << Scorer([](int crf) { return 1 - 0.00002 * std::exp(0.2 * crf); }) << 0.95 << -1 << true
+                           << false;
     // Short samples score a little off the curve, up and down.
     QTest::newRow("noisy") << Scorer([](int crf) { return Curve(crf) + 0.0015 * std::sin(crf * 2.7); }) << 0.96 << -2
                            << true << false;
@@ -111,12 +118,21 @@ void TestQualitySearch::search()
     QCOMPARE(choice.outOfReach, outOfReach);
     QVERIFY2(tries <= 5, qPrintable(QString::number(tries)));
     QVERIFY(!choice.reason.isEmpty());
-    if (expected == -2) {
+    if (expected == -1 && choice.crf != BestMeeting(score, scale, target)) {
+        // A try that meets the target by a hair ends the search: the value
+        // just above it would miss, or save next to nothing.
+        const double distortion = (target > 1 ? 100 : 1) - score(choice.crf);
+        QVERIFY(score(choice.crf) >= target);
+        QVERIFY2(distortion >= (1 - QualitySearch::CloseEnough) * (1 - target),
+                 qPrintable(QStringLiteral("CRF %1 scores %2").arg(choice.crf).arg(score(choice.crf))));
+    } else if (expected == -2) {
         // Noise may hide the last step, never pick a value that misses.
         QVERIFY(score(choice.crf) >= target);
         QVERIFY(std::abs(choice.crf - BestMeeting(Curve, scale, target)) <= 2);
     } else {
         QCOMPARE(choice.crf, expected == -1 ? BestMeeting(score, scale, target) : expected);
+        if (expected == -1)
+            QVERIFY2(tries <= 4, qPrintable(QString::number(tries)));
     }
     QVERIFY(choice.at && choice.at->crf == choice.crf);
 }
@@ -127,11 +143,38 @@ void TestQualitySearch::startFromALikeFile()
 {
     const CrfScale scale = *CrfScaleOf(QStringLiteral("libx264"));
     const int best = BestMeeting(Curve, scale, 0.96);
-    for (const int start : {best, best + 1}) {
+    for (const int start : {best, best + 1, best - 3}) {
         int tries = 0;
-        QCOMPARE(RunSearch(Curve, scale, 0.96, start, &tries).crf, best);
-        QVERIFY2(tries <= 2, qPrintable(QStringLiteral("%1 tries from %2").arg(tries).arg(start)));
+        const int crf = RunSearch(Curve, scale, 0.96, start, &tries).crf;
+        // The best value, or one that meets the target by a hair.
+        QVERIFY2(crf == best || (Curve(crf) >= 0.96 && 1 - Curve(crf) >= (1 - QualitySearch::CloseEnough) * 0.04),
+                 qPrintable(QStringLiteral("CRF %1 from %2").arg(crf).arg(start)));
+        // Where the start meets the target by a hair, it is the only try.
+        QVERIFY2(tries <= (start == best ? 1 : 2),
+                 qPrintable(QStringLiteral("%1 tries from %2").arg(tries).arg(start)));
     }
+}
+
+// The first value for a file nothing is known of comes from the detail of
+// its samples coded without loss: a still picture starts at the top of the
+// scale, grain far down it, a higher target lower.
+void TestQualitySearch::guessFromDetail()
+{
+    const CrfScale x264 = *CrfScaleOf(QStringLiteral("libx264"));
+    const auto guess = [&](double target, double bits) {
+        return QualitySearch::GuessFromDetail(x264, QualityMetric::Ssim, target, bits);
+    };
+    QCOMPARE(guess(0.96, 0.03), x264.highest);
+    QVERIFY(guess(0.96, 8) <= 24);
+    int before = x264.highest + 1;
+    for (const double bits : {0.05, 0.2, 0.5, 1.0, 3.0, 8.0}) {
+        QVERIFY2(guess(0.96, bits) < before || guess(0.96, bits) == x264.highest, qPrintable(QString::number(bits)));
+        before = guess(0.96, bits);
+        QVERIFY(guess(0.98, bits) < guess(0.94, bits) || guess(0.94, bits) == x264.lowest);
+    }
+    // Nothing said: the guess from the target alone.
+    QCOMPARE(guess(0.96, 0), QualitySearch::GuessStart(x264, QualityMetric::Ssim, 0.96));
+    QVERIFY(QualitySearch::GuessFromDetail(x264, QualityMetric::Vmaf, 90, 0.5) == guess(0.96, 0.5));
 }
 
 void TestQualitySearch::sampleCuts_data()
@@ -143,14 +186,15 @@ void TestQualitySearch::sampleCuts_data()
 
     QTest::newRow("short: whole") << 0.0 << 6.5 << QList<double>{0} << 6.5;
     QTest::newRow("12 s: whole") << 3.0 << 12.0 << QList<double>{3} << 12.0;
-    QTest::newRow("30 s: two") << 0.0 << 30.0 << QList<double>{6.5, 21.5} << 2.0;
-    QTest::newRow("60 s: three") << 0.0 << 60.0 << QList<double>{9, 29, 49} << 2.0;
-    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{109, 129, 149} << 2.0;
+    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{4.5, 14.5} << 1.0;
+    QTest::newRow("30 s: three") << 0.0 << 30.0 << QList<double>{4.5, 14.5, 24.5} << 1.0;
+    QTest::newRow("60 s: four") << 0.0 << 60.0 << QList<double>{7, 22, 37, 52} << 1.0;
+    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{107, 122, 137, 152} << 1.0;
     QTest::newRow("unknown length") << 0.0 << -1.0 << QList<double>{0} << 10.0;
     QList<double> hour;
     for (int i = 0; i < 10; ++i)
-        hour << 360.0 * i + 179;
-    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 2.0;
+        hour << 360.0 * i + 179.5;
+    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 1.0;
 }
 
 void TestQualitySearch::sampleCuts()

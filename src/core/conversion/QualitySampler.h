@@ -105,7 +105,7 @@ public:
 
 private:
     enum class Step { Filters, Cut, Try, Done };
-    void startSearch();
+    void startSearch(double bitsPerPixel = 0);
     QStringList cutArguments() const;
     QStringList tryArguments() const;
     QStringList tryEnded(bool ok);
