@@ -268,6 +268,14 @@ void TestQualitySearch::estimates()
     QCOMPARE(sampled->bytes, qint64(3000000 + 96000 * 60 / 8));
     QCOMPARE(sampled->seconds, 15.0);
     QVERIFY(!EstimateFromTry({24, 0.96, 300000, 0, 1.5}, 60, 0));
+    // A still picture: 4 samples of 25 frames, each from a keyframe of 683
+    // bytes. The whole file of 1500 frames has 6 keyframes, not 60, and an
+    // index of its frames that weighs as much as its pictures.
+    QualityTry still{51, 0.98, 8355, 4, 1};
+    still.keyframeBytes = 4 * 683;
+    still.samples = 4;
+    still.frames = 100;
+    QCOMPARE(EstimateFromTry(still, 60, 0)->bytes, qint64((8355 - 4 * 683) * 15 + 6 * 683 + 13 * 1500));
     QVERIFY(SizeLine(1100, TaskEstimate{1000, -1}).contains(QStringLiteral("+10.0%")));
 }
 

@@ -247,8 +247,18 @@ QStringList QualitySampler::tryArguments() const
     QStringList arguments{m_metric == QualityMetric::Vmaf ? QStringLiteral("--score=vmaf")
                                                           : QStringLiteral("--score=ssim"),
                           QStringLiteral("-y"), QStringLiteral("-i"), SampleCutPath(m_setup.output, m_setup.tag)};
-    arguments << encode << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-an")
-              << QStringLiteral("-sn") << QStringLiteral("-dn") << SampleTryPath(m_setup.output, m_setup.tag);
+    arguments << encode;
+    if (m_cuts.size() > 1) {
+        // Each stretch starts with a keyframe, where the encoder would
+        // otherwise code the jump from the stretch before as an ordinary
+        // frame that costs as much, and that no frame of the whole file
+        // costs: keyframes x264 counts apart, so the estimate can replace
+        // them with the whole file's own.
+        arguments << QStringLiteral("-force_key_frames")
+                  << QStringLiteral("expr:gte(t,n_forced*%1)").arg(m_cuts.constFirst().length, 0, 'f', 3);
+    }
+    arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-an") << QStringLiteral("-sn")
+              << QStringLiteral("-dn") << SampleTryPath(m_setup.output, m_setup.tag);
     return arguments;
 }
 
