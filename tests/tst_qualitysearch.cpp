@@ -62,6 +62,8 @@ private slots:
     void search();
     void startFromALikeFile();
     void guessFromDetail();
+    void samplerRuns_data();
+    void samplerRuns();
     void sampleCuts_data();
     void sampleCuts();
     void targetRequest_data();
@@ -175,6 +177,62 @@ void TestQualitySearch::guessFromDetail()
     // Nothing said: the guess from the target alone.
     QCOMPARE(guess(0.96, 0), QualitySearch::GuessStart(x264, QualityMetric::Ssim, 0.96));
     QVERIFY(QualitySearch::GuessFromDetail(x264, QualityMetric::Vmaf, 90, 0.5) == guess(0.96, 0.5));
+}
+
+// The runs a search asks for: the stretches read in one run, the first
+// value from their detail as that run's x264 told it, and each try with a
+// keyframe at each stretch's start.
+void TestQualitySearch::samplerRuns_data()
+{
+    QTest::addColumn<double>("length");
+    QTest::addColumn<int>("stretches");
+    QTest::addColumn<QByteArray>("cutSaid");
+    QTest::addColumn<double>("bitsPerPixel");
+
+    // 100 frames of 854x480 in 2 MB: about half a bit a pixel.
+    const QByteArray lossless = "Stream #0:0: Video: h264, yuv420p(progressive), 854x480 [SAR 1:1 DAR 427:240], "
+                                "q=2-31, 25 fps\n"
+                                "[libx264 @ 0x1] frame I:1     Avg QP: 0.00  size: 47257\n"
+                                "[libx264 @ 0x1] frame P:99    Avg QP: 0.00  size: 20000\n";
+    QTest::newRow("a minute") << 60.0 << 4 << lossless << (47257 + 99 * 20000.0) * 8 / 100 / (854 * 480);
+    QTest::newRow("short, nothing said") << 8.0 << 1 << QByteArray("no stats\n") << 0.0;
+}
+
+void TestQualitySearch::samplerRuns()
+{
+    QFETCH(double, length);
+    QFETCH(int, stretches);
+    QFETCH(QByteArray, cutSaid);
+    QFETCH(double, bitsPerPixel);
+    SamplerSetup setup;
+    setup.encoderPath = QStringLiteral("/nowhere/wmaspi.dll");
+    setup.input = QStringLiteral("/in/clip.mp4");
+    setup.clipLength = length;
+    setup.output = QStringLiteral("/out/clip.mp4");
+    setup.tag = QStringLiteral("1-1");
+    setup.arguments = SplitCommandLine(QStringLiteral(" -c:v libx264 -crf {target} -preset superfast"));
+    setup.target = 0.96;
+    setup.scale = *CrfScaleOf(QStringLiteral("libx264"));
+    QualitySampler sampler(setup);
+    std::optional<QStringList> run = sampler.next();
+    if (run && run->contains(QStringLiteral("-filters"))) {
+        sampler.read(" V->V ssim  Calculate the SSIM between two video streams.\n");
+        sampler.ended(0, false);
+        run = sampler.next();
+    }
+    QVERIFY(run);
+    QCOMPARE(int(run->count(QStringLiteral("-ss"))), stretches);
+    QVERIFY(run->contains(QStringLiteral("-qp")));
+    sampler.read(cutSaid);
+    sampler.ended(0, false);
+    run = sampler.next();
+    QVERIFY(run && run->first() == QStringLiteral("--score=ssim"));
+    const int first = QualitySearch::GuessFromDetail(setup.scale, QualityMetric::Ssim, 0.96, bitsPerPixel);
+    QVERIFY2(run->contains(QString::number(first)), qPrintable(run->join(u' ')));
+    const qsizetype keyframes = run->indexOf(QStringLiteral("-force_key_frames"));
+    QCOMPARE(keyframes >= 0, stretches > 1);
+    if (keyframes >= 0)
+        QCOMPARE(run->at(keyframes + 1), QStringLiteral("expr:gte(t,n_forced*1.000)"));
 }
 
 void TestQualitySearch::sampleCuts_data()
