@@ -184,6 +184,7 @@ void TestQualitySearch::guessFromDetail()
 // keyframe at each stretch's start.
 void TestQualitySearch::samplerRuns_data()
 {
+    QTest::addColumn<QString>("encoder");
     QTest::addColumn<double>("length");
     QTest::addColumn<int>("stretches");
     QTest::addColumn<QByteArray>("cutSaid");
@@ -194,12 +195,16 @@ void TestQualitySearch::samplerRuns_data()
                                 "q=2-31, 25 fps\n"
                                 "[libx264 @ 0x1] frame I:1     Avg QP: 0.00  size: 47257\n"
                                 "[libx264 @ 0x1] frame P:99    Avg QP: 0.00  size: 20000\n";
-    QTest::newRow("a minute") << 60.0 << 4 << lossless << (47257 + 99 * 20000.0) * 8 / 100 / (854 * 480);
-    QTest::newRow("short, nothing said") << 8.0 << 1 << QByteArray("no stats\n") << 0.0;
+    const double bits = (47257 + 99 * 20000.0) * 8 / 100 / (854 * 480);
+    QTest::newRow("a minute") << "libx264" << 60.0 << 4 << lossless << bits;
+    // x265 does not say its keyframes as x264 does: none are forced.
+    QTest::newRow("a minute, x265") << "libx265" << 60.0 << 4 << lossless << bits;
+    QTest::newRow("short, nothing said") << "libx264" << 8.0 << 1 << QByteArray("no stats\n") << 0.0;
 }
 
 void TestQualitySearch::samplerRuns()
 {
+    QFETCH(QString, encoder);
     QFETCH(double, length);
     QFETCH(int, stretches);
     QFETCH(QByteArray, cutSaid);
@@ -210,9 +215,9 @@ void TestQualitySearch::samplerRuns()
     setup.clipLength = length;
     setup.output = QStringLiteral("/out/clip.mp4");
     setup.tag = QStringLiteral("1-1");
-    setup.arguments = SplitCommandLine(QStringLiteral(" -c:v libx264 -crf {target} -preset superfast"));
+    setup.arguments = SplitCommandLine(QStringLiteral(" -c:v %1 -crf {target} -preset superfast").arg(encoder));
     setup.target = 0.96;
-    setup.scale = *CrfScaleOf(QStringLiteral("libx264"));
+    setup.scale = *CrfScaleOf(encoder);
     QualitySampler sampler(setup);
     std::optional<QStringList> run = sampler.next();
     if (run && run->contains(QStringLiteral("-filters"))) {
@@ -230,7 +235,7 @@ void TestQualitySearch::samplerRuns()
     const int first = QualitySearch::GuessFromDetail(setup.scale, QualityMetric::Ssim, 0.96, bitsPerPixel);
     QVERIFY2(run->contains(QString::number(first)), qPrintable(run->join(u' ')));
     const qsizetype keyframes = run->indexOf(QStringLiteral("-force_key_frames"));
-    QCOMPARE(keyframes >= 0, stretches > 1);
+    QCOMPARE(keyframes >= 0, stretches > 1 && encoder == QStringLiteral("libx264"));
     if (keyframes >= 0)
         QCOMPARE(run->at(keyframes + 1), QStringLiteral("expr:gte(t,n_forced*1.000)"));
 }

@@ -248,7 +248,7 @@ QStringList QualitySampler::tryArguments() const
                                                           : QStringLiteral("--score=ssim"),
                           QStringLiteral("-y"), QStringLiteral("-i"), SampleCutPath(m_setup.output, m_setup.tag)};
     arguments << encode;
-    if (m_cuts.size() > 1) {
+    if (m_cuts.size() > 1 && encode.contains(QStringLiteral("libx264"))) {
         // Each stretch starts with a keyframe, where the encoder would
         // otherwise code the jump from the stretch before as an ordinary
         // frame that costs as much, and that no frame of the whole file

@@ -6,11 +6,11 @@
 std::optional<CrfScale> CrfScaleOf(const QString& encoder)
 {
     if (encoder == QStringLiteral("libx264"))
-        return CrfScale{10, 51, 23, 0.003};
+        return CrfScale{10, 51, 23};
     if (encoder == QStringLiteral("libx265"))
-        return CrfScale{12, 51, 26, 0.003};
+        return CrfScale{12, 51, 26};
     if (encoder == QStringLiteral("libvpx-vp9"))
-        return CrfScale{15, 63, 32, 0.002, 0.07};
+        return CrfScale{15, 63, 32, 0.07};
     return std::nullopt;
 }
 

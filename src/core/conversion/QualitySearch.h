@@ -20,9 +20,6 @@ struct CrfScale {
     // The value of the "Good" step, which a search for a target of
     // `defaultTarget` starts from.
     int good = 23;
-    // About how much the score drops for one step of CRF, for the first
-    // guesses: SSIM loses a few thousandths a step where targets lie.
-    double scorePerStep = 0.003;
     // How fast the distortion (1 - SSIM, or 100 - VMAF) grows with the CRF,
     // as the change of its logarithm a step: it grows about by a factor a
     // step, which makes the line through two tries far truer on that scale
