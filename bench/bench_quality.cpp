@@ -11,6 +11,7 @@
 // file has been searched.
 //
 // Usage: bench_quality [length scale, 1 = the clips' full 20-60 s] [target]
+//                      [clips: their numbers from 0, "1,5,7"; all when none]
 #include "core/conversion/BatchEngine.h"
 #include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
@@ -150,6 +151,9 @@ struct Converted {
     double convertSeconds = 0;
     int tries = 0;
     int crf = -1;
+    // The search said the target is out of reach: "above" when even the
+    // highest CRF scored more, "below" when even the best value scored less.
+    QString reach;
     bool complete = false;
 };
 
@@ -184,6 +188,10 @@ QList<Converted> RunBatch(const QList<ltvItemData>& tasks, const QString& option
         static const QRegularExpression crf(QStringLiteral(R"(converting with CRF (\d+))"));
         const QRegularExpressionMatch match = crf.match(logs[index]);
         result.crf = match.hasMatch() ? match.captured(1).toInt() : -1;
+        if (logs[index].contains(QStringLiteral(", the highest, still scores")))
+            result.reach = QStringLiteral("above");
+        else if (logs[index].contains(QStringLiteral(" is out of reach: ")))
+            result.reach = QStringLiteral("below");
     });
     bool done = false;
     QObject::connect(&engine, &BatchEngine::batchFinished, &engine, [&](const BatchOutcome&) { done = true; });
@@ -222,7 +230,18 @@ int main(int argc, char** argv)
 
     QTemporaryDir temp;
     const QString root = temp.path() + u'/';
-    const QList<Kind> corpus = Corpus();
+    QList<Kind> corpus = Corpus();
+    if (argc > 3) {
+        // A part of the corpus, for a quicker look; the goals are met only
+        // on the whole of it.
+        QList<Kind> part;
+        for (const QString& number : QString::fromLocal8Bit(argv[3]).split(u',', Qt::SkipEmptyParts)) {
+            const int i = number.toInt();
+            if (i >= 0 && i < corpus.size())
+                part << corpus.at(i);
+        }
+        corpus = part;
+    }
     std::printf("making %lld clips (854x480, 25 fps, %g x 20-60 s)...\n", qlonglong(corpus.size()), scale);
     QList<ltvItemData> tasks;
     QStringList sources;
@@ -266,10 +285,12 @@ int main(int argc, char** argv)
         RunBatch(tasks, Options(QStringLiteral("Auto"), QString(), QStringLiteral("%1k").arg(kbps)),
                  root + QStringLiteral("out-bitrate/"));
 
-    std::printf("\n%-22s %5s %4s %5s %10s %10s %7s %8s %7s %7s %8s\n", "clip", "s", "CRF", "tries", "size", "estimate",
-                "off %", "SSIM", "search", "conv", "SSIM@br");
+    std::printf("\n%-22s %5s %4s %5s %10s %10s %7s %8s %7s %7s %8s %s\n", "clip", "s", "CRF", "tries", "size",
+                "estimate", "off %", "SSIM", "search", "conv", "SSIM@br", "out of reach");
     int estimatesWithin = 0;
     int ssimWithin = 0;
+    int reachable = 0;
+    int reachableWithin = 0;
     double worstTarget = 2;
     double worstFixed = 2;
     double searchLong = 0;
@@ -285,18 +306,27 @@ int main(int argc, char** argv)
             t.estimated > 0 ? (double(t.estimated) / double(std::max<qint64>(1, t.bytes)) - 1) * 100 : 999;
         estimatesWithin += std::abs(off) <= 15 ? 1 : 0;
         ssimWithin += std::abs(ssim - target) <= 0.005 ? 1 : 0;
+        if (t.reach.isEmpty()) {
+            ++reachable;
+            reachableWithin += std::abs(ssim - target) <= 0.005 ? 1 : 0;
+        }
         worstTarget = std::min(worstTarget, ssim);
         worstFixed = std::min(worstFixed, fixedSsim);
         if (lengths.at(i) >= 60) {
             searchLong += t.searchSeconds;
             convertLong += t.convertSeconds;
         }
-        std::printf("%-22s %5.0f %4d %5d %10lld %10lld %+7.1f %8.4f %7.1f %7.1f %8.4f\n", corpus.at(i).name,
+        std::printf("%-22s %5.0f %4d %5d %10lld %10lld %+7.1f %8.4f %7.1f %7.1f %8.4f %s\n", corpus.at(i).name,
                     lengths.at(i), t.crf, t.tries, qlonglong(t.bytes), qlonglong(t.estimated), off, ssim,
-                    t.searchSeconds, t.convertSeconds, fixedSsim);
+                    t.searchSeconds, t.convertSeconds, fixedSsim, qPrintable(t.reach));
     }
     std::printf("batch with the target: %.0f s, %lld bytes; at %d kbit/s: %lld bytes\n", targetedSeconds,
                 qlonglong(totalBytes), kbps, qlonglong(fixedBytes));
+    // The goal counts every file; a file whose target the encoder cannot
+    // reach at either end of its scale counts as missed there, and is
+    // shown apart here so that the figure says why.
+    std::printf("target out of reach: %d of %lld files; whole-file SSIM within 0.005 on the others: %d of %d\n",
+                int(targeted.size()) - reachable, qlonglong(targeted.size()), reachableWithin, reachable);
 
     // A folder of files that look alike: the same kind of picture, other
     // seeds. The first file's value starts the others' searches.

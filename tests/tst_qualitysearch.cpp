@@ -62,6 +62,9 @@ private slots:
     void search_data();
     void search();
     void startFromALikeFile();
+    void guessFromDetail();
+    void samplerRuns_data();
+    void samplerRuns();
     void sampleCuts_data();
     void sampleCuts();
     void targetRequest_data();
@@ -92,6 +95,12 @@ void TestQualitySearch::search_data()
                                         << true;
     QTest::newRow("out of reach above") << Scorer([](int crf) { return 0.999 - 0.0005 * crf; }) << 0.94 << 51 << true
                                         << true;
+    // The distortion growing by a tenth a step, as x264's does near the
+    // usual targets, and by a fifth.
+    QTest::newRow("exponential") << Scorer([](int crf) { return 1 - 0.0008 * std::exp(0.1 * crf); }) << 0.96 << -1
+                                 << true << false;
+    QTest::newRow("steep") << Scorer([](int crf) { return 1 - 0.00002 * std::exp(0.2 * crf); }) << 0.95 << -1 << true
+                           << false;
     // Short samples score a little off the curve, up and down.
     QTest::newRow("noisy") << Scorer([](int crf) { return Curve(crf) + 0.0015 * std::sin(crf * 2.7); }) << 0.96 << -2
                            << true << false;
@@ -112,12 +121,21 @@ void TestQualitySearch::search()
     QCOMPARE(choice.outOfReach, outOfReach);
     QVERIFY2(tries <= 5, qPrintable(QString::number(tries)));
     QVERIFY(!choice.reason.isEmpty());
-    if (expected == -2) {
+    if (expected == -1 && choice.crf != BestMeeting(score, scale, target)) {
+        // A try that meets the target by a hair ends the search: the value
+        // just above it would miss, or save next to nothing.
+        const double distortion = (target > 1 ? 100 : 1) - score(choice.crf);
+        QVERIFY(score(choice.crf) >= target);
+        QVERIFY2(distortion >= (1 - QualitySearch::CloseEnough) * (1 - target),
+                 qPrintable(QStringLiteral("CRF %1 scores %2").arg(choice.crf).arg(score(choice.crf))));
+    } else if (expected == -2) {
         // Noise may hide the last step, never pick a value that misses.
         QVERIFY(score(choice.crf) >= target);
         QVERIFY(std::abs(choice.crf - BestMeeting(Curve, scale, target)) <= 2);
     } else {
         QCOMPARE(choice.crf, expected == -1 ? BestMeeting(score, scale, target) : expected);
+        if (expected == -1)
+            QVERIFY2(tries <= 4, qPrintable(QString::number(tries)));
     }
     QVERIFY(choice.at && choice.at->crf == choice.crf);
 }
@@ -128,11 +146,99 @@ void TestQualitySearch::startFromALikeFile()
 {
     const CrfScale scale = *CrfScaleOf(QStringLiteral("libx264"));
     const int best = BestMeeting(Curve, scale, 0.96);
-    for (const int start : {best, best + 1}) {
+    for (const int start : {best, best + 1, best - 3}) {
         int tries = 0;
-        QCOMPARE(RunSearch(Curve, scale, 0.96, start, &tries).crf, best);
-        QVERIFY2(tries <= 2, qPrintable(QStringLiteral("%1 tries from %2").arg(tries).arg(start)));
+        const int crf = RunSearch(Curve, scale, 0.96, start, &tries).crf;
+        // The best value, or one that meets the target by a hair.
+        QVERIFY2(crf == best || (Curve(crf) >= 0.96 && 1 - Curve(crf) >= (1 - QualitySearch::CloseEnough) * 0.04),
+                 qPrintable(QStringLiteral("CRF %1 from %2").arg(crf).arg(start)));
+        // Where the start meets the target by a hair, it is the only try.
+        QVERIFY2(tries <= (start == best ? 1 : 2),
+                 qPrintable(QStringLiteral("%1 tries from %2").arg(tries).arg(start)));
     }
+}
+
+// The first value for a file nothing is known of comes from the detail of
+// its samples coded without loss: a still picture starts at the top of the
+// scale, grain far down it, a higher target lower.
+void TestQualitySearch::guessFromDetail()
+{
+    const CrfScale x264 = *CrfScaleOf(QStringLiteral("libx264"));
+    const auto guess = [&](double target, double bits) {
+        return QualitySearch::GuessFromDetail(x264, QualityMetric::Ssim, target, bits);
+    };
+    QCOMPARE(guess(0.96, 0.03), x264.highest);
+    QVERIFY(guess(0.96, 8) <= 24);
+    int before = x264.highest + 1;
+    for (const double bits : {0.05, 0.2, 0.5, 1.0, 3.0, 8.0}) {
+        QVERIFY2(guess(0.96, bits) < before || guess(0.96, bits) == x264.highest, qPrintable(QString::number(bits)));
+        before = guess(0.96, bits);
+        QVERIFY(guess(0.98, bits) < guess(0.94, bits) || guess(0.94, bits) == x264.lowest);
+    }
+    // Nothing said: the guess from the target alone.
+    QCOMPARE(guess(0.96, 0), QualitySearch::GuessStart(x264, QualityMetric::Ssim, 0.96));
+    QVERIFY(QualitySearch::GuessFromDetail(x264, QualityMetric::Vmaf, 90, 0.5) == guess(0.96, 0.5));
+}
+
+// The runs a search asks for: the stretches read in one run, the first
+// value from their detail as that run's x264 told it, and each try with a
+// keyframe at each stretch's start.
+void TestQualitySearch::samplerRuns_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<int>("stretches");
+    QTest::addColumn<QByteArray>("cutSaid");
+    QTest::addColumn<double>("bitsPerPixel");
+
+    // 100 frames of 854x480 in 2 MB: about half a bit a pixel.
+    const QByteArray lossless = "Stream #0:0: Video: h264, yuv420p(progressive), 854x480 [SAR 1:1 DAR 427:240], "
+                                "q=2-31, 25 fps\n"
+                                "[libx264 @ 0x1] frame I:1     Avg QP: 0.00  size: 47257\n"
+                                "[libx264 @ 0x1] frame P:99    Avg QP: 0.00  size: 20000\n";
+    const double bits = (47257 + 99 * 20000.0) * 8 / 100 / (854 * 480);
+    QTest::newRow("a minute") << "libx264" << 60.0 << 4 << lossless << bits;
+    // x265 does not say its keyframes as x264 does: none are forced.
+    QTest::newRow("a minute, x265") << "libx265" << 60.0 << 4 << lossless << bits;
+    QTest::newRow("short, nothing said") << "libx264" << 8.0 << 1 << QByteArray("no stats\n") << 0.0;
+}
+
+void TestQualitySearch::samplerRuns()
+{
+    QFETCH(QString, encoder);
+    QFETCH(double, length);
+    QFETCH(int, stretches);
+    QFETCH(QByteArray, cutSaid);
+    QFETCH(double, bitsPerPixel);
+    SamplerSetup setup;
+    setup.encoderPath = QStringLiteral("/nowhere/wmaspi.dll");
+    setup.input = QStringLiteral("/in/clip.mp4");
+    setup.clipLength = length;
+    setup.output = QStringLiteral("/out/clip.mp4");
+    setup.tag = QStringLiteral("1-1");
+    setup.arguments = SplitCommandLine(QStringLiteral(" -c:v %1 -crf {target} -preset superfast").arg(encoder));
+    setup.target = 0.96;
+    setup.scale = *CrfScaleOf(encoder);
+    QualitySampler sampler(setup);
+    std::optional<QStringList> run = sampler.next();
+    if (run && run->contains(QStringLiteral("-filters"))) {
+        sampler.read(" V->V ssim  Calculate the SSIM between two video streams.\n");
+        sampler.ended(0, false);
+        run = sampler.next();
+    }
+    QVERIFY(run);
+    QCOMPARE(int(run->count(QStringLiteral("-ss"))), stretches);
+    QVERIFY(run->contains(QStringLiteral("-qp")));
+    sampler.read(cutSaid);
+    sampler.ended(0, false);
+    run = sampler.next();
+    QVERIFY(run && run->first() == QStringLiteral("--score=ssim"));
+    const int first = QualitySearch::GuessFromDetail(setup.scale, QualityMetric::Ssim, 0.96, bitsPerPixel);
+    QVERIFY2(run->contains(QString::number(first)), qPrintable(run->join(u' ')));
+    const qsizetype keyframes = run->indexOf(QStringLiteral("-force_key_frames"));
+    QCOMPARE(keyframes >= 0, stretches > 1 && encoder == QStringLiteral("libx264"));
+    if (keyframes >= 0)
+        QCOMPARE(run->at(keyframes + 1), QStringLiteral("expr:gte(t,n_forced*1.000)"));
 }
 
 void TestQualitySearch::sampleCuts_data()
@@ -144,14 +250,15 @@ void TestQualitySearch::sampleCuts_data()
 
     QTest::newRow("short: whole") << 0.0 << 6.5 << QList<double>{0} << 6.5;
     QTest::newRow("12 s: whole") << 3.0 << 12.0 << QList<double>{3} << 12.0;
-    QTest::newRow("30 s: two") << 0.0 << 30.0 << QList<double>{6.5, 21.5} << 2.0;
-    QTest::newRow("60 s: three") << 0.0 << 60.0 << QList<double>{9, 29, 49} << 2.0;
-    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{109, 129, 149} << 2.0;
+    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{4.5, 14.5} << 1.0;
+    QTest::newRow("30 s: three") << 0.0 << 30.0 << QList<double>{4.5, 14.5, 24.5} << 1.0;
+    QTest::newRow("60 s: four") << 0.0 << 60.0 << QList<double>{7, 22, 37, 52} << 1.0;
+    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{107, 122, 137, 152} << 1.0;
     QTest::newRow("unknown length") << 0.0 << -1.0 << QList<double>{0} << 10.0;
     QList<double> hour;
     for (int i = 0; i < 10; ++i)
-        hour << 360.0 * i + 179;
-    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 2.0;
+        hour << 360.0 * i + 179.5;
+    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 1.0;
 }
 
 void TestQualitySearch::sampleCuts()
@@ -225,6 +332,14 @@ void TestQualitySearch::estimates()
     QCOMPARE(sampled->bytes, qint64(3000000 + 96000 * 60 / 8));
     QCOMPARE(sampled->seconds, 15.0);
     QVERIFY(!EstimateFromTry({24, 0.96, 300000, 0, 1.5}, 60, 0));
+    // A still picture: 4 samples of 25 frames, each from a keyframe of 683
+    // bytes. The whole file of 1500 frames has 6 keyframes, not 60, and an
+    // index of its frames that weighs as much as its pictures.
+    QualityTry still{51, 0.98, 8355, 4, 1};
+    still.keyframeBytes = 4 * 683;
+    still.samples = 4;
+    still.frames = 100;
+    QCOMPARE(EstimateFromTry(still, 60, 0)->bytes, qint64((8355 - 4 * 683) * 15 + 6 * 683 + 13 * 1500));
     QVERIFY(SizeLine(1100, TaskEstimate{1000, -1}).contains(QStringLiteral("+10.0%")));
 }
 

@@ -46,6 +46,50 @@ bool IsStreamMapping(const QString& option)
            option.startsWith(QStringLiteral("-codec:s"));
 }
 
+// What x264 says of the frames it wrote, by kind: their count and mean size.
+struct FrameKinds {
+    int frames = 0;
+    qint64 bytes = 0;
+    int keyframes = 0;
+    qint64 keyframeBytes = 0;
+};
+
+FrameKinds FrameKindsOf(const QString& text)
+{
+    static const QRegularExpression kinds(
+        QStringLiteral(R"(frame ([IPB]):\s*(\d+)\s+Avg QP:\s*[\d.]+\s+size:\s*(\d+))"));
+    FrameKinds found;
+    for (auto it = kinds.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch kind = it.next();
+        const int count = kind.captured(2).toInt();
+        const qint64 bytes = count * kind.captured(3).toLongLong();
+        found.frames += count;
+        found.bytes += bytes;
+        if (kind.captured(1) == QStringLiteral("I")) {
+            found.keyframes = count;
+            found.keyframeBytes = bytes;
+        }
+    }
+    return found;
+}
+
+// The bits a pixel of a frame took in the samples coded without loss, from
+// what the cut's run printed (the picture's size, x264's frames); 0 when
+// it does not say.
+double LosslessBitsPerPixel(const QByteArray& output)
+{
+    const QString text = QString::fromUtf8(output);
+    static const QRegularExpression size(QStringLiteral(R"(Video: .*, (\d{2,5})x(\d{2,5})[ ,\[])"));
+    QRegularExpressionMatch picture;
+    for (auto it = size.globalMatch(text); it.hasNext();)
+        picture = it.next();
+    const FrameKinds kinds = FrameKindsOf(text);
+    if (!picture.hasMatch() || kinds.frames <= 0)
+        return 0;
+    const double pixels = picture.captured(1).toDouble() * picture.captured(2).toDouble();
+    return pixels > 0 ? double(kinds.bytes) * 8 / kinds.frames / pixels : 0;
+}
+
 } // namespace
 
 TargetRequest ReadTargetRequest(const QStringList& arguments)
@@ -95,8 +139,13 @@ QStringList WithCrf(const QStringList& arguments, int crf)
 
 QList<SampleCut> SampleCuts(double clipStart, double clipLength)
 {
+    // Short stretches, many of them: the picture changes over a file far
+    // more than within a second, so the samples' score and size follow the
+    // whole file's best when they are spread thin; and what the search
+    // costs grows with the frames in them, which stay a small share of a
+    // long file.
     constexpr double WholeUpTo = 12;
-    constexpr double SampleLength = 2;
+    constexpr double SampleLength = 1;
     constexpr double Spacing = 20;
     constexpr int MostSamples = 10;
     const double start = std::max(0.0, clipStart);
@@ -104,7 +153,7 @@ QList<SampleCut> SampleCuts(double clipStart, double clipLength)
         return {{start, 10}};
     if (clipLength <= WholeUpTo)
         return {{start, clipLength}};
-    const int count = std::clamp(int(std::ceil(clipLength / Spacing)), 1, MostSamples);
+    const int count = std::clamp(int(std::ceil(clipLength / Spacing)) + 1, 2, MostSamples);
     const double part = clipLength / count;
     QList<SampleCut> cuts;
     for (int i = 0; i < count; ++i)
@@ -140,10 +189,12 @@ QualitySampler::~QualitySampler()
     removeCuts();
 }
 
-void QualitySampler::startSearch()
+void QualitySampler::startSearch(double bitsPerPixel)
 {
     const double target = m_setup.singleTry ? 0 : TargetIn(m_metric, m_setup.target);
-    const int start = m_setup.start.value_or(QualitySearch::GuessStart(m_setup.scale, m_metric, target));
+    const int start = m_setup.start.value_or(
+        m_setup.singleTry ? QualitySearch::GuessStart(m_setup.scale, m_metric, target)
+                          : QualitySearch::GuessFromDetail(m_setup.scale, m_metric, target, bitsPerPixel));
     m_search = QualitySearch(m_setup.scale, target, start, m_setup.singleTry ? 1 : 5);
 }
 
@@ -196,8 +247,18 @@ QStringList QualitySampler::tryArguments() const
     QStringList arguments{m_metric == QualityMetric::Vmaf ? QStringLiteral("--score=vmaf")
                                                           : QStringLiteral("--score=ssim"),
                           QStringLiteral("-y"), QStringLiteral("-i"), SampleCutPath(m_setup.output, m_setup.tag)};
-    arguments << encode << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-an")
-              << QStringLiteral("-sn") << QStringLiteral("-dn") << SampleTryPath(m_setup.output, m_setup.tag);
+    arguments << encode;
+    if (m_cuts.size() > 1 && encode.contains(QStringLiteral("libx264"))) {
+        // Each stretch starts with a keyframe, where the encoder would
+        // otherwise code the jump from the stretch before as an ordinary
+        // frame that costs as much, and that no frame of the whole file
+        // costs: keyframes x264 counts apart, so the estimate can replace
+        // them with the whole file's own.
+        arguments << QStringLiteral("-force_key_frames")
+                  << QStringLiteral("expr:gte(t,n_forced*%1)").arg(m_cuts.constFirst().length, 0, 'f', 3);
+    }
+    arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-an") << QStringLiteral("-sn")
+              << QStringLiteral("-dn") << SampleTryPath(m_setup.output, m_setup.tag);
     return arguments;
 }
 
@@ -245,6 +306,9 @@ QStringList QualitySampler::ended(int exitCode, bool crashed)
             m_step = Step::Done;
             return {};
         }
+        // The first value from how much the samples held, coded without
+        // loss, unless a file like this one has told it.
+        startSearch(LosslessBitsPerPixel(m_output));
         m_step = Step::Try;
         m_crf = *m_search.next();
         return {};
@@ -288,22 +352,12 @@ QStringList QualitySampler::tryEnded(bool ok)
     // picture's own bytes, without the container's (which the whole file
     // has once, not once a sample), and its keyframes, which start the
     // sample and each of its stretches.
-    static const QRegularExpression kinds(
-        QStringLiteral(R"(frame ([IPB]):\s*(\d+)\s+Avg QP:\s*[\d.]+\s+size:\s*(\d+))"));
-    qint64 picture = 0;
-    for (auto it = kinds.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch kind = it.next();
-        const int count = kind.captured(2).toInt();
-        const qint64 bytes = count * kind.captured(3).toLongLong();
-        attempt.frames += count;
-        picture += bytes;
-        if (kind.captured(1) == QStringLiteral("I")) {
-            attempt.keyframeBytes = bytes;
-            attempt.samples = count;
-        }
-    }
-    if (picture > 0)
-        attempt.bytes = picture;
+    const FrameKinds kinds = FrameKindsOf(text);
+    attempt.frames = kinds.frames;
+    attempt.keyframeBytes = kinds.keyframeBytes;
+    attempt.samples = kinds.keyframes;
+    if (kinds.bytes > 0)
+        attempt.bytes = kinds.bytes;
     m_search.add(attempt);
     const QString line = QStringLiteral("Quality: CRF %1 scores %2 %3 on %4 sample%5 (%6 s, %7 bytes)")
                              .arg(m_crf)

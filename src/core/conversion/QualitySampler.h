@@ -37,10 +37,11 @@ struct SampleCut {
     double length = 0;
 };
 // Where the samples of a clip `clipLength` seconds long that starts
-// `clipStart` seconds into its input are cut: 2 s every 20 s or so, spread
-// evenly over the clip, at most 10; a clip of 12 s or less is one sample
-// whole. A clip of unknown length (0 or less) gets one sample of its first
-// 10 s.
+// `clipStart` seconds into its input are cut: stretches of 1 s, one more
+// than the clip has spans of 20 s begun (2 at least, 10 at most), each in
+// the middle of an equal part of the clip; a clip of 12 s or less is one
+// sample whole. A clip of unknown length (0 or less) gets one sample of
+// its first 10 s.
 QList<SampleCut> SampleCuts(double clipStart, double clipLength);
 
 // The files the samples of a task live in, beside its output and named like
@@ -105,7 +106,7 @@ public:
 
 private:
     enum class Step { Filters, Cut, Try, Done };
-    void startSearch();
+    void startSearch(double bitsPerPixel = 0);
     QStringList cutArguments() const;
     QStringList tryArguments() const;
     QStringList tryEnded(bool ok);

@@ -6,11 +6,11 @@
 std::optional<CrfScale> CrfScaleOf(const QString& encoder)
 {
     if (encoder == QStringLiteral("libx264"))
-        return CrfScale{10, 51, 23, 0.003};
+        return CrfScale{10, 51, 23};
     if (encoder == QStringLiteral("libx265"))
-        return CrfScale{12, 51, 26, 0.003};
+        return CrfScale{12, 51, 26};
     if (encoder == QStringLiteral("libvpx-vp9"))
-        return CrfScale{15, 63, 32, 0.002};
+        return CrfScale{15, 63, 32, 0.07};
     return std::nullopt;
 }
 
@@ -28,11 +28,44 @@ QualitySearch::QualitySearch(const CrfScale& scale, double target, int start, in
 {
 }
 
+namespace {
+
+// How far a score is from a perfect picture, on a log scale: SSIM's 1 - score,
+// VMAF's 100 - score. It grows about in a line with the CRF.
+double Distortion(double score, bool vmaf)
+{
+    const double top = vmaf ? 100.0 : 1.0;
+    return std::log(std::max(top - score, vmaf ? 1e-2 : 1e-5));
+}
+
+// The target's distance from the one the rules of thumb were made for
+// (SSIM 0.96, VMAF 90), in steps of CRF: a higher target needs lower values.
+double StepsFromMiddle(const CrfScale& scale, QualityMetric metric, double target)
+{
+    const bool vmaf = metric == QualityMetric::Vmaf;
+    return (Distortion(target, vmaf) - Distortion(vmaf ? 90 : 0.96, vmaf)) / scale.distortionPerStep;
+}
+
+} // namespace
+
 int QualitySearch::GuessStart(const CrfScale& scale, QualityMetric metric, double target)
 {
-    const double middle = metric == QualityMetric::Ssim ? 0.96 : 90;
-    const double perStep = metric == QualityMetric::Ssim ? scale.scorePerStep : 1.0;
-    const double guess = scale.good + (middle - target) / perStep;
+    const double guess = scale.good + StepsFromMiddle(scale, metric, target);
+    return std::clamp(int(std::lround(guess)), scale.lowest, scale.highest);
+}
+
+int QualitySearch::GuessFromDetail(const CrfScale& scale, QualityMetric metric, double target, double bitsPerPixel)
+{
+    if (!(bitsPerPixel > 0))
+        return GuessStart(scale, metric, target);
+    // Measured with x264 on pictures of every kind, for SSIM 0.96: about
+    // CRF 42 at half a bit a pixel, some 4 steps higher for each halving of
+    // the detail below that and some 5 lower for each doubling above it
+    // (within 4 or 5 steps of the value found).
+    const double octaves = std::log2(bitsPerPixel / 0.5);
+    const double x264 = 42 - (octaves < 0 ? 4 : 5) * octaves;
+    // Other encoders: placed by their "Good" step against x264's 23.
+    const double guess = x264 + (scale.good - 23) + StepsFromMiddle(scale, metric, target);
     return std::clamp(int(std::lround(guess)), scale.lowest, scale.highest);
 }
 
@@ -72,51 +105,59 @@ std::optional<int> QualitySearch::next() const
 {
     if (m_tries.isEmpty())
         return m_start;
+    const bool vmaf = m_target > 1;
+    const double goal = Distortion(m_target, vmaf);
+    // The last try meets the target by a hair: nothing to gain from more.
+    const QualityTry& last = m_tries.last();
+    if (last.score >= m_target && Distortion(last.score, vmaf) >= goal + std::log(1 - CloseEnough))
+        return std::nullopt;
     if (m_tries.size() >= m_maxTries)
         return std::nullopt;
     const QualityTry* meeting = nearestMeeting();
     const QualityTry* missing = nearestMissing(meeting);
-    // How far the score moves per step, from the two tries nearest the
-    // target where they say something, else the scale's rule of thumb.
-    double perStep = m_target > 1 ? 1.0 : m_scale.scorePerStep;
     int candidate = 0;
     if (meeting && missing) {
         if (missing->crf - meeting->crf <= 1)
             return std::nullopt;
         // Between the two: where the line through them crosses the target,
-        // rounded towards the value that meets it.
-        const double drop = meeting->score - missing->score;
-        const double at = meeting->crf + (meeting->score - m_target) / drop * (missing->crf - meeting->crf);
+        // on the distortion's log scale, rounded towards the value that
+        // meets it.
+        const double from = Distortion(meeting->score, vmaf);
+        const double to = Distortion(missing->score, vmaf);
+        const double at = meeting->crf + (goal - from) / (to - from) * (missing->crf - meeting->crf);
         candidate = int(std::floor(at));
         if (candidate <= meeting->crf)
             return std::nullopt;
         candidate = std::min(candidate, missing->crf - 1);
     } else {
-        const QualityTry* last = meeting ? meeting : missing;
-        // The slope of the two tries on this side nearest the end reached.
+        const QualityTry* near = meeting ? meeting : missing;
+        // How fast the distortion grows: from the two tries on this side
+        // nearest the target where they say, else the scale's rule of thumb.
+        double perStep = m_scale.distortionPerStep;
         const QualityTry* other = nullptr;
         for (const QualityTry& t : m_tries) {
-            if (&t != last && (t.score >= m_target) == (meeting != nullptr) &&
-                (!other || std::abs(t.crf - last->crf) < std::abs(other->crf - last->crf)))
+            if (&t != near && (t.score >= m_target) == (meeting != nullptr) &&
+                (!other || std::abs(t.crf - near->crf) < std::abs(other->crf - near->crf)))
                 other = &t;
         }
-        if (other && other->crf != last->crf) {
-            const double slope = (other->score - last->score) / double(last->crf - other->crf);
-            // A flat or rising line says nothing sure: go to the end.
-            perStep = slope > 1e-5 ? slope : 0;
+        if (other && other->crf != near->crf) {
+            const double slope =
+                (Distortion(near->score, vmaf) - Distortion(other->score, vmaf)) / double(near->crf - other->crf);
+            // A flat or falling line says nothing sure: go to the end.
+            perStep = slope > 1e-3 ? slope : 0;
         }
+        const double steps = perStep > 0 ? std::abs(goal - Distortion(near->score, vmaf)) / perStep
+                                         : double(m_scale.highest - m_scale.lowest);
         if (meeting) {
             if (meeting->crf >= m_scale.highest)
                 return std::nullopt;
-            const double step = perStep > 0 ? (meeting->score - m_target) / perStep : m_scale.highest;
-            candidate = std::max(meeting->crf + 1, clamp(meeting->crf + step));
+            candidate = std::max(meeting->crf + 1, clamp(meeting->crf + steps));
         } else {
             if (missing->crf <= m_scale.lowest)
                 return std::nullopt;
-            const double step = perStep > 0 ? (m_target - missing->score) / perStep : m_scale.highest;
             // Rounded down: a little more quality than the line asks for,
             // so that the next try is likely to meet the target.
-            candidate = std::min(missing->crf - 1, clamp(missing->crf - step));
+            candidate = std::min(missing->crf - 1, clamp(std::floor(missing->crf - steps)));
         }
     }
     candidate = std::clamp(candidate, m_scale.lowest, m_scale.highest);

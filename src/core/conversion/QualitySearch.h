@@ -20,9 +20,11 @@ struct CrfScale {
     // The value of the "Good" step, which a search for a target of
     // `defaultTarget` starts from.
     int good = 23;
-    // About how much the score drops for one step of CRF, for the first
-    // guesses: SSIM loses a few thousandths a step where targets lie.
-    double scorePerStep = 0.003;
+    // How fast the distortion (1 - SSIM, or 100 - VMAF) grows with the CRF,
+    // as the change of its logarithm a step: it grows about by a factor a
+    // step, which makes the line through two tries far truer on that scale
+    // than on the score's own, where it bends.
+    double distortionPerStep = 0.12;
 };
 
 // The scale of the encoder that the switches name (libx264, libx265,
@@ -78,6 +80,16 @@ public:
     // A first value for `target` on `scale` when nothing else is known: the
     // "Good" step moved by the target's distance from 0.96 (or VMAF 90).
     static int GuessStart(const CrfScale& scale, QualityMetric metric, double target);
+    // A first value from how much the picture holds: `bitsPerPixel` is what
+    // the samples took each pixel of each frame, coded without loss. A still
+    // picture takes next to nothing and meets any usual target at a high
+    // CRF; grain or noise takes several bits and needs a low one.
+    static int GuessFromDetail(const CrfScale& scale, QualityMetric metric, double target, double bitsPerPixel);
+
+    // A try close enough to the target to end the search: it meets it and
+    // its distortion is within this share of the target's (about one step of
+    // CRF), so a higher value would save little and likely miss.
+    static constexpr double CloseEnough = 0.12;
 
     // The next value to try; nullopt once the search is over.
     std::optional<int> next() const;

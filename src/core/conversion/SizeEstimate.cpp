@@ -64,6 +64,13 @@ std::optional<TaskEstimate> EstimateFromTry(const QualityTry& at, double clipLen
         const double keyframes = std::max(1.0, std::ceil(frames / std::max(1, keyframeInterval)));
         picture = double(at.bytes - at.keyframeBytes) * scale + double(at.keyframeBytes) / at.samples * keyframes;
     }
+    // The container indexes every frame (its size, its place, its times):
+    // some 13 bytes a frame in MP4 with B-frames, about as much in
+    // Matroska's block headers. Next to nothing for most files, but a fifth
+    // or a third of a still picture's.
+    constexpr double ContainerPerFrame = 13;
+    if (at.frames > 0)
+        picture += ContainerPerFrame * double(at.frames) * scale;
     estimate.bytes = qint64(std::llround(picture + audioBitRate * clipLength / 8));
     if (at.encodeSeconds > 0)
         estimate.seconds = at.encodeSeconds * scale;

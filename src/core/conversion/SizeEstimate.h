@@ -31,7 +31,8 @@ std::optional<TaskEstimate> EstimateFromBitRates(const QStringList& arguments, d
 // pace the samples were encoded. A sample starts with a keyframe, which the
 // whole file has only every `keyframeInterval` frames: where the try knows
 // those keyframes' bytes, they are counted as often as the whole file has
-// them rather than once a sample (a still picture is almost all keyframe).
+// them rather than once a sample (a still picture is almost all keyframe);
+// the container's index of the frames is added where the try knows them.
 // nullopt when the try says nothing of either (no length).
 std::optional<TaskEstimate> EstimateFromTry(const QualityTry& at, double clipLength, double audioBitRate,
                                             int keyframeInterval = 250);
