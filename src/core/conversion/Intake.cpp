@@ -18,6 +18,16 @@ constexpr qint64 EnterChunkNs = 4'000'000;
 // a few dozen times a second, not once for every probe that ends.
 constexpr int EnterGapMs = 25;
 
+// Each file probed, with its subfolder.
+QList<IntakeFile> WithSubfolders(const QStringList& files, const QHash<QString, QString>& subfolders)
+{
+    QList<IntakeFile> taken;
+    taken.reserve(files.size());
+    for (const QString& file : files)
+        taken.append({file, subfolders.value(file), true});
+    return taken;
+}
+
 } // namespace
 
 Intake::Intake(TaskQueue& tasks, const QString& encoderPath, QObject* parent)
@@ -31,24 +41,33 @@ Intake::Intake(TaskQueue& tasks, const QString& encoderPath, QObject* parent)
 
 void Intake::append(const QList<IntakeFile>& files)
 {
+    appendFiles(files, false);
+}
+
+void Intake::appendFiles(const QList<IntakeFile>& files, bool listed)
+{
+    QStringList toProbe;
     bool queued = false;
     for (const IntakeFile& file : files) {
-        // A pipe would keep its probe waiting and a device is no video, also
-        // behind a link; such entries are passed over like other files that
-        // are no videos. A file that has gone is left to its probe.
         if (m_tasks.contains(file.path) || m_waitingPaths.contains(file.path))
             continue;
-        // One look at the file, following a link: a folder listing hands
-        // over thousands of names at once.
-        const QFileInfo info(file.path);
-        if (info.exists() && !info.isFile())
-            continue;
+        // A pipe would keep its probe waiting and a device is no video, also
+        // behind a link; such entries are passed over like other files that
+        // are no videos. A file that has gone is left to its probe. What a
+        // folder listing just found is a regular file (ListFolderFiles).
+        if (!listed) {
+            const QFileInfo info(file.path);
+            if (info.exists() && !info.isFile())
+                continue;
+        }
         m_waiting.push_back({file.path, file.subfolder, file.probe, false, {}});
         m_waitingPaths.insert(file.path);
         if (file.probe)
-            m_probes.enqueue(file.path);
+            toProbe.append(file.path);
         queued = true;
     }
+    // In one go: the probes start on a turn of their own.
+    m_probes.enqueue(toProbe);
     if (!queued)
         return;
     const QPointer<Intake> alive(this);
@@ -62,17 +81,13 @@ void Intake::append(const QList<IntakeFile>& files)
 
 void Intake::append(const QStringList& files, const QHash<QString, QString>& subfolders)
 {
-    QList<IntakeFile> taken;
-    taken.reserve(files.size());
-    for (const QString& file : files)
-        taken.append({file, subfolders.value(file), true});
-    append(taken);
+    appendFiles(WithSubfolders(files, subfolders), false);
 }
 
 void Intake::appendFolder(const QString& folder, const IntakeRules& rules)
 {
     const FolderFiles listed = ListFolderFiles(folder, rules.folders);
-    append(listed.files, listed.subfolders);
+    appendFiles(WithSubfolders(listed.files, listed.subfolders), true);
 }
 
 void Intake::appendDropped(const QStringList& paths, const IntakeRules& rules)

@@ -115,6 +115,9 @@ private:
         ProbeFindings findings;
     };
 
+    // `listed`: the files come from a folder listing, which took only
+    // regular files.
+    void appendFiles(const QList<IntakeFile>& files, bool listed);
     void takeFindings(const QString& path, const ProbeFindings& findings);
     // Lets in the files at the front whose probes have ended, as many as
     // one chunk takes; the next chunk enters on a later turn.
