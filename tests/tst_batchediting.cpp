@@ -124,8 +124,10 @@ void TestBatchEditing::addedFileIsConvertedInTheBatch()
     // the file "go", so that a file can be added while it runs.
     const QString realEncoder = w.dir.path() + QStringLiteral("real-encoder");
     QVERIFY(QFile::rename(w.dir.encoderPath(), realEncoder));
+    // Each probe notes its file.
     w.dir.installFakeEncoder("#!/bin/sh\n"
                              "here=$(dirname \"$0\")\n"
+                             "if [ \"$1\" = \"-i\" ]; then basename \"$2\" >> \"$here/probes.log\"; fi\n"
                              "if [ \"$1\" != \"-i\" ]; then case \"$3\" in *first*)\n"
                              "  while [ ! -f \"$here/go\" ]; do sleep 0.05; done ;; esac; fi\n"
                              "exec \"$here/real-encoder\" \"$@\"\n");
@@ -149,6 +151,9 @@ void TestBatchEditing::addedFileIsConvertedInTheBatch()
     QCOMPARE(w.status(1), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messageTexts(), QStringList{QStringLiteral("The coversion is completed successfully.")});
     QVERIFY(qAbs(TestMedia::ProbeDuration(w.outputFolder() + QStringLiteral("later.avi")) - 2.0) < 0.3);
+    // Probed once, as it was added: the batch took over what that probe found.
+    QCOMPARE(QString::fromUtf8(w.dir.read(QStringLiteral("probes.log"))).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{"first.avi", "later.avi"}));
 }
 
 void TestBatchEditing::barText_data()

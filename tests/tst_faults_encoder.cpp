@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "core/tasks/MediaNames.h"
+#include "core/tasks/QueueKeeper.h"
 #include "core/tasks/TaskQueue.h"
 #include "gui/dialogs/TSettingForm.h"
 #include "gui/widgets/PictureButton.h"
@@ -536,6 +537,11 @@ void TestFaultsEncoder::longBatchLeaksNothing()
     QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_VERIFY(w.isIdle());
     w.form->tasks().clear();
+    // The task list is written on a thread of its own, which has the file
+    // open while it writes: counted when no write is underway.
+    QueueKeeper* keeper = w.form->findChild<QueueKeeper*>();
+    QVERIFY(keeper);
+    keeper->waitForWrites();
     const int descriptors = OpenDescriptors();
     const int children = LivingChildren();
 
@@ -545,6 +551,7 @@ void TestFaultsEncoder::longBatchLeaksNothing()
     QTRY_VERIFY_WITH_TIMEOUT(w.isIdle(), 60000);
     QCOMPARE(w.status(199), QStringLiteral("Complete"));
     QCOMPARE(w.desktop.messageTexts().last(), QStringLiteral("The coversion is completed successfully."));
+    keeper->waitForWrites();
     QCOMPARE(OpenDescriptors(), descriptors);
     QTRY_COMPARE(LivingChildren(), children);
 }

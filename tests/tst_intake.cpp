@@ -88,7 +88,8 @@ private slots:
     void droppedPaths();
     void passesOverWhatIsQueuedOrNoFile();
     void orderKeptWhateverOrderProbesEnd();
-    void busyAndPaused();
+    void busyAndDrained();
+    void manyFilesEnterInChunks();
 };
 
 void TestIntake::foldersWithTheirTypes_data()
@@ -191,7 +192,7 @@ void TestIntake::orderKeptWhateverOrderProbesEnd()
     QCOMPARE(f.tasks.count(), 5);
 }
 
-void TestIntake::busyAndPaused()
+void TestIntake::busyAndDrained()
 {
     Fixture f;
     QSignalSpy busy(&f.intake, &Intake::busyChanged);
@@ -204,16 +205,9 @@ void TestIntake::busyAndPaused()
     QCOMPARE(busy.at(0).at(0).toBool(), true);
     bool afterBoth = false;
     f.intake.afterAdding([&] { afterBoth = f.tasks.count() == 2; });
-    // Paused while probing, as a batch begins: the probes end and nothing enters.
     QTRY_VERIFY(f.logged(QStringLiteral("+ first.avi")) && f.logged(QStringLiteral("+ second.avi")));
-    f.intake.setPaused(true);
-    f.go();
-    QTRY_VERIFY(f.logged(QStringLiteral("- first.avi")) && f.logged(QStringLiteral("- second.avi")));
-    QTest::qWait(100);
-    QCOMPARE(f.tasks.count(), 0);
     QVERIFY(f.intake.isBusy());
-
-    f.intake.setPaused(false);
+    f.go();
     QTRY_COMPARE(f.tasks.count(), 2);
     QVERIFY(afterBoth);
     QCOMPARE(drained.size(), 1);
@@ -230,6 +224,33 @@ void TestIntake::busyAndPaused()
     f.go();
     QTest::qWait(200);
     QCOMPARE(f.tasks.count(), 2);
+}
+
+void TestIntake::manyFilesEnterInChunks()
+{
+    // More files than one chunk can take: those that need no probe, whose
+    // names need not even exist, enter in order, a chunk at a time, each
+    // chunk one insertion, and the first at once.
+    Fixture f;
+    constexpr int Count = 20000;
+    QList<IntakeFile> files;
+    for (int i = 0; i < Count; ++i)
+        files.append({f.dir.path() + QStringLiteral("gone/%1.avi").arg(i), QString(), false});
+    QSignalSpy inserted(&f.tasks, &TaskQueue::rowsInserted);
+    QSignalSpy drained(&f.intake, &Intake::drained);
+
+    f.intake.append(files);
+    QVERIFY(f.tasks.count() > 0);
+    QVERIFY(f.tasks.count() < Count);
+    QCOMPARE(f.intake.pending(), qsizetype(Count - f.tasks.count()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.tasks.count(), Count, 30000);
+    QCOMPARE(drained.size(), 1);
+    QCOMPARE(f.entered.size(), Count);
+    QVERIFY(inserted.size() > 1);
+    QVERIFY(inserted.size() < Count / 10);
+    for (int i = 0; i < Count; i += 997)
+        QCOMPARE(f.tasks.at(i).FileName, files.at(i).path);
+    QCOMPARE(f.tasks.at(Count - 1).FileName, files.last().path);
 }
 
 QTEST_MAIN(TestIntake)

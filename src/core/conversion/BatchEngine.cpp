@@ -1238,6 +1238,12 @@ void BatchEngine::insertTask(int index, const ltvItemData& task)
     fillRunsLater();
 }
 
+void BatchEngine::knowFacts(const QString& path, const ProbeFacts& facts)
+{
+    if (m_state != BatchState::Idle)
+        m_plan.knownFacts.insert(path, facts);
+}
+
 void BatchEngine::removeTask(int index)
 {
     if (m_state == BatchState::Idle || index < 0 || index >= m_plan.tasks.size())

@@ -225,6 +225,9 @@ public:
     bool isWaiting(int index) const;
     // `task` was inserted at row `index`.
     void insertTask(int index, const ltvItemData& task);
+    // What a probe found in the file at `path`, probed already while it was
+    // added: a task of that file that joins the batch is not probed again.
+    void knowFacts(const QString& path, const ProbeFacts& facts);
     // The task at row `index` was removed.
     void removeTask(int index);
     // The rows `first` to `last` were moved to stand before row `before`

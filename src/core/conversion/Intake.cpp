@@ -1,35 +1,73 @@
 #include "core/conversion/Intake.h"
 
 #include "core/conversion/ProbedTask.h"
-#include "core/platform/FileKind.h"
 #include "core/tasks/MediaNames.h"
 #include "core/tasks/TaskQueue.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
+
+namespace {
+
+// How long one chunk may take to enter, the queue's listeners included in
+// the count as far as they run before the next file: a quarter of a frame.
+constexpr qint64 EnterChunkNs = 4'000'000;
+// The pause between two chunks. Each chunk makes a list that shows the
+// queue lay itself out and paint again; far apart enough, that is done
+// a few dozen times a second, not once for every probe that ends.
+constexpr int EnterGapMs = 25;
+
+// Each file probed, with its subfolder.
+QList<IntakeFile> WithSubfolders(const QStringList& files, const QHash<QString, QString>& subfolders)
+{
+    QList<IntakeFile> taken;
+    taken.reserve(files.size());
+    for (const QString& file : files)
+        taken.append({file, subfolders.value(file), true});
+    return taken;
+}
+
+} // namespace
 
 Intake::Intake(TaskQueue& tasks, const QString& encoderPath, QObject* parent)
     : QObject(parent), m_tasks(tasks), m_probes(encoderPath)
 {
     connect(&m_probes, &ProbeService::probed, this, &Intake::takeFindings);
+    m_enterTurn.setSingleShot(true);
+    m_enterTurn.setInterval(EnterGapMs);
+    connect(&m_enterTurn, &QTimer::timeout, this, &Intake::enterReady);
 }
 
 void Intake::append(const QList<IntakeFile>& files)
 {
+    appendFiles(files, false);
+}
+
+void Intake::appendFiles(const QList<IntakeFile>& files, bool listed)
+{
+    QStringList toProbe;
     bool queued = false;
     for (const IntakeFile& file : files) {
+        if (m_tasks.contains(file.path) || m_waitingPaths.contains(file.path))
+            continue;
         // A pipe would keep its probe waiting and a device is no video, also
         // behind a link; such entries are passed over like other files that
-        // are no videos. A file that has gone is left to its probe.
-        if (m_tasks.contains(file.path) || m_waitingPaths.contains(file.path) ||
-            (QFileInfo::exists(file.path) && !IsRegularFile(file.path)))
-            continue;
+        // are no videos. A file that has gone is left to its probe. What a
+        // folder listing just found is a regular file (ListFolderFiles).
+        if (!listed) {
+            const QFileInfo info(file.path);
+            if (info.exists() && !info.isFile())
+                continue;
+        }
         m_waiting.push_back({file.path, file.subfolder, file.probe, false, {}});
         m_waitingPaths.insert(file.path);
         if (file.probe)
-            m_probes.enqueue(file.path);
+            toProbe.append(file.path);
         queued = true;
     }
+    // In one go: the probes start on a turn of their own.
+    m_probes.enqueue(toProbe);
     if (!queued)
         return;
     const QPointer<Intake> alive(this);
@@ -43,17 +81,13 @@ void Intake::append(const QList<IntakeFile>& files)
 
 void Intake::append(const QStringList& files, const QHash<QString, QString>& subfolders)
 {
-    QList<IntakeFile> taken;
-    taken.reserve(files.size());
-    for (const QString& file : files)
-        taken.append({file, subfolders.value(file), true});
-    append(taken);
+    appendFiles(WithSubfolders(files, subfolders), false);
 }
 
 void Intake::appendFolder(const QString& folder, const IntakeRules& rules)
 {
     const FolderFiles listed = ListFolderFiles(folder, rules.folders);
-    append(listed.files, listed.subfolders);
+    appendFiles(WithSubfolders(listed.files, listed.subfolders), true);
 }
 
 void Intake::appendDropped(const QStringList& paths, const IntakeRules& rules)
@@ -106,6 +140,7 @@ QList<WaitingFile> Intake::waitingFiles() const
 void Intake::clear()
 {
     const bool adding = isBusy();
+    m_enterTurn.stop();
     m_probes.clear();
     m_waiting.clear();
     m_waitingPaths.clear();
@@ -123,18 +158,6 @@ void Intake::afterAdding(std::function<void()> then)
         m_afterAdding.append(std::move(then));
 }
 
-void Intake::setPaused(bool paused)
-{
-    if (paused == m_paused)
-        return;
-    m_paused = paused;
-    m_probes.setPaused(paused);
-    // Carrying on happens on a turn of its own, never inside the caller
-    // that resumed.
-    if (!paused)
-        QMetaObject::invokeMethod(this, &Intake::enterReady, Qt::QueuedConnection);
-}
-
 void Intake::takeFindings(const QString& path, const ProbeFindings& findings)
 {
     // The probes end in the order the probed files were queued: this is the
@@ -148,17 +171,28 @@ void Intake::takeFindings(const QString& path, const ProbeFindings& findings)
         file.findings = findings;
         break;
     }
-    enterReady();
+    // The files enter on a turn of their own, with those whose probes end
+    // meanwhile.
+    if (frontReady() && !m_enterTurn.isActive())
+        m_enterTurn.start();
+}
+
+bool Intake::frontReady() const
+{
+    return !m_waiting.empty() && (m_waiting.front().probed || !m_waiting.front().probe);
 }
 
 void Intake::enterReady()
 {
-    if (m_paused || m_entering)
+    if (m_entering)
         return;
     const QPointer<Intake> alive(this);
-    bool anyEntered = false;
+    QElapsedTimer chunkTime;
+    chunkTime.start();
+    QList<ltvItemData> chunk;
+    QStringList paths;
     m_entering = true;
-    while (!m_waiting.empty() && (m_waiting.front().probed || !m_waiting.front().probe)) {
+    while (frontReady() && (chunk.isEmpty() || chunkTime.nsecsElapsed() < EnterChunkNs)) {
         const Waiting file = std::move(m_waiting.front());
         m_waiting.pop_front();
         m_waitingPaths.remove(file.path);
@@ -172,16 +206,19 @@ void Intake::enterReady()
         ltvItemData task =
             TaskFromProbe(file.path, file.findings, m_profileExt ? m_profileExt() : QStringLiteral(".mp4"));
         task.Subfolder = file.subfolder;
-        m_tasks.append(task);
-        emit entered(file.path);
+        chunk.append(task);
+        paths.append(file.path);
+    }
+    m_tasks.append(chunk);
+    for (const QString& path : std::as_const(paths)) {
+        emit entered(path);
         if (!alive)
             return;
-        anyEntered = true;
-        if (m_paused)
-            break;
     }
     m_entering = false;
-    if (anyEntered && m_waiting.empty())
+    if (frontReady())
+        m_enterTurn.start();
+    else if (!paths.isEmpty() && m_waiting.empty())
         finishAdding();
 }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -40,8 +41,12 @@ struct IntakeFile {
 // a regular file. The files are probed by the encoder several at once
 // (ProbeService), and each enters the queue, in the order it was given, as
 // soon as its probe and those of all files before it have ended; nothing
-// here ever waits. The task a file becomes is named with the profile's
-// output type as it stands when the file enters.
+// here ever waits. The files whose probes have ended enter in chunks, each
+// one insertion into the queue that takes a few milliseconds, on turns of
+// the event loop of their own and a little apart, so that a folder of
+// thousands of files never holds up a window that shows the queue. The task
+// a file becomes is named with the profile's output type as it stands when
+// the file enters.
 class Intake final : public QObject
 {
     Q_OBJECT
@@ -82,10 +87,6 @@ public:
     // Runs `then` once every file queued so far has entered the queue: at
     // once when none is waiting.
     void afterAdding(std::function<void()> then);
-    // While paused, probes that run end but nothing enters the queue and no
-    // probe starts; the files go on entering, in order, once resumed.
-    void setPaused(bool paused);
-    bool isPaused() const { return m_paused; }
 
     // The probing itself, for its limits.
     ProbeService& probes() { return m_probes; }
@@ -114,9 +115,14 @@ private:
         ProbeFindings findings;
     };
 
+    // `listed`: the files come from a folder listing, which took only
+    // regular files.
+    void appendFiles(const QList<IntakeFile>& files, bool listed);
     void takeFindings(const QString& path, const ProbeFindings& findings);
-    // Lets in the files at the front whose probes have ended.
+    // Lets in the files at the front whose probes have ended, as many as
+    // one chunk takes; the next chunk enters on a later turn.
     void enterReady();
+    bool frontReady() const;
     void finishAdding();
     void noteBusy();
 
@@ -128,7 +134,8 @@ private:
     std::deque<Waiting> m_waiting;
     QSet<QString> m_waitingPaths;
     QList<std::function<void()>> m_afterAdding;
-    bool m_paused = false;
+    // The next chunk's turn.
+    QTimer m_enterTurn;
     bool m_busySaid = false;
     // Set while files enter: a listener that queues more does not enter
     // them from inside the loop.

@@ -5,10 +5,18 @@
 
 #include <memory>
 
-void FollowTaskQueue(BatchEngine& engine, const TaskQueue& tasks)
+void FollowTaskQueue(BatchEngine& engine, const TaskQueue& tasks, const QHash<QString, ProbedInput>* noted)
 {
     QObject::connect(&tasks, &TaskQueue::rowsInserted, &engine,
-                     [&engine, &tasks](const QModelIndex&, int first, int last) {
+                     [&engine, &tasks, noted](const QModelIndex&, int first, int last) {
+                         if (engine.state() == BatchState::Idle)
+                             return;
+                         const QList<ltvItemData> inserted = tasks.tasks().mid(first, last - first + 1);
+                         if (noted) {
+                             const QHash<QString, ProbeFacts> known = FactsStillTrue(inserted, *noted);
+                             for (auto fact = known.cbegin(); fact != known.cend(); ++fact)
+                                 engine.knowFacts(fact.key(), fact.value());
+                         }
                          for (int row = first; row <= last; ++row)
                              engine.insertTask(row, tasks.at(row));
                      });

@@ -75,15 +75,17 @@ QStringList AcceptedFilesIn(const QString& folder, const QString& inputMask)
 {
     // Without QDir::Hidden and QDir::System hidden and system entries stay
     // out, and without QDir::CaseSensitive the patterns ignore case.
-    const QStringList names =
-        QDir(folder).entryList(inputMask.split(u';', Qt::SkipEmptyParts), QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // The entries keep what the listing learnt of each file: a folder of
+    // thousands of files is not looked at twice.
+    const QFileInfoList entries = QDir(folder).entryInfoList(inputMask.split(u';', Qt::SkipEmptyParts), QDir::Files,
+                                                             QDir::Name | QDir::IgnoreCase);
     const QString prefix = AppendSeparator(folder);
     QStringList files;
-    files.reserve(names.size());
-    for (const QString& name : names) {
-        const QString file = prefix + name;
-        if (IsRegularFile(file))
-            files.append(file);
+    files.reserve(entries.size());
+    for (const QFileInfo& entry : entries) {
+        // A regular file, or a link to one.
+        if (entry.isFile())
+            files.append(prefix + entry.fileName());
     }
     return files;
 }

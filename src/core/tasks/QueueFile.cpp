@@ -30,28 +30,44 @@ constexpr char CountKey[] = "Count";
 constexpr char TaskSectionPrefix[] = "[Task ";
 
 // Backslash, and every control character as \n, \r, \t or \xHH: a text
-// then stays on its own line whatever it holds.
-QByteArray Escape(const QString& text)
+// then stays on its own line whatever it holds. Appended to `out`: a queue
+// of thousands of tasks is one buffer, made in a few milliseconds.
+void AppendEscaped(QByteArray& out, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    QByteArray escaped;
-    escaped.reserve(utf8.size());
+    const auto special = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\\' || byte < 0x20 || byte == 0x7f;
+    };
+    // Nearly every text has nothing to escape.
+    if (std::none_of(utf8.cbegin(), utf8.cend(), special)) {
+        out += utf8;
+        return;
+    }
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\\')
-            escaped += "\\\\";
+            out += "\\\\";
         else if (c == '\n')
-            escaped += "\\n";
+            out += "\\n";
         else if (c == '\r')
-            escaped += "\\r";
+            out += "\\r";
         else if (c == '\t')
-            escaped += "\\t";
-        else if (byte < 0x20 || byte == 0x7f)
-            escaped += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+            out += "\\t";
+        else if (special(c))
+            out += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
         else
-            escaped += c;
+            out += c;
     }
-    return escaped;
+}
+
+// "key=escaped value" and its line end.
+void AppendLine(QByteArray& out, const char* key, const QString& text)
+{
+    out += key;
+    out += '=';
+    AppendEscaped(out, text);
+    out += '\n';
 }
 
 bool Unescape(const QByteArray& escaped, QString* text)
@@ -246,27 +262,36 @@ QString UnresolvedQueueFilePath(const QString& queueFile)
     return queueFile + QStringLiteral(".relative");
 }
 
-void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks, const QList<WaitingFile>& waiting)
+QByteArray QueueFileContent(const QList<ltvItemData>& tasks, const QList<WaitingFile>& waiting)
 {
     // Whatever folder the program is started from next, the inputs are found.
     const auto absolute = [](const QString& input) {
         return QDir::isRelativePath(input) && !input.isEmpty() ? QFileInfo(input).absoluteFilePath() : input;
     };
-    QByteArray content = Header + '\n' + VersionLineWithFolder + '\n' + FolderKey + '=' + Escape(QDir::currentPath()) +
-                         '\n' + CountKey + '=' + QByteArray::number(tasks.size()) + '\n';
+    QByteArray content;
+    // About what a task takes, so that the buffer grows once or twice.
+    content.reserve(256 + tasks.size() * 400 + waiting.size() * 200);
+    content += Header + '\n' + VersionLineWithFolder + '\n';
+    AppendLine(content, FolderKey, QDir::currentPath());
+    content += CountKey + QByteArray(1, '=') + QByteArray::number(tasks.size()) + '\n';
     for (int task = 0; task < tasks.size(); ++task) {
         content += TaskSectionPrefix + QByteArray::number(task + 1) + "]\n";
-        for (int field = 0; field <= TaskSubItemCount; ++field) {
-            const QString text = TaskField(tasks.at(task), field - 1);
-            content += TaskFieldKey(field - 1) + QByteArray(1, '=') + Escape(field == 0 ? absolute(text) : text) + '\n';
-        }
-        content += TaskFieldKey(TaskSubfolderField) + QByteArray(1, '=') + Escape(tasks.at(task).Subfolder) + '\n';
+        const ltvItemData& record = tasks.at(task);
+        AppendLine(content, TaskFieldKey(-1), absolute(record.FileName));
+        for (int field = 0; field < TaskSubItemCount; ++field)
+            AppendLine(content, TaskFieldKey(field), TaskField(record, field));
+        AppendLine(content, TaskFieldKey(TaskSubfolderField), record.Subfolder);
     }
     content += WaitingKey + QByteArray(1, '=') + QByteArray::number(waiting.size()) + '\n';
     for (const WaitingFile& file : waiting) {
-        content += WaitingFileKey + QByteArray(1, '=') + Escape(absolute(file.path)) + '\n';
-        content += TaskFieldKey(TaskSubfolderField) + QByteArray(1, '=') + Escape(file.subfolder) + '\n';
+        AppendLine(content, WaitingFileKey, absolute(file.path));
+        AppendLine(content, TaskFieldKey(TaskSubfolderField), file.subfolder);
     }
+    return content;
+}
+
+void WriteQueueBytes(const QString& path, const QByteArray& content)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw IniFileError(path, file.errorString());
@@ -277,6 +302,11 @@ void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks, const 
     }
     if (!file.commit())
         throw IniFileError(path, file.errorString());
+}
+
+void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks, const QList<WaitingFile>& waiting)
+{
+    WriteQueueBytes(path, QueueFileContent(tasks, waiting));
 }
 
 QueueReading ReadQueueFile(const QString& path, const std::function<bool(const QString&)>& inputExists)

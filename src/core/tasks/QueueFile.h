@@ -2,6 +2,7 @@
 
 #include "core/tasks/TaskRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -56,6 +57,10 @@ QString UnresolvedQueueFilePath(const QString& queueFile);
 // file only when it is complete, so a crash or a full disk never leaves a
 // half-written queue. Throws IniFileError when the file cannot be written.
 void WriteQueueFile(const QString& path, const QList<ltvItemData>& tasks, const QList<WaitingFile>& waiting = {});
+// The same in two steps: the file's content, made from the tasks where they
+// live, and its writing, which may happen on another thread.
+QByteArray QueueFileContent(const QList<ltvItemData>& tasks, const QList<WaitingFile>& waiting = {});
+void WriteQueueBytes(const QString& path, const QByteArray& content);
 
 // Reads the tasks back. A missing file is an empty queue. A relative input
 // path (written by an earlier version) is resolved against the folder the

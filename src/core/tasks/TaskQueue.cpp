@@ -88,6 +88,21 @@ void TaskQueue::append(const ltvItemData& task)
     insert(count(), task, QByteArray());
 }
 
+void TaskQueue::append(const QList<ltvItemData>& tasks)
+{
+    if (tasks.isEmpty())
+        return;
+    const int first = count();
+    beginInsertRows(QModelIndex(), first, first + int(tasks.size()) - 1);
+    for (const ltvItemData& task : tasks) {
+        m_tasks.append(withSeconds(task));
+        ++m_paths[task.FileName];
+    }
+    m_logs.resize(m_tasks.size());
+    m_progress.resize(m_tasks.size());
+    endInsertRows();
+}
+
 void TaskQueue::insert(int row, const ltvItemData& task, const QByteArray& log)
 {
     beginInsertRows(QModelIndex(), row, row);

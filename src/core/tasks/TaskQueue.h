@@ -79,6 +79,9 @@ public:
     // Appends a task; its seconds are computed from its texts, whatever the
     // record held.
     void append(const ltvItemData& task);
+    // Appends tasks in one step, announced as one insertion: the list and
+    // everyone who follows it lay themselves out once for a whole chunk.
+    void append(const QList<ltvItemData>& tasks);
     // Replaces the whole task at `row`, its seconds computed from its texts.
     void replace(int row, const ltvItemData& task);
     // The output's name, without and with its extension.

@@ -56,7 +56,8 @@ BatchDriver::BatchDriver(QWidget* window, TaskQueue& tasks, const Preferences& p
     });
     connect(&m_engine, &BatchEngine::batchFinished, this, &BatchDriver::BatchFinished);
     KeepEncoderLogs(m_engine, m_tasks);
-    FollowTaskQueue(m_engine, m_tasks);
+    // A file added during the batch joins it with what its probe found.
+    FollowTaskQueue(m_engine, m_tasks, m_sources.probedInputs);
 }
 
 bool BatchDriver::IsTaskFixed(int row) const
