@@ -50,6 +50,8 @@ class TestFolderTree : public QObject
 private slots:
     void otherContainers();
     void treeInOrderWithoutLoops();
+    void folderMasks_data();
+    void folderMasks();
     void commandLineTrees();
     void plainSubfolders_data();
     void plainSubfolders();
@@ -117,6 +119,35 @@ void TestFolderTree::treeInOrderWithoutLoops()
     found = AcceptedFilesInTree(r, InputMask(false));
     QCOMPARE(found.size(), 5);
     QCOMPARE(found.first().path, r + QStringLiteral("b.avi"));
+}
+
+void TestFolderTree::folderMasks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("expected");
+    // Masks of plain endings are matched by a set, any other by the
+    // listing's own patterns: both give the same files in the same order.
+    QTest::newRow("one ending, any case") << "*.mp4" << QStringList{"a.mp4", "B.MP4"};
+    QTest::newRow("endings in capitals") << "*.MP4;*.gz" << QStringList{"a.mp4", "B.MP4", "d.tar.gz"};
+    QTest::newRow("ending with a dot") << "*.tar.gz" << QStringList{"d.tar.gz"};
+    QTest::newRow("wildcard in the name") << "clip?.avi" << QStringList{"clip1.avi"};
+    QTest::newRow("plain and other") << "*.avi;*.tar.gz" << QStringList{"clip1.avi", "d.tar.gz"};
+    QTest::newRow("no mask") << "" << QStringList{"a.mp4", "B.MP4", "c.mp4.txt", "clip1.avi", "d.tar.gz"};
+}
+
+void TestFolderTree::folderMasks()
+{
+    QFETCH(QString, mask);
+    QFETCH(QStringList, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString r = root.path() + u'/';
+    for (const char* name : {"a.mp4", "B.MP4", "c.mp4.txt", "d.tar.gz", "clip1.avi", ".h.mp4", "x.mp4/inside.mp4"})
+        QVERIFY(Touch(r + QLatin1String(name)));
+    QStringList names;
+    for (const QString& path : AcceptedFilesIn(r, mask))
+        names << path.mid(r.size());
+    QCOMPARE(names, expected);
 }
 
 void TestFolderTree::commandLineTrees()

@@ -71,21 +71,52 @@ CommandLineInputs GatherCommandLineInputs(const QStringList& arguments, const QS
     return inputs;
 }
 
+namespace {
+
+// The endings of a mask made only of "*.ext" patterns, lower case; empty
+// when any pattern is more than that. Matching a name's ending against a
+// set costs one lookup a file, where the listing's own patterns are tried
+// one after another for every file of a folder of thousands.
+QSet<QString> PlainEndings(const QStringList& patterns)
+{
+    QSet<QString> endings;
+    for (const QString& pattern : patterns) {
+        const QString ending = pattern.mid(2);
+        if (!pattern.startsWith(QStringLiteral("*.")) || ending.isEmpty() || ending.contains(u'.') ||
+            ending.contains(u'*') || ending.contains(u'?') || ending.contains(u'['))
+            return {};
+        endings.insert(ending.toLower());
+    }
+    return endings;
+}
+
+bool HasEnding(const QString& name, const QSet<QString>& endings)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && endings.contains(name.mid(dot + 1).toLower());
+}
+
+} // namespace
+
 QStringList AcceptedFilesIn(const QString& folder, const QString& inputMask)
 {
     // Without QDir::Hidden and QDir::System hidden and system entries stay
     // out, and without QDir::CaseSensitive the patterns ignore case.
     // The entries keep what the listing learnt of each file: a folder of
     // thousands of files is not looked at twice.
-    const QFileInfoList entries = QDir(folder).entryInfoList(inputMask.split(u';', Qt::SkipEmptyParts), QDir::Files,
-                                                             QDir::Name | QDir::IgnoreCase);
+    const QStringList patterns = inputMask.split(u';', Qt::SkipEmptyParts);
+    const QSet<QString> endings = PlainEndings(patterns);
+    const QFileInfoList entries = endings.isEmpty()
+                                      ? QDir(folder).entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase)
+                                      : QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     const QString prefix = AppendSeparator(folder);
     QStringList files;
     files.reserve(entries.size());
     for (const QFileInfo& entry : entries) {
         // A regular file, or a link to one.
-        if (entry.isFile())
-            files.append(prefix + entry.fileName());
+        const QString name = entry.fileName();
+        if ((endings.isEmpty() || HasEnding(name, endings)) && entry.isFile())
+            files.append(prefix + name);
     }
     return files;
 }
