@@ -13,6 +13,7 @@
 // Usage: bench_quality [length scale, 1 = the clips' full 20-60 s] [target]
 //                      [clips: their numbers from 0, "1,5,7"; all when none]
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/ProbedTask.h"
 #include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/tasks/TaskRecord.h"
@@ -101,22 +102,12 @@ double Ssim(const QString& converted, const QString& source)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+// A task as adding a probed file of `seconds` leaves it.
 ltvItemData Task(const QString& path, double seconds)
 {
-    ltvItemData task;
-    const QString length = SecondsToTimeText(seconds);
-    const QString zero = SecondsToTimeText(0);
-    SetTaskField(task, -1, path);
-    SetTaskField(task, 0, length);
-    SetTaskField(task, 2, QStringLiteral("OK"));
-    SetTaskField(task, 3, QFileInfo(path).completeBaseName());
-    SetTaskField(task, 4, QStringLiteral(".mp4"));
-    SetTaskField(task, 5, zero);
-    SetTaskField(task, 6, length);
-    SetTaskField(task, 7, length);
-    SetTaskField(task, 8, zero);
-    SetTaskField(task, 9, length);
-    return task;
+    ProbeFindings findings;
+    findings.duration = SecondsToTimeText(seconds);
+    return TaskFromProbe(path, findings, QStringLiteral(".mp4"));
 }
 
 QString Options(const QString& quality, const QString& target, const QString& bitRate)

@@ -6,6 +6,7 @@
 #include "TestMedia.h"
 
 #include "core/conversion/BatchEngine.h"
+#include "core/conversion/ProbedTask.h"
 #include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/tasks/TaskRecord.h"
@@ -22,22 +23,12 @@
 
 namespace {
 
+// A task as adding a probed file of `seconds` leaves it.
 ltvItemData Task(const QString& path, double seconds)
 {
-    ltvItemData task;
-    const QString length = SecondsToTimeText(seconds);
-    const QString zero = SecondsToTimeText(0);
-    SetTaskField(task, -1, path);
-    SetTaskField(task, 0, length);
-    SetTaskField(task, 2, QStringLiteral("OK"));
-    SetTaskField(task, 3, QFileInfo(path).completeBaseName());
-    SetTaskField(task, 4, QStringLiteral(".mp4"));
-    SetTaskField(task, 5, zero);
-    SetTaskField(task, 6, length);
-    SetTaskField(task, 7, length);
-    SetTaskField(task, 8, zero);
-    SetTaskField(task, 9, length);
-    return task;
+    ProbeFindings findings;
+    findings.duration = SecondsToTimeText(seconds);
+    return TaskFromProbe(path, findings, QStringLiteral(".mp4"));
 }
 
 // The shipped H.264 profile's switches with "Quality" at "Target".

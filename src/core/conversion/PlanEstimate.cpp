@@ -9,21 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The last value given to any of `names`; empty when none is.
-QString LastValueOf(const QStringList& switches, const QStringList& names)
-{
-    QString value;
-    for (qsizetype i = 0; i + 1 < switches.size(); ++i) {
-        if (names.contains(switches.at(i)))
-            value = switches.at(i + 1);
-    }
-    return value;
-}
-
-} // namespace
-
 double RemuxSeconds(qint64 bytes)
 {
     // Two process starts (the adapter, then ffmpeg) and the file read and

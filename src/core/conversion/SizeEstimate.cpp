@@ -19,9 +19,7 @@ double BitRateOf(const QString& text)
     return ok && value > 0 ? value * scale : 0;
 }
 
-namespace {
-
-QString ValueOf(const QStringList& arguments, const QStringList& names)
+QString LastValueOf(const QStringList& arguments, const QStringList& names)
 {
     QString value;
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
@@ -31,19 +29,17 @@ QString ValueOf(const QStringList& arguments, const QStringList& names)
     return value;
 }
 
-} // namespace
-
 double AudioBitRate(const QStringList& arguments)
 {
     if (arguments.contains(QStringLiteral("-an")))
         return 0;
-    const double asked = BitRateOf(ValueOf(arguments, {QStringLiteral("-b:a"), QStringLiteral("-ab")}));
+    const double asked = BitRateOf(LastValueOf(arguments, {QStringLiteral("-b:a"), QStringLiteral("-ab")}));
     return asked > 0 ? asked : 128000;
 }
 
 std::optional<TaskEstimate> EstimateFromBitRates(const QStringList& arguments, double clipLength, bool hasAudio)
 {
-    const double video = BitRateOf(ValueOf(arguments, {QStringLiteral("-b:v"), QStringLiteral("-vb")}));
+    const double video = BitRateOf(LastValueOf(arguments, {QStringLiteral("-b:v"), QStringLiteral("-vb")}));
     if (video <= 0 || clipLength <= 0 || arguments.contains(QStringLiteral("-vn")))
         return std::nullopt;
     TaskEstimate estimate;
@@ -80,7 +76,7 @@ std::optional<TaskEstimate> EstimateFromTry(const QualityTry& at, double clipLen
 int KeyframeInterval(const QStringList& arguments)
 {
     bool ok = false;
-    const int asked = ValueOf(arguments, {QStringLiteral("-g")}).toInt(&ok);
+    const int asked = LastValueOf(arguments, {QStringLiteral("-g")}).toInt(&ok);
     return ok && asked > 0 ? asked : 250;
 }
 

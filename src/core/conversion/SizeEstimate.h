@@ -14,6 +14,9 @@ struct TaskEstimate {
     double seconds = -1; // -1 when unknown
 };
 
+// The value the last of `names` gives among the switches (the encoder takes
+// the last one); empty when none is given.
+QString LastValueOf(const QStringList& arguments, const QStringList& names);
 // A bit rate as the switches write it ("1500k", "2M", "96000") in bits per
 // second; 0 for anything else.
 double BitRateOf(const QString& text);
