@@ -31,18 +31,19 @@ void ShowEstimates(BatchDriver& driver, EditedProfile& profile, TaskListBinding&
     QObject::connect(&profile, &EditedProfile::valueChanged, &binding, follow);
     follow();
 
-    // Many changes in one turn (a folder of files added, a profile loaded)
-    // make one pass over the list.
+    // A run of changes (a folder of files added over many turns of the
+    // event loop, a profile loaded) makes one pass over the list at most
+    // every tenth of a second, so that a long list is not walked per change.
     auto* again = new QTimer(&binding);
     again->setSingleShot(true);
-    again->setInterval(0);
+    again->setInterval(100);
     QObject::connect(again, &QTimer::timeout, &binding, [&driver, &binding] {
         if (const std::optional<EstimatesBeforeStart> early = driver.EstimatesOfList())
             binding.setEstimatesBeforeStart(early->known, early->atStart);
     });
     // A batch's own changes to the list (its statuses) leave its estimates be.
     const auto schedule = [again, &driver] {
-        if (!driver.IsBusy())
+        if (!driver.IsBusy() && !again->isActive())
             again->start();
     };
     QObject::connect(&profile, &EditedProfile::rowsReset, again, schedule);
