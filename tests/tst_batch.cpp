@@ -951,6 +951,25 @@ void TestBatch::estimatesAreShown()
     }
     QCOMPARE(list->isColumnHidden(TaskListBinding::EstimateColumn), !target);
 
+    // Before Start: a bit rate's size shows at once and follows the grid; a
+    // target's says its samples come at Start.
+    const auto shown = [list] { return list->model()->index(0, TaskListBinding::EstimateColumn).data().toString(); };
+    const auto total = [&w] { return w.ui.named<QProgressBar>("pgbTotal")->toolTip(); };
+    if (target) {
+        QTRY_COMPARE(shown(), TaskListBinding::AtStartText);
+        QCOMPARE(total(), QString());
+    } else {
+        QTRY_VERIFY2(shown().endsWith(QStringLiteral(" MB")), qPrintable(shown()));
+        const QString before = shown();
+        QVERIFY2(total().startsWith(QStringLiteral("Estimated output: ") + before), qPrintable(total()));
+        const int row = profile.find(EditedProfile::Video, QStringLiteral("Bit Rate"));
+        QVERIFY(row >= 0);
+        QVERIFY(profile.setValue(EditedProfile::Video, row, QStringLiteral("3000 kbps")));
+        QTRY_VERIFY(shown() != before);
+        QVERIFY2(shown().section(u' ', 0, 0).toDouble() > before.section(u' ', 0, 0).toDouble(), qPrintable(shown()));
+        QVERIFY2(total().startsWith(QStringLiteral("Estimated output: ") + shown()), qPrintable(total()));
+    }
+
     QVERIFY(w.trigger(w.ui.named<QAction>("actStart")));
     QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Complete"), ConversionTimeoutMs);
     QTRY_VERIFY(w.isIdle());

@@ -239,6 +239,16 @@ void TestTaskListBinding::estimateColumnAndTotal()
     binding->setEstimate(QStringLiteral("c"), std::nullopt);
     QCOMPARE(total(), QString());
 
+    // Before Start all at once: a sampled estimate says it comes at Start
+    // until the batch's own replaces it, and only known ones add up.
+    binding->setEstimatesBeforeStart({{QStringLiteral("a"), TaskEstimate{4000000, -1}}}, {QStringLiteral("c")});
+    QCOMPARE(totals.size(), 5);
+    QCOMPARE(binding->index(1, TaskListBinding::EstimateColumn).data().toString(), TaskListBinding::AtStartText);
+    QCOMPARE(total(), QStringLiteral("Estimated output: 4.0 MB (1 of 2 files)"));
+    binding->setEstimate(QStringLiteral("c"), TaskEstimate{1000000, 12});
+    QCOMPARE(binding->index(1, TaskListBinding::EstimateColumn).data().toString(),
+             QStringLiteral("1.0 MB, about 12 s"));
+
     binding->showEstimates(true);
     QVERIFY(!shown.list.isColumnHidden(TaskListBinding::EstimateColumn));
 }

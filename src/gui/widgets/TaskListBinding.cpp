@@ -46,11 +46,23 @@ void TaskListBinding::setEstimate(const QString& path, const std::optional<TaskE
         m_estimates.insert(path, *estimate);
     else
         m_estimates.remove(path);
+    m_atStart.remove(path);
     const QList<ltvItemData>& tasks = m_queue.tasks();
     for (int row = 0; row < tasks.size(); ++row) {
         if (tasks.at(row).FileName == path)
             emit dataChanged(index(row, EstimateColumn), index(row, EstimateColumn));
     }
+    emit estimatesChanged();
+}
+
+void TaskListBinding::setEstimatesBeforeStart(const QHash<QString, TaskEstimate>& estimates,
+                                              const QSet<QString>& atStart)
+{
+    m_estimates = estimates;
+    m_atStart = atStart;
+    // One change for the whole column: a long list is not walked per task.
+    if (rowCount() > 0)
+        emit dataChanged(index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn));
     emit estimatesChanged();
 }
 
@@ -149,8 +161,12 @@ QVariant TaskListBinding::data(const QModelIndex& index, int role) const
     }
     if (index.column() == EstimateColumn) {
         const std::optional<TaskEstimate> estimate = estimateOf(index.row());
-        if (estimate && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        if (estimate)
             return EstimateText(*estimate);
+        if (m_atStart.contains(m_queue.at(index.row()).FileName))
+            return AtStartText;
         return {};
     }
     // In a long list the files that failed must catch the eye, and the

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QIdentityProxyModel>
+#include <QSet>
 
 class QTreeView;
 class TaskQueue;
@@ -49,6 +50,11 @@ public:
     // The estimate for the task with the input `path`; nullopt forgets it.
     void setEstimate(const QString& path, const std::optional<TaskEstimate>& estimate);
     std::optional<TaskEstimate> estimateOf(int row) const;
+    // Before Start: all the estimates at once, by input path, and the tasks
+    // whose estimates come from samples at Start (shown as AtStartText
+    // until their own estimates are set).
+    void setEstimatesBeforeStart(const QHash<QString, TaskEstimate>& estimates, const QSet<QString>& atStart);
+    static inline const QString AtStartText = QStringLiteral("measured at Start");
     // "12.3 MB, about 45 s": an estimate as the list shows it.
     static QString EstimateText(const TaskEstimate& estimate);
     // The total of the tasks in the list whose estimates are known, such as
@@ -78,5 +84,6 @@ private:
     // it moves.
     QHash<QString, QString> m_plans;
     QHash<QString, TaskEstimate> m_estimates;
+    QSet<QString> m_atStart;
     QTreeView* m_list;
 };

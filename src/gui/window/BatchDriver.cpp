@@ -172,6 +172,13 @@ BatchPlan BatchDriver::MakePlan(const QString& options)
     // What is known now of each task's plan and estimate shows at once; the
     // engine says the rest as it starts each task (a quality target's
     // estimate once its samples have told it).
+    ShowKnownEstimates(plan, options, preferences.copyWhenFits, nullptr);
+    return plan;
+}
+
+void BatchDriver::ShowKnownEstimates(const BatchPlan& plan, const QString& options, bool copyWhenFits,
+                                     EstimatesBeforeStart* early)
+{
     const QStringList switches = SplitCommandLine(options);
     for (int row = 0; row < plan.tasks.size(); ++row) {
         const ltvItemData& task = plan.tasks.at(row);
@@ -179,14 +186,60 @@ BatchPlan BatchDriver::MakePlan(const QString& options)
         const bool known = plan.knownFacts.contains(task.FileName);
         const ProbeFacts facts = plan.knownFacts.value(task.FileName);
         const TaskPlan taskPlan = PlanTask(facts, task, switches, plan.profileExt, plan.planPreferences, skipped);
-        if (preferences.copyWhenFits && (skipped || known))
+        if (!early && copyWhenFits && (skipped || known))
             emit planShown(task.FileName, taskPlan.reason);
-        const qint64 bytes = QFileInfo(task.FileName).exists() ? QFileInfo(task.FileName).size() : -1;
-        emit estimateShown(task.FileName, skipped || !known ? std::nullopt
-                                                            : EstimateWithoutSample(taskPlan, facts, task, switches,
-                                                                                    plan.profileExt, bytes));
+        // Before Start the list's estimates are worked out from what the
+        // probes noted, the size included, and the disk is not read again.
+        const qint64 bytes = early ? (m_sources.probedInputs ? m_sources.probedInputs->value(task.FileName).size : -1)
+                             : QFileInfo(task.FileName).exists() ? QFileInfo(task.FileName).size()
+                                                                 : -1;
+        const std::optional<TaskEstimate> estimate =
+            skipped || !known ? std::nullopt
+                              : EstimateWithoutSample(taskPlan, facts, task, switches, plan.profileExt, bytes);
+        if (!early) {
+            emit estimateShown(task.FileName, estimate);
+            continue;
+        }
+        SamplerSetup setup;
+        if (estimate)
+            early->known.insert(task.FileName, *estimate);
+        else if (known && taskPlan.action == PlanAction::Convert &&
+                 SampleNeedOf(PlanSwitches(taskPlan, facts, switches, plan.profileExt), task, facts, &setup) !=
+                     SampleNeed::None)
+            early->atStart.insert(task.FileName);
     }
-    return plan;
+}
+
+std::optional<EstimatesBeforeStart> BatchDriver::EstimatesOfList()
+{
+    // A batch's own estimates stand until the next change after it.
+    if (m_busy || m_spent)
+        return std::nullopt;
+    // A profile that cannot be turned into switches says so at Start; until
+    // then its files show no estimate.
+    QString options;
+    const QString path =
+        ProfilePathIn(m_sources.profileFolder, m_sources.userProfileFolder, m_settings.profileBox()->currentText());
+    try {
+        BuildOptionString(path, *m_sources.editedProfile, options);
+    } catch (const ProfileError&) {
+        return EstimatesBeforeStart{};
+    } catch (const IniFileError&) {
+        return EstimatesBeforeStart{};
+    }
+    const PreferenceValues preferences = m_preferences.values();
+    BatchPlan plan =
+        MakeBatchPlan(m_tasks.tasks(), m_sources.encoderPath, {options, *m_sources.profileExt}, preferences);
+    if (m_sources.probedInputs) {
+        for (const ltvItemData& task : std::as_const(plan.tasks)) {
+            const auto found = m_sources.probedInputs->constFind(task.FileName);
+            if (found != m_sources.probedInputs->cend())
+                plan.knownFacts.insert(task.FileName, found->facts);
+        }
+    }
+    EstimatesBeforeStart early;
+    ShowKnownEstimates(plan, options, preferences.copyWhenFits, &early);
+    return early;
 }
 
 void BatchDriver::BatchFinished(const BatchOutcome& outcome)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class DesktopNotifier;
@@ -25,6 +26,13 @@ struct BatchSources {
     const EditedProfile* editedProfile = nullptr;
     // By path: a batch does not probe those files again while they are unchanged.
     const QHash<QString, ProbedInput>* probedInputs = nullptr;
+};
+
+// The estimates the list shows before Start, by input path.
+struct EstimatesBeforeStart {
+    QHash<QString, TaskEstimate> known;
+    // Tasks whose estimates their samples give once the batch starts.
+    QSet<QString> atStart;
 };
 
 // Runs the main window's batches: Start gathers the tasks of the list and
@@ -68,6 +76,11 @@ public:
     // Pauses a running batch, or resumes a paused one (the Pause command).
     void PauseResume();
     void WindowClosing(); // the main window closes, maybe during a batch
+    // While no batch runs, each task's estimate that needs no sample (a bit
+    // rate's size, a copy's) and the tasks whose samples give theirs at
+    // Start: the list as it stands, the profile as the grids show it.
+    // nullopt while a batch's own estimates stand.
+    std::optional<EstimatesBeforeStart> EstimatesOfList();
 
 signals:
     // Start has taken the window for a batch, or the window is idle again.
@@ -85,6 +98,11 @@ private:
     void SetBusyState(bool busy);
     bool BuildOptions(QString* options);
     BatchPlan MakePlan(const QString& options);
+    // What is known of each task's estimate without a sample: emitted at
+    // Start (with its plan where files that fit may be copied), gathered
+    // into `early` before it, with the tasks that wait for their samples.
+    void ShowKnownEstimates(const BatchPlan& plan, const QString& options, bool copyWhenFits,
+                            EstimatesBeforeStart* early);
     void BatchFinished(const BatchOutcome& outcome);
     void EndOfBatch(const BatchOutcome& outcome);
     // One desktop notification for a batch that ended while the window was

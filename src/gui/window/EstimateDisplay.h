@@ -3,6 +3,7 @@
 class BatchDriver;
 class BatchPanel;
 class EditedProfile;
+class Preferences;
 class TaskListBinding;
 
 // Shows the estimates `driver` gives in the list's estimate column, and
@@ -11,4 +12,9 @@ class TaskListBinding;
 // "Target" (whose estimates are measured before each file converts) and
 // goes when it turns to anything else; between those changes the header's
 // menu shows or hides it as the user likes.
-void ShowEstimates(BatchDriver& driver, EditedProfile& profile, TaskListBinding& binding, BatchPanel& panel);
+// Before Start the estimates that need no sample are shown at once and kept
+// up to date as tasks come and go and the profile or the settings change,
+// at most once a tenth of a second however many changes came; those
+// that need samples say they come at Start.
+void ShowEstimates(BatchDriver& driver, EditedProfile& profile, TaskListBinding& binding, BatchPanel& panel,
+                   const Preferences* preferences = nullptr);

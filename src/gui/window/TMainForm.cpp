@@ -291,7 +291,7 @@ void TMainForm::connectBatch()
             binding->setPlan(fileName, reason);
     });
     if (auto* binding = qobject_cast<TaskListBinding*>(TaskList->list()->model()))
-        ShowEstimates(*Driver, Groups->editedProfile(), *binding, *Bottom);
+        ShowEstimates(*Driver, Groups->editedProfile(), *binding, *Bottom, Prefs);
 }
 
 void TMainForm::tbtnStartClick()
