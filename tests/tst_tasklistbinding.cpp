@@ -224,7 +224,10 @@ void TestTaskListBinding::estimateColumnAndTotal()
     QSignalSpy totals(binding, &TaskListBinding::estimatesChanged);
     binding->setEstimate(QStringLiteral("b"), TaskEstimate{2000000, 30});
     binding->setEstimate(QStringLiteral("c"), TaskEstimate{1000000, -1});
-    QCOMPARE(totals.size(), 2);
+    // Estimates arriving together (every task's at Start) are shown once.
+    QTRY_COMPARE(totals.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(totals.size(), 1);
     QCOMPARE(binding->index(1, TaskListBinding::EstimateColumn).data().toString(),
              QStringLiteral("2.0 MB, about 30 s"));
     QVERIFY(!binding->index(0, TaskListBinding::EstimateColumn).data().isValid());
@@ -234,15 +237,16 @@ void TestTaskListBinding::estimateColumnAndTotal()
     QCOMPARE(binding->index(0, TaskListBinding::EstimateColumn).data().toString(),
              QStringLiteral("2.0 MB, about 30 s"));
     shown.queue.removeAt(0);
-    QCOMPARE(totals.size(), 3);
+    QCOMPARE(totals.size(), 2);
     QCOMPARE(total(), QStringLiteral("Estimated output: 1.0 MB (1 of 2 files)"));
     binding->setEstimate(QStringLiteral("c"), std::nullopt);
     QCOMPARE(total(), QString());
+    QTRY_COMPARE(totals.size(), 3);
 
     // Before Start all at once: a sampled estimate says it comes at Start
     // until the batch's own replaces it, and only known ones add up.
     binding->setEstimatesBeforeStart({{QStringLiteral("a"), TaskEstimate{4000000, -1}}}, {QStringLiteral("c")});
-    QCOMPARE(totals.size(), 5);
+    QCOMPARE(totals.size(), 4);
     QCOMPARE(binding->index(1, TaskListBinding::EstimateColumn).data().toString(), TaskListBinding::AtStartText);
     QCOMPARE(total(), QStringLiteral("Estimated output: 4.0 MB (1 of 2 files)"));
     binding->setEstimate(QStringLiteral("c"), TaskEstimate{1000000, 12});

@@ -47,12 +47,21 @@ void TaskListBinding::setEstimate(const QString& path, const std::optional<TaskE
     else
         m_estimates.remove(path);
     m_atStart.remove(path);
-    const QList<ltvItemData>& tasks = m_queue.tasks();
-    for (int row = 0; row < tasks.size(); ++row) {
-        if (tasks.at(row).FileName == path)
-            emit dataChanged(index(row, EstimateColumn), index(row, EstimateColumn));
-    }
-    emit estimatesChanged();
+    // At Start every task's estimate arrives in one go: the column and the
+    // total are shown again once for all of them, on the next turn, rather
+    // than the whole list walked for each.
+    if (m_estimatesToShow)
+        return;
+    m_estimatesToShow = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_estimatesToShow = false;
+            if (rowCount() > 0)
+                emit dataChanged(index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn));
+            emit estimatesChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void TaskListBinding::setEstimatesBeforeStart(const QHash<QString, TaskEstimate>& estimates,

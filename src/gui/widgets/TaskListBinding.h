@@ -85,5 +85,6 @@ private:
     QHash<QString, QString> m_plans;
     QHash<QString, TaskEstimate> m_estimates;
     QSet<QString> m_atStart;
+    bool m_estimatesToShow = false;
     QTreeView* m_list;
 };
