@@ -13,6 +13,7 @@
 #include "core/tasks/TimeText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -51,10 +52,10 @@ QString TargetOptions()
     return options;
 }
 
-// The first living child of this process named `name`, or -1. The
-// adapter's probe worker, which serves the batch's probes for as long as it
-// lasts, is no run of a task and is passed over.
-qint64 ChildNamed(const QByteArray& name)
+// The first living child of this process named `name` whose command line
+// holds `mark`, or -1. The adapter's probe worker, which serves the batch's
+// probes for as long as it lasts, is no run of a task and is passed over.
+qint64 ChildNamed(const QByteArray& name, const QByteArray& mark = QByteArray())
 {
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
@@ -66,10 +67,14 @@ qint64 ChildNamed(const QByteArray& name)
             continue;
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1).toLongLong() != getpid() || fields.at(0) == "Z" ||
+            !text.contains('(' + name + ')'))
+            continue;
         QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (fields.size() > 1 && fields.at(1).toLongLong() == getpid() && fields.at(0) != "Z" &&
-            text.contains('(' + name + ')') && commandLine.open(QIODevice::ReadOnly) &&
-            !commandLine.readAll().contains("--probe-worker"))
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = commandLine.readAll();
+        if (!arguments.contains("--probe-worker") && arguments.contains(mark))
             return pid;
     }
     return -1;
@@ -180,7 +185,8 @@ void TestQualityTarget::samplesGoWhateverEndsTheRun()
     const QString input = rig.dir.path() + QStringLiteral("long.mp4");
     QVERIFY(TestMedia::MakeClip(input, 30, TestMedia::Kind::VideoOnly));
     QVERIFY(rig.start(input, 30));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sampling(), 30000);
+    if (end != QStringLiteral("kill"))
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sampling(), 30000);
     if (end == QStringLiteral("stop")) {
         rig.engine.stop();
     } else if (end == QStringLiteral("pause")) {
@@ -189,9 +195,20 @@ void TestQualityTarget::samplesGoWhateverEndsTheRun()
         QTRY_VERIFY(paused || (paused = rig.engine.pause()));
         rig.engine.stop();
     } else {
-        qint64 adapter = -1;
-        QTRY_VERIFY((adapter = ChildNamed("wmaspi.dll")) > 0);
-        QCOMPARE(::kill(pid_t(adapter), SIGKILL), 0);
+        // The search's runs come and go within a second each, so whether
+        // one is there flickers: QTRY's second look could miss it. Look
+        // until one of them is killed.
+        bool killed = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!killed && waited.elapsed() < 30000) {
+            // A run of the search works on a sample; the conversion's does not.
+            const qint64 adapter = ChildNamed("wmaspi.dll", "-sample");
+            killed = adapter > 0 && ::kill(pid_t(adapter), SIGKILL) == 0;
+            if (!killed)
+                QTest::qWait(10);
+        }
+        QVERIFY(killed);
     }
     QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 120000);
     QTRY_VERIFY(!rig.engine.isBusy());
