@@ -183,6 +183,21 @@ struct BatchDir {
         return runs;
     }
 
+    // The files the encoder was asked to probe ("-i" and the file alone),
+    // once for each probe.
+    QStringList probes() const
+    {
+        QStringList files;
+        const QStringList lines = QString::fromUtf8(dir.read(QStringLiteral("runs.log"))).split(u'\n');
+        for (qsizetype i = 0; i + 2 < lines.size(); ++i) {
+            if ((i == 0 || lines.at(i - 1) == QStringLiteral("----")) && lines.at(i) == QStringLiteral("-i") &&
+                lines.at(i + 2) == QStringLiteral("----"))
+                files << QFileInfo(lines.at(i + 1)).fileName();
+        }
+        files.sort();
+        return files;
+    }
+
     // Started without any display: the program must need none.
     void start(QProcess& process, const QStringList& arguments) const
     {
@@ -248,6 +263,7 @@ private slots:
     void informationOnly_data();
     void informationOnly();
     void badFileAmongGood();
+    void eachFileProbedOnce();
     void setReachesEncoder_data();
     void setReachesEncoder();
     void jsonEventsInOrder();
@@ -473,6 +489,25 @@ void TestBatchProgram::badFileAmongGood()
     QVERIFY2(lines.last().contains(QStringLiteral(": 2 of 3 files converted, 1 failed.")), qPrintable(lines.last()));
     QVERIFY(!run.out.contains('\r'));
     QCOMPARE(batch.settings(), settings);
+}
+
+// A file of a type not accepted is probed to be let in; that probe is the
+// one its conversion goes by, not a second one.
+void TestBatchProgram::eachFileProbedOnce()
+{
+    BatchDir batch;
+    batch.dir.copyShippedProfiles();
+    const QString good = media(QStringLiteral("batch/good one.avi"));
+    QVERIFY(QFile::copy(good, batch.dir.path() + QStringLiteral("in.avi")));
+    QVERIFY(QFile::copy(good, batch.dir.path() + QStringLiteral("in.vid")));
+    const Run run =
+        batch.run({QStringLiteral("--profile"), QStringLiteral("AVI Video (MPEG-4 + MP3)"), QStringLiteral("--output"),
+                   batch.outputFolder(), QStringLiteral("in.avi"), QStringLiteral("in.vid")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(batch.conversions().size(), 2);
+    const QStringList probed = batch.probes();
+    QVERIFY2(probed.count(QStringLiteral("in.vid")) == 1, qPrintable(probed.join(u' ')));
+    QVERIFY2(probed.count(QStringLiteral("in.avi")) <= 1, qPrintable(probed.join(u' ')));
 }
 
 void TestBatchProgram::setReachesEncoder_data()

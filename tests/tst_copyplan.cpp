@@ -85,6 +85,7 @@ private slots:
     void copiesWhatFits_data();
     void copiesWhatFits();
     void refusedCopyConverts();
+    void rowRemovedWhileCopying();
 };
 
 void TestCopyPlan::copiesWhatFits_data()
@@ -149,6 +150,23 @@ void TestCopyPlan::refusedCopyConverts()
     const QString output = rig.output + QStringLiteral("clip.mp4");
     QCOMPARE(TestMedia::ProbeCodec(output, QStringLiteral("audio")), QStringLiteral("aac"));
     QCOMPARE(TrackCount(output), 2);
+}
+
+// A copy whose row goes while it runs is still checked when it ends, from
+// the task as it started, and the batch ends without it.
+void TestCopyPlan::rowRemovedWhileCopying()
+{
+    Rig rig;
+    const QString input = rig.dir.path() + QStringLiteral("clip.mp4");
+    QVERIFY(TestMedia::MakeClip(input, 2, TestMedia::Kind::H264Mp4Bt709));
+    QObject::connect(
+        &rig.engine, &BatchEngine::encoderStarting, &rig.engine, [&rig] { rig.engine.removeTask(0); },
+        Qt::QueuedConnection);
+    QVERIFY(rig.engine.start(rig.plan(input, true)));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 120000);
+    QCOMPARE(rig.launches.size(), 1);
+    QVERIFY(rig.launches.first().join(u' ').contains(QStringLiteral("-map 0 -c copy")));
+    QCOMPARE(rig.outcome->failedCount, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCopyPlan)

@@ -376,6 +376,7 @@ void BatchProgram::takeIn(const QStringList& files, const QStringList& unchecked
 {
     m_intake = std::make_unique<Intake>(m_tasks, m_encoderPath);
     m_intake->setProfileExt([this] { return m_choice.profileExt; });
+    m_intake->setProbedInputs(&m_probedInputs);
     connect(m_intake.get(), &Intake::probed, this, [this](const QString& path, const ProbeFindings& found) {
         // A picture, a text or an empty file has no length; a video has.
         if (TimeTextToSeconds(found.duration) <= 0)
@@ -519,8 +520,9 @@ void BatchProgram::runBatch()
     preferences.exactClipCuts = m_choice.exactClipCuts;
     BatchPlan plan =
         MakeBatchPlan(m_tasks.tasks(), m_encoderPath, {m_choice.options, m_choice.profileExt}, preferences);
-    // The tasks were never probed: each run tells its own length.
+    // Most tasks were never probed: each run tells its own length.
     plan.lengthsFromOutput = true;
+    plan.knownFacts = FactsStillTrue(plan.tasks, m_probedInputs);
     // Nothing of the window's end of a batch: no power-off, no folder to
     // open, nothing to close.
     m_report->batchStarted(int(plan.tasks.size()), m_choice.profileName, m_choice.outputFolder);

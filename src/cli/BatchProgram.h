@@ -132,6 +132,9 @@ private:
     // The subfolder of each file found under a named folder (--keep-tree).
     QHash<QString, QString> m_subfolders;
     std::unique_ptr<Intake> m_intake;
+    // What the intake's probes found, so that a file probed to be let in is
+    // not probed again before its conversion.
+    QHash<QString, ProbedInput> m_probedInputs;
     std::unique_ptr<ProbeService> m_planProbe;
     int m_planned = 0;
     // --plan: each file's plan, held until its samples have said its

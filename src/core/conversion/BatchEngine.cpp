@@ -968,7 +968,8 @@ void BatchEngine::encoderFinished(Slot& slot, quint64 run, int exitCode, bool cr
 
 QString BatchEngine::copyProblem(const Slot& slot) const
 {
-    const ltvItemData& task = m_plan.tasks.at(slot.taskIndex);
+    // The task as it started: its row may have been removed since.
+    const ltvItemData& task = slot.task;
     const QFileInfo output(slot.output);
     const bool clipped = task.ClipLengthSec > 0 && task.ClipLengthSec != task.DurationSec;
     const double expected = clipped ? task.ClipLengthSec : slot.facts.durationSeconds;
