@@ -918,11 +918,13 @@ void TestBatch::planIsShown()
 void TestBatch::estimatesAreShown_data()
 {
     QTest::addColumn<QStringList>("sets");
-    // The column comes into view with "Quality: Target", whose estimates
-    // take the samples' time as well as their size.
+    // The column comes into view with "Quality: Target".
     QTest::addColumn<bool>("target");
-    QTest::newRow("target") << QStringList{"Quality=Target"} << true;
-    QTest::newRow("bit rate") << QStringList{"Bit Rate=1000 kbps", "Audio Bitrate=128 kbps"} << false;
+    // The estimate says the time too: it was measured on samples.
+    QTest::addColumn<bool>("sampled");
+    QTest::newRow("target") << QStringList{"Quality=Target"} << true << true;
+    QTest::newRow("constant quality") << QStringList{"Quality=Good"} << false << true;
+    QTest::newRow("bit rate") << QStringList{"Bit Rate=1000 kbps", "Audio Bitrate=128 kbps"} << false << false;
 }
 
 // Each file's estimate shows in the list's Estimate column and the batch's
@@ -931,6 +933,7 @@ void TestBatch::estimatesAreShown()
 {
     QFETCH(QStringList, sets);
     QFETCH(bool, target);
+    QFETCH(bool, sampled);
     WindowFixture w;
     w.dir.copyShippedProfiles();
     w.openForBatch();
@@ -952,12 +955,20 @@ void TestBatch::estimatesAreShown()
     QCOMPARE(list->isColumnHidden(TaskListBinding::EstimateColumn), !target);
 
     // Before Start: a bit rate's size shows at once and follows the grid; a
-    // target's says its samples come at Start.
+    // constant quality's once its quick try has measured it, in the
+    // background; a target's says its samples come at Start.
     const auto shown = [list] { return list->model()->index(0, TaskListBinding::EstimateColumn).data().toString(); };
     const auto total = [&w] { return w.ui.named<QProgressBar>("pgbTotal")->toolTip(); };
     if (target) {
         QTRY_COMPARE(shown(), TaskListBinding::AtStartText);
         QCOMPARE(total(), QString());
+    } else if (sampled) {
+        QTRY_VERIFY2(shown() == TaskListBinding::MeasuringText || shown().contains(QStringLiteral(" MB")),
+                     qPrintable(shown()));
+        QTRY_VERIFY2_WITH_TIMEOUT(shown().contains(QStringLiteral(" MB, about ")), qPrintable(shown()),
+                                  ConversionTimeoutMs);
+        QVERIFY2(total().startsWith(QStringLiteral("Estimated output: ") + shown().section(u',', 0, 0)),
+                 qPrintable(total()));
     } else {
         QTRY_VERIFY2(shown().endsWith(QStringLiteral(" MB")), qPrintable(shown()));
         const QString before = shown();
@@ -975,7 +986,7 @@ void TestBatch::estimatesAreShown()
     QTRY_VERIFY(w.isIdle());
     const QString estimate = list->model()->index(0, TaskListBinding::EstimateColumn).data().toString();
     QVERIFY2(estimate.contains(QStringLiteral(" MB")), qPrintable(estimate));
-    QCOMPARE(estimate.contains(QStringLiteral("about")), target);
+    QCOMPARE(estimate.contains(QStringLiteral("about")), sampled);
     QVERIFY(w.ui.named<QProgressBar>("pgbTotal")
                 ->toolTip()
                 .startsWith(QStringLiteral("Estimated output: ") + estimate.section(u',', 0, 0)));

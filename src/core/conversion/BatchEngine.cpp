@@ -644,9 +644,14 @@ void BatchEngine::launchTask(Slot& slot)
     const bool hasAudio = !m_prober || HasAudio(slot.facts);
     // What the output will weigh where no sample is needed to tell: a copy,
     // a conversion at set bit rates.
-    const std::optional<TaskEstimate> estimate =
+    std::optional<TaskEstimate> estimate =
         EstimateWithoutSample({slot.action, QString(), slot.keyframeCut}, slot.facts, task,
                               SplitCommandLine(m_plan.options), m_plan.profileExt, QFileInfo(task.FileName).size());
+    // A constant quality's, measured before the batch.
+    if (const auto measured = m_plan.measuredEstimates.constFind(task.FileName);
+        !estimate && !quality.wanted && slot.action == PlanAction::Convert &&
+        measured != m_plan.measuredEstimates.cend())
+        estimate = *measured;
     // A copy that starts inside the file seeks its input: ffmpeg then starts
     // on the keyframe at or before the start, where a start after the input
     // would drop everything up to it and leave no picture to start from.

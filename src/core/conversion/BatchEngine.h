@@ -66,6 +66,10 @@ struct BatchPlan {
     // What earlier probes found, by input path: those inputs are not probed
     // again.
     QHash<QString, ProbeFacts> knownFacts;
+    // Estimates measured before the batch, by input path: a constant
+    // quality's size and time from one quick try, which the batch does not
+    // run again. Each holds for the task as the plan has it.
+    QHash<QString, TaskEstimate> measuredEstimates;
     // With copyWhenFits, each task is planned (PlanTask) from its probe: a
     // file that already fits is copied, or has only its sound converted.
     // The output of a copy is checked as it lands; a copy that the encoder

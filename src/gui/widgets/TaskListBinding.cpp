@@ -47,6 +47,7 @@ void TaskListBinding::setEstimate(const QString& path, const std::optional<TaskE
     else
         m_estimates.remove(path);
     m_atStart.remove(path);
+    m_measuring.remove(path);
     // At Start every task's estimate arrives in one go: the column and the
     // total are shown again once for all of them, on the next turn, rather
     // than the whole list walked for each.
@@ -65,10 +66,11 @@ void TaskListBinding::setEstimate(const QString& path, const std::optional<TaskE
 }
 
 void TaskListBinding::setEstimatesBeforeStart(const QHash<QString, TaskEstimate>& estimates,
-                                              const QSet<QString>& atStart)
+                                              const QSet<QString>& atStart, const QSet<QString>& measuring)
 {
     m_estimates = estimates;
     m_atStart = atStart;
+    m_measuring = measuring;
     // One change for the whole column: a long list is not walked per task.
     if (rowCount() > 0)
         emit dataChanged(index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn));
@@ -174,8 +176,11 @@ QVariant TaskListBinding::data(const QModelIndex& index, int role) const
             return {};
         if (estimate)
             return EstimateText(*estimate);
-        if (m_atStart.contains(m_queue.at(index.row()).FileName))
+        const QString& fileName = m_queue.at(index.row()).FileName;
+        if (m_atStart.contains(fileName))
             return AtStartText;
+        if (m_measuring.contains(fileName))
+            return MeasuringText;
         return {};
     }
     // In a long list the files that failed must catch the eye, and the

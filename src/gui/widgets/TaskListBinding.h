@@ -50,11 +50,14 @@ public:
     // The estimate for the task with the input `path`; nullopt forgets it.
     void setEstimate(const QString& path, const std::optional<TaskEstimate>& estimate);
     std::optional<TaskEstimate> estimateOf(int row) const;
-    // Before Start: all the estimates at once, by input path, and the tasks
+    // Before Start: all the estimates at once, by input path, the tasks
     // whose estimates come from samples at Start (shown as AtStartText
-    // until their own estimates are set).
-    void setEstimatesBeforeStart(const QHash<QString, TaskEstimate>& estimates, const QSet<QString>& atStart);
+    // until their own estimates are set) and those whose quick tries are
+    // under way (MeasuringText).
+    void setEstimatesBeforeStart(const QHash<QString, TaskEstimate>& estimates, const QSet<QString>& atStart,
+                                 const QSet<QString>& measuring = {});
     static inline const QString AtStartText = QStringLiteral("measured at Start");
+    static inline const QString MeasuringText = QStringLiteral("being measured");
     // "12.3 MB, about 45 s": an estimate as the list shows it.
     static QString EstimateText(const TaskEstimate& estimate);
     // The total of the tasks in the list whose estimates are known, such as
@@ -85,6 +88,7 @@ private:
     QHash<QString, QString> m_plans;
     QHash<QString, TaskEstimate> m_estimates;
     QSet<QString> m_atStart;
+    QSet<QString> m_measuring;
     bool m_estimatesToShow = false;
     QTreeView* m_list;
 };

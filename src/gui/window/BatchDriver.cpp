@@ -6,6 +6,7 @@
 #include "core/conversion/ConversionPlan.h"
 #include "core/conversion/EncoderCommand.h"
 #include "core/conversion/EncoderLog.h"
+#include "core/conversion/OutputPath.h"
 #include "core/conversion/PlanEstimate.h"
 #include "core/conversion/QueueFollowing.h"
 #include "core/platform/PathRules.h"
@@ -22,6 +23,7 @@
 #include "gui/platform/DesktopNotifier.h"
 #include "gui/window/BatchTitle.h"
 #include "gui/window/OutputSettingsPanel.h"
+#include "gui/window/QuickEstimates.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -103,7 +105,11 @@ void BatchDriver::Start()
         return;
     SetBusyState(true);
     m_convertedCount = 0;
-    m_engine.start(MakePlan(options));
+    BatchPlan plan = MakePlan(options);
+    // The batch needs the processor and the adapter: no more quick tries.
+    if (m_quick)
+        m_quick->pause();
+    m_engine.start(plan);
     emit pauseStateChanged();
 }
 
@@ -176,10 +182,11 @@ BatchPlan BatchDriver::MakePlan(const QString& options)
     return plan;
 }
 
-void BatchDriver::ShowKnownEstimates(const BatchPlan& plan, const QString& options, bool copyWhenFits,
+void BatchDriver::ShowKnownEstimates(BatchPlan& plan, const QString& options, bool copyWhenFits,
                                      EstimatesBeforeStart* early)
 {
     const QStringList switches = SplitCommandLine(options);
+    QList<QuickEstimates::Try> tries;
     for (int row = 0; row < plan.tasks.size(); ++row) {
         const ltvItemData& task = plan.tasks.at(row);
         const bool skipped = plan.passOver.contains(row);
@@ -190,24 +197,55 @@ void BatchDriver::ShowKnownEstimates(const BatchPlan& plan, const QString& optio
             emit planShown(task.FileName, taskPlan.reason);
         // Before Start the list's estimates are worked out from what the
         // probes noted, the size included, and the disk is not read again.
-        const qint64 bytes = early ? (m_sources.probedInputs ? m_sources.probedInputs->value(task.FileName).size : -1)
+        const ProbedInput noted = m_sources.probedInputs ? m_sources.probedInputs->value(task.FileName) : ProbedInput();
+        const qint64 bytes = early                               ? noted.size
                              : QFileInfo(task.FileName).exists() ? QFileInfo(task.FileName).size()
                                                                  : -1;
-        const std::optional<TaskEstimate> estimate =
+        std::optional<TaskEstimate> estimate =
             skipped || !known ? std::nullopt
                               : EstimateWithoutSample(taskPlan, facts, task, switches, plan.profileExt, bytes);
+        SamplerSetup setup;
+        const SampleNeed need =
+            estimate || !known || taskPlan.action != PlanAction::Convert
+                ? SampleNeed::None
+                : SampleNeedOf(PlanSwitches(taskPlan, facts, switches, plan.profileExt), task, facts, &setup);
+        QString key;
+        if (need == SampleNeed::OneTry) {
+            // The samples live beside the output, as the conversion's would.
+            setup.output = TaskOutputFolder(plan.outputFolder, task) + QFileInfo(task.FileName).completeBaseName() +
+                           plan.profileExt;
+            key = QuickEstimates::KeyOf(setup, noted.size, noted.modified.toString(Qt::ISODateWithMs));
+            if (const auto measured = m_quick ? m_quick->measured(key) : std::nullopt) {
+                estimate = *measured;
+                if (estimate && !early)
+                    plan.measuredEstimates.insert(task.FileName, *estimate);
+                key.clear();
+            }
+        }
         if (!early) {
             emit estimateShown(task.FileName, estimate);
             continue;
         }
-        SamplerSetup setup;
-        if (estimate)
+        if (estimate) {
             early->known.insert(task.FileName, *estimate);
-        else if (known && taskPlan.action == PlanAction::Convert &&
-                 SampleNeedOf(PlanSwitches(taskPlan, facts, switches, plan.profileExt), task, facts, &setup) !=
-                     SampleNeed::None)
+        } else if (need == SampleNeed::Search) {
             early->atStart.insert(task.FileName);
+        } else if (!key.isEmpty() && QFileInfo(QFileInfo(setup.output).absolutePath()).isDir()) {
+            // A folder not made yet gets no estimate rather than a folder.
+            const bool sound = std::any_of(facts.streams.cbegin(), facts.streams.cend(),
+                                           [](const ProbeStream& s) { return s.kind == ProbeStream::Kind::Audio; });
+            tries.append({key, setup, sound ? AudioBitRate(setup.arguments) : 0});
+            early->measuring.insert(task.FileName);
+        }
     }
+    if (!early)
+        return;
+    if (!m_quick && !tries.isEmpty()) {
+        m_quick = new QuickEstimates(m_sources.encoderPath, this);
+        connect(m_quick, &QuickEstimates::measuredOne, this, &BatchDriver::estimateMeasured);
+    }
+    if (m_quick)
+        m_quick->measureOnly(tries);
 }
 
 std::optional<EstimatesBeforeStart> BatchDriver::EstimatesOfList()

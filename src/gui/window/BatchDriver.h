@@ -11,6 +11,7 @@ class DesktopNotifier;
 class EditedProfile;
 class OutputSettingsPanel;
 class Preferences;
+class QuickEstimates;
 class TaskQueue;
 
 // What a batch's plan is made of besides the tasks and the preferences:
@@ -33,6 +34,8 @@ struct EstimatesBeforeStart {
     QHash<QString, TaskEstimate> known;
     // Tasks whose estimates their samples give once the batch starts.
     QSet<QString> atStart;
+    // Tasks whose quick try is waiting or running now.
+    QSet<QString> measuring;
 };
 
 // Runs the main window's batches: Start gathers the tasks of the list and
@@ -77,9 +80,11 @@ public:
     void PauseResume();
     void WindowClosing(); // the main window closes, maybe during a batch
     // While no batch runs, each task's estimate that needs no sample (a bit
-    // rate's size, a copy's) and the tasks whose samples give theirs at
-    // Start: the list as it stands, the profile as the grids show it.
-    // nullopt while a batch's own estimates stand.
+    // rate's size, a copy's) or that a quick try has measured (a constant
+    // quality's), the tasks whose quick tries are still to come (started
+    // here in the background, in the list's order) and those whose samples
+    // give theirs at Start: the list as it stands, the profile as the grids
+    // show it. nullopt while a batch's own estimates stand.
     std::optional<EstimatesBeforeStart> EstimatesOfList();
 
 signals:
@@ -93,6 +98,8 @@ signals:
     // What the output of the file `fileName` will weigh and its conversion
     // take; nullopt when that is not known (any more).
     void estimateShown(const QString& fileName, const std::optional<TaskEstimate>& estimate);
+    // A quick try before Start has measured a task's estimate.
+    void estimateMeasured();
 
 private:
     void SetBusyState(bool busy);
@@ -101,8 +108,9 @@ private:
     // What is known of each task's estimate without a sample: emitted at
     // Start (with its plan where files that fit may be copied), gathered
     // into `early` before it, with the tasks that wait for their samples.
-    void ShowKnownEstimates(const BatchPlan& plan, const QString& options, bool copyWhenFits,
-                            EstimatesBeforeStart* early);
+    // At Start the quick tries' estimates go into the plan, for the engine
+    // to report the real size beside.
+    void ShowKnownEstimates(BatchPlan& plan, const QString& options, bool copyWhenFits, EstimatesBeforeStart* early);
     void BatchFinished(const BatchOutcome& outcome);
     void EndOfBatch(const BatchOutcome& outcome);
     // One desktop notification for a batch that ended while the window was
@@ -128,4 +136,6 @@ private:
     // What the user wants done once the batch has run to its end, as the
     // settings stood when it started.
     PreferenceValues m_endChoices;
+    // Made when a task first wants a quick try.
+    QuickEstimates* m_quick = nullptr;
 };

@@ -39,7 +39,7 @@ void ShowEstimates(BatchDriver& driver, EditedProfile& profile, TaskListBinding&
     again->setInterval(100);
     QObject::connect(again, &QTimer::timeout, &binding, [&driver, &binding] {
         if (const std::optional<EstimatesBeforeStart> early = driver.EstimatesOfList())
-            binding.setEstimatesBeforeStart(early->known, early->atStart);
+            binding.setEstimatesBeforeStart(early->known, early->atStart, early->measuring);
     });
     // A batch's own changes to the list (its statuses) leave its estimates be.
     const auto schedule = [again, &driver] {
@@ -56,5 +56,6 @@ void ShowEstimates(BatchDriver& driver, EditedProfile& profile, TaskListBinding&
     }
     if (preferences)
         QObject::connect(preferences, &Preferences::changed, again, schedule);
+    QObject::connect(&driver, &BatchDriver::estimateMeasured, again, schedule);
     schedule();
 }

@@ -14,7 +14,8 @@ class TaskListBinding;
 // menu shows or hides it as the user likes.
 // Before Start the estimates that need no sample are shown at once and kept
 // up to date as tasks come and go and the profile or the settings change,
-// at most once a tenth of a second however many changes came; those
-// that need samples say they come at Start.
+// at most once a tenth of a second however many changes came; a constant
+// quality's as its quick try measures it; those that need a search say
+// they come at Start.
 void ShowEstimates(BatchDriver& driver, EditedProfile& profile, TaskListBinding& binding, BatchPanel& panel,
                    const Preferences* preferences = nullptr);
