@@ -955,14 +955,11 @@ void TestBatch::estimatesAreShown()
     QCOMPARE(list->isColumnHidden(TaskListBinding::EstimateColumn), !target);
 
     // Before Start: a bit rate's size shows at once and follows the grid; a
-    // constant quality's once its quick try has measured it, in the
-    // background; a target's says its samples come at Start.
+    // constant quality's and a target's once their samples have measured
+    // them, in the background.
     const auto shown = [list] { return list->model()->index(0, TaskListBinding::EstimateColumn).data().toString(); };
     const auto total = [&w] { return w.ui.named<QProgressBar>("pgbTotal")->toolTip(); };
-    if (target) {
-        QTRY_COMPARE(shown(), TaskListBinding::AtStartText);
-        QCOMPARE(total(), QString());
-    } else if (sampled) {
+    if (sampled) {
         QTRY_VERIFY2(shown() == TaskListBinding::MeasuringText || shown().contains(QStringLiteral(" MB")),
                      qPrintable(shown()));
         QTRY_VERIFY2_WITH_TIMEOUT(shown().contains(QStringLiteral(" MB, about ")), qPrintable(shown()),
@@ -990,7 +987,12 @@ void TestBatch::estimatesAreShown()
     QVERIFY(w.ui.named<QProgressBar>("pgbTotal")
                 ->toolTip()
                 .startsWith(QStringLiteral("Estimated output: ") + estimate.section(u',', 0, 0)));
-    QVERIFY2(w.form->tasks().log(0).contains("Output size: "), w.form->tasks().log(0).constData());
+    const QByteArray log = w.form->tasks().log(0);
+    QVERIFY2(log.contains("Output size: "), log.constData());
+    // The search at Start starts from the value found before it, which
+    // holds: one try.
+    if (target)
+        QVERIFY2(log.count("Quality: CRF ") == 1, log.constData());
 }
 
 QTEST_MAIN(TestBatch)

@@ -23,8 +23,8 @@ QuickEstimates::Try TryOf(const QString& path, const QString& outputFolder)
     findings.facts.durationSeconds = 2;
     const ltvItemData task = TaskFromProbe(path, findings, QStringLiteral(".mp4"));
     QuickEstimates::Try one;
-    const QStringList switches{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                               QStringLiteral("ultrafast"), QStringLiteral("-crf"), QStringLiteral("30")};
+    const QStringList switches{QStringLiteral("-c:v"),      QStringLiteral("libx264"), QStringLiteral("-preset"),
+                               QStringLiteral("ultrafast"), QStringLiteral("-crf"),    QStringLiteral("30")};
     if (SampleNeedOf(switches, task, findings.facts, &one.setup) != SampleNeed::OneTry)
         return {};
     one.setup.output = outputFolder + QFileInfo(path).completeBaseName() + QStringLiteral(".mp4");

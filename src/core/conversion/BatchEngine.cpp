@@ -727,8 +727,11 @@ void BatchEngine::startSearch(Slot& slot, const TargetRequest& quality, bool has
     setup.arguments = quality.arguments;
     setup.target = quality.target;
     setup.scale = *CrfScaleOf(quality.encoder);
-    if (const auto found = m_folderCrf.constFind(QFileInfo(task.FileName).absolutePath()); found != m_folderCrf.cend())
+    if (const auto found = m_plan.searchStarts.constFind(task.FileName); found != m_plan.searchStarts.cend())
         setup.start = *found;
+    else if (const auto same = m_folderCrf.constFind(QFileInfo(task.FileName).absolutePath());
+             same != m_folderCrf.cend())
+        setup.start = *same;
     slot.sampler = std::make_unique<QualitySampler>(setup);
     slot.searchedArguments = quality.arguments;
     slot.searchLength = length;

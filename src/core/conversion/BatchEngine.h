@@ -68,8 +68,12 @@ struct BatchPlan {
     QHash<QString, ProbeFacts> knownFacts;
     // Estimates measured before the batch, by input path: a constant
     // quality's size and time from one quick try, which the batch does not
-    // run again. Each holds for the task as the plan has it.
+    // run again, and a target's, which its search at the start of the task
+    // replaces. Each holds for the task as the plan has it.
     QHash<QString, TaskEstimate> measuredEstimates;
+    // A quality target's value found before the batch, by input path: the
+    // batch's search starts there, and ends at once when it still holds.
+    QHash<QString, int> searchStarts;
     // With copyWhenFits, each task is planned (PlanTask) from its probe: a
     // file that already fits is copied, or has only its sound converted.
     // The output of a copy is checked as it lands; a copy that the encoder

@@ -148,6 +148,7 @@ void PlanSampling::step()
     }
     const Job job = std::move(*m_current);
     std::optional<TaskEstimate> estimate;
+    int chosen = -1;
     if (!launched) {
         m_lines << QStringLiteral("Quality: the encoder \"%1\" could not be started").arg(m_encoderPath);
     } else if (m_sampler->failed()) {
@@ -155,12 +156,14 @@ void PlanSampling::step()
     } else {
         estimate = EstimateFromSampler(*m_sampler, job.setup, job.audioBitRate);
         m_lines << m_sampler->choiceLine();
-        if (!job.setup.singleTry)
-            m_folderCrf.insert(QFileInfo(job.setup.input).absolutePath(), m_sampler->search().choice().crf);
+        if (!job.setup.singleTry) {
+            chosen = m_sampler->search().choice().crf;
+            m_folderCrf.insert(QFileInfo(job.setup.input).absolutePath(), chosen);
+        }
     }
     m_sampler.reset();
     m_current.reset();
-    emit sampled(job.index, estimate, m_lines);
+    emit sampled(job.index, estimate, m_lines, chosen);
     startNext();
 }
 

@@ -69,9 +69,10 @@ public:
     bool isIdle() const { return !m_current && m_queue.empty(); }
 
 signals:
-    // The task's estimate (nullopt when its samples failed) and the lines
-    // its log would show: each value tried, and the choice.
-    void sampled(int index, const std::optional<TaskEstimate>& estimate, const QStringList& lines);
+    // The task's estimate (nullopt when its samples failed), the lines its
+    // log would show (each value tried, and the choice) and the value a
+    // search chose (-1 for none: a single try, or samples that failed).
+    void sampled(int index, const std::optional<TaskEstimate>& estimate, const QStringList& lines, int chosen);
     // The queue is empty and nothing runs.
     void drained();
 

@@ -210,7 +210,7 @@ void BatchDriver::ShowKnownEstimates(BatchPlan& plan, const QString& options, bo
                 ? SampleNeed::None
                 : SampleNeedOf(PlanSwitches(taskPlan, facts, switches, plan.profileExt), task, facts, &setup);
         QString key;
-        if (need == SampleNeed::OneTry) {
+        if (need != SampleNeed::None) {
             // The samples live beside the output, as the conversion's would.
             setup.output = TaskOutputFolder(plan.outputFolder, task) + QFileInfo(task.FileName).completeBaseName() +
                            plan.profileExt;
@@ -219,6 +219,8 @@ void BatchDriver::ShowKnownEstimates(BatchPlan& plan, const QString& options, bo
                 estimate = *measured;
                 if (estimate && !early)
                     plan.measuredEstimates.insert(task.FileName, *estimate);
+                if (const std::optional<int> chosen = m_quick->chosenValue(key); chosen && !early)
+                    plan.searchStarts.insert(task.FileName, *chosen);
                 key.clear();
             }
         }
@@ -228,10 +230,16 @@ void BatchDriver::ShowKnownEstimates(BatchPlan& plan, const QString& options, bo
         }
         if (estimate) {
             early->known.insert(task.FileName, *estimate);
-        } else if (need == SampleNeed::Search) {
-            early->atStart.insert(task.FileName);
-        } else if (!key.isEmpty() && QFileInfo(QFileInfo(setup.output).absolutePath()).isDir()) {
-            // A folder not made yet gets no estimate rather than a folder.
+        } else if (key.isEmpty()) {
+            // Measured, and the samples failed: a target's search runs again
+            // at Start.
+            if (need == SampleNeed::Search)
+                early->atStart.insert(task.FileName);
+        } else if (!QFileInfo(QFileInfo(setup.output).absolutePath()).isDir()) {
+            // A folder not made yet gets no sample rather than a folder.
+            if (need == SampleNeed::Search)
+                early->atStart.insert(task.FileName);
+        } else {
             const bool sound = std::any_of(facts.streams.cbegin(), facts.streams.cend(),
                                            [](const ProbeStream& s) { return s.kind == ProbeStream::Kind::Audio; });
             tries.append({key, setup, sound ? AudioBitRate(setup.arguments) : 0});

@@ -18,7 +18,15 @@ std::optional<std::optional<TaskEstimate>> QuickEstimates::measured(const QStrin
     const auto found = m_results.constFind(key);
     if (found == m_results.cend())
         return std::nullopt;
-    return *found;
+    return found->estimate;
+}
+
+std::optional<int> QuickEstimates::chosenValue(const QString& key) const
+{
+    const auto found = m_results.constFind(key);
+    if (found == m_results.cend() || found->chosen < 0)
+        return std::nullopt;
+    return found->chosen;
 }
 
 QString QuickEstimates::KeyOf(const SamplerSetup& setup, qint64 inputBytes, const QString& modified)
@@ -28,7 +36,8 @@ QString QuickEstimates::KeyOf(const SamplerSetup& setup, qint64 inputBytes, cons
                        modified,
                        QString::number(setup.clipStart, 'g', 10),
                        QString::number(setup.clipLength, 'g', 10),
-                       setup.start ? QString::number(*setup.start) : QString(),
+                       setup.singleTry && setup.start ? QString::number(*setup.start) : QString(),
+                       setup.singleTry ? QString() : QString::number(setup.target, 'g', 10),
                        setup.arguments.join(QChar(0))}
         .join(QChar(1));
 }
@@ -75,11 +84,11 @@ void QuickEstimates::enqueue(const Try& one)
     if (!m_sampling) {
         m_sampling = std::make_unique<PlanSampling>(m_encoderPath);
         connect(m_sampling.get(), &PlanSampling::sampled, this,
-                [this](int index, const std::optional<TaskEstimate>& estimate, const QStringList&) {
+                [this](int index, const std::optional<TaskEstimate>& estimate, const QStringList&, int chosen) {
                     const QString key = m_queued.take(index);
                     if (key.isEmpty() || !m_waiting.remove(key))
                         return;
-                    m_results.insert(key, estimate);
+                    m_results.insert(key, {estimate, chosen});
                     emit measuredOne(key);
                 });
     }

@@ -14,12 +14,14 @@
 
 class PlanSampling;
 
-// Before Start, the size and time of a conversion at a constant quality
-// come from one quick try on samples of the file, through the adapter, one
-// file at a time in the background. Each result is kept under the key of
-// what it was measured for (the file as it was, the switches, the clip),
-// so that a list shown again, or the same profile chosen again, costs no
-// second try; a key no longer wanted is not measured.
+// Before Start, the size and time of a conversion at a quality come from
+// its samples, through the adapter, one file at a time in the background:
+// one quick try at a constant quality, the whole search for a target (whose
+// value found lets the batch's own search start there). Each result is kept
+// under the key of what it was measured for (the file as it was, the
+// switches, the clip), so that a list shown again, or the same profile
+// chosen again, costs no second run; a key no longer wanted is not
+// measured.
 class QuickEstimates final : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     // What a try for `key` found: nullopt while it is not measured; a
     // measured nullopt when the try failed.
     std::optional<std::optional<TaskEstimate>> measured(const QString& key) const;
+    // The value a search for `key` chose; nullopt for none.
+    std::optional<int> chosenValue(const QString& key) const;
     struct Try {
         QString key;
         SamplerSetup setup;
@@ -59,7 +63,11 @@ private:
     // Made at the first try wanted: a window whose profile never asks for a
     // constant quality never makes it.
     std::unique_ptr<PlanSampling> m_sampling;
-    QHash<QString, std::optional<TaskEstimate>> m_results;
+    struct Result {
+        std::optional<TaskEstimate> estimate;
+        int chosen = -1;
+    };
+    QHash<QString, Result> m_results;
     // Handed to the sampling, by its index; the index's key.
     QHash<int, QString> m_queued;
     QSet<QString> m_waiting;
