@@ -2,6 +2,7 @@
 
 #include "core/tasks/TaskQueue.h"
 #include "gui/artwork/Artwork.h"
+#include "gui/widgets/PictureWhenShown.h"
 #include "gui/widgets/TaskListBinding.h"
 #include "gui/window/PanelLayout.h"
 #include "gui/window/WindowCommands.h"
@@ -144,12 +145,14 @@ void TaskListPanel::buildWelcome()
     m_welcomePicture = new QLabel(m_welcome);
     m_welcomePicture->setObjectName(QStringLiteral("imgWelcome"));
     m_welcomePicture->setScaledContents(true);
-    m_welcomePicture->setPixmap(Artwork::WelcomePanel(QSize(536, 362)));
+    // Drawn when the panel first comes on view: tasks restored at start hide
+    // it before the window shows, and then neither picture is needed.
+    SetPictureWhenShown(m_welcomePicture, [] { return Artwork::WelcomePanel(QSize(536, 362)); });
     m_logo = new QLabel(m_welcome);
     m_logo->setObjectName(QStringLiteral("imgLogo"));
     m_logo->setScaledContents(true);
     m_logo->setFixedSize(100, 100);
-    m_logo->setPixmap(Artwork::WelcomeLogo(m_logo->size()));
+    SetPictureWhenShown(m_logo, [] { return Artwork::WelcomeLogo(QSize(100, 100)); });
     m_programName = new QLabel(m_welcome);
     m_programName->setObjectName(QStringLiteral("labProgramName"));
     m_programName->setAlignment(Qt::AlignCenter);
