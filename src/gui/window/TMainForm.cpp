@@ -147,8 +147,8 @@ void TMainForm::buildPanels()
     column->setSpacing(13);
     column->addWidget(PreviewArea);
     column->addWidget(Groups, 1, Qt::AlignLeft);
-    Settings = new OutputSettingsPanel(this);
-    Bottom = new BatchPanel(*Commands, Settings, this);
+    Bottom = new BatchPanel(
+        *Commands, [this](QWidget* panel) { return Settings = new OutputSettingsPanel(panel); }, this);
     Bottom->setFixedHeight(90);
     buildToolbar(this, *Commands);
 
