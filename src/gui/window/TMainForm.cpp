@@ -108,6 +108,9 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     buildPanels();
     TaskList->showTasks(*Tasks);
     FormCreate(programFilePath, arguments);
+    // The welcome picture is the largest of the first paint; a worker draws
+    // it while the window is finished when no task hides it.
+    TaskList->drawWelcomeAhead();
     // After FormCreate, which finds the encoder and the profiles.
     connectBatch();
     // After FormCreate, which finds the encoder that checks each file before

@@ -21,6 +21,7 @@
 namespace {
 
 const QColor kListHeaderColour(202, 227, 255); // colour value 16769994
+constexpr QSize kWelcomeSize(536, 362);
 
 // A command button of the rows around the list, untouched by the skin. It
 // is at least `width` wide and grows to its text in a wider font.
@@ -147,7 +148,11 @@ void TaskListPanel::buildWelcome()
     m_welcomePicture->setScaledContents(true);
     // Drawn when the panel first comes on view: tasks restored at start hide
     // it before the window shows, and then neither picture is needed.
-    SetPictureWhenShown(m_welcomePicture, [] { return Artwork::WelcomePanel(QSize(536, 362)); });
+    SetPictureWhenShown(m_welcomePicture, [this] {
+        if (m_welcomeAhead.valid())
+            return QPixmap::fromImage(m_welcomeAhead.get());
+        return Artwork::WelcomePanel(kWelcomeSize);
+    });
     m_logo = new QLabel(m_welcome);
     m_logo->setObjectName(QStringLiteral("imgLogo"));
     m_logo->setScaledContents(true);
@@ -172,6 +177,14 @@ void TaskListPanel::buildWelcome()
     words->addWidget(m_programName);
     words->addStretch(1);
     place->addLayout(words, 0, 0);
+}
+
+void TaskListPanel::drawWelcomeAhead()
+{
+    if (m_welcome->isHidden() || !m_welcomePicture->pixmap().isNull() || m_welcomeAhead.valid())
+        return;
+    const qreal ratio = Artwork::PictureRatio();
+    m_welcomeAhead = std::async(std::launch::async, [ratio] { return Artwork::WelcomePanelImage(kWelcomeSize, ratio); });
 }
 
 void TaskListPanel::showTasks(TaskQueue& tasks)
