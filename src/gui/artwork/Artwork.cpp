@@ -769,8 +769,7 @@ QImage WelcomePanelImage(const QSize& size, qreal ratio)
         return {};
     // The format a transparent pixmap is drawn in, so that both give the
     // same pixels.
-    QImage image(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);

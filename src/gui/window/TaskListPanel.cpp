@@ -184,7 +184,8 @@ void TaskListPanel::drawWelcomeAhead()
     if (m_welcome->isHidden() || !m_welcomePicture->pixmap().isNull() || m_welcomeAhead.valid())
         return;
     const qreal ratio = Artwork::PictureRatio();
-    m_welcomeAhead = std::async(std::launch::async, [ratio] { return Artwork::WelcomePanelImage(kWelcomeSize, ratio); });
+    m_welcomeAhead =
+        std::async(std::launch::async, [ratio] { return Artwork::WelcomePanelImage(kWelcomeSize, ratio); });
 }
 
 void TaskListPanel::showTasks(TaskQueue& tasks)
