@@ -7,12 +7,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QThread>
 
 #include <memory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Reading the system's fonts takes milliseconds that the window would
+    // otherwise wait for at its first text; a worker reads them while the
+    // window is built (the font database is safe to reach from any thread).
+    const std::unique_ptr<QThread> fontReader(QThread::create([] { QFontDatabase::families(); }));
+    fontReader->start();
     ApplySkin(app);
     app.setWindowIcon(Artwork::AppIcon());
     QStringList arguments = QApplication::arguments();
@@ -31,5 +38,7 @@ int main(int argc, char* argv[])
         mainForm->show();
     });
     instance.offer(SingleInstance::AbsoluteArguments(arguments, QDir::currentPath()));
-    return app.exec();
+    const int code = app.exec();
+    fontReader->wait();
+    return code;
 }

@@ -755,10 +755,24 @@ QPixmap MainBackground(const QSize& size, qreal ratio)
 
 QPixmap WelcomePanel(const QSize& size, qreal ratio)
 {
-    QPixmap pixmap = Canvas(size, ratio);
-    if (pixmap.isNull())
-        return pixmap;
-    QPainter painter(&pixmap);
+    return QPixmap::fromImage(WelcomePanelImage(size, PictureRatio(ratio)));
+}
+
+qreal PictureRatio(qreal ratio)
+{
+    return EffectiveRatio(ratio);
+}
+
+QImage WelcomePanelImage(const QSize& size, qreal ratio)
+{
+    if (size.isEmpty())
+        return {};
+    // The format a transparent pixmap is drawn in, so that both give the
+    // same pixels.
+    QImage image(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     Smooth(painter);
     const qreal w = size.width();
     const qreal h = size.height();
@@ -798,7 +812,7 @@ QPixmap WelcomePanel(const QSize& size, qreal ratio)
     painter.setPen(QColor(104, 130, 162));
     painter.drawText(QRectF(0, 328, design.width(), 24), Qt::AlignCenter,
                      QStringLiteral("You can also drop video files or folders onto this window."));
-    return pixmap;
+    return image;
 }
 
 QPixmap WelcomeLogo(const QSize& size, qreal ratio)

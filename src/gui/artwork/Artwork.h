@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -31,6 +32,11 @@ QPixmap MainBackground(const QSize& size, qreal ratio = 0);
 // product label below it (from 210 to 250 down, centred). Other sizes
 // scale the design evenly and centre it.
 QPixmap WelcomePanel(const QSize& size, qreal ratio = 0);
+// The same picture as an image, for a worker thread, where pixmaps may not
+// be made: `ratio` must be given (PictureRatio() in the window's thread).
+QImage WelcomePanelImage(const QSize& size, qreal ratio);
+// The ratio a picture asked for at `ratio` is rendered at.
+qreal PictureRatio(qreal ratio = 0);
 // The small emblem on the welcome panel.
 QPixmap WelcomeLogo(const QSize& size, qreal ratio = 0);
 // Behind the Start and Stop buttons (165 by 90, the buttons at 16, 16).

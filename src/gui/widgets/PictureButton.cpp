@@ -56,7 +56,7 @@ PictureButton::PictureButton(const QString& name, std::function<QPixmap(int)> dr
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    ShowFrame(0);
+    setProperty("tag", 0);
 }
 
 void PictureButton::press()
@@ -74,6 +74,14 @@ void PictureButton::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0x2f, 0x80, 0xd0), 1, Qt::DashLine));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+void PictureButton::showEvent(QShowEvent* event)
+{
+    // The frame the tag names, drawn now if nothing has been shown yet.
+    if (pixmap().isNull())
+        ShowFrame(tag());
+    QLabel::showEvent(event);
 }
 
 void PictureButton::focusInEvent(QFocusEvent* event)

@@ -13,7 +13,9 @@
 // keyboard and for assistive tools as well: Tab reaches it, Space and Enter
 // press it, and it is on the accessibility bus as a button whose press
 // action clicks it. Each frame is drawn the first time it is asked for: the
-// hover and pressed frames wait for the pointer.
+// hover and pressed frames wait for the pointer, and the normal frame for
+// the picture's first show (Stop, Pause and Resume stay hidden until a
+// batch runs).
 class PictureButton final : public QLabel
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

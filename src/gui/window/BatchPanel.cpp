@@ -65,11 +65,12 @@ QHBoxLayout* newRow(std::initializer_list<std::pair<int, QWidget*>> widgets)
 
 } // namespace
 
-BatchPanel::BatchPanel(const WindowCommands& commands, QWidget* settingsPanel, QWidget* parent)
-    : QFrame(parent), m_settings(settingsPanel)
+BatchPanel::BatchPanel(const WindowCommands& commands, const std::function<QWidget*(QWidget*)>& makeSettings,
+                       QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("panBottom"));
-    m_settings->setParent(this);
+    m_settings = makeSettings(this);
     m_settings->setFixedWidth(637);
     buildProgress(commands);
     m_progress->hide();

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class BatchEngine;
 class PictureButton;
 class QLabel;
@@ -24,7 +26,10 @@ class BatchPanel final : public QFrame
 
 public:
     // The pictures run `commands`' Stop and Pause; Start asks with startWanted.
-    BatchPanel(const WindowCommands& commands, QWidget* settingsPanel, QWidget* parent);
+    // `makeSettings` builds the output settings panel as a child of the panel
+    // it is given (built in place: a widget moved to another parent has its
+    // whole tree styled again).
+    BatchPanel(const WindowCommands& commands, const std::function<QWidget*(QWidget*)>& makeSettings, QWidget* parent);
 
     // Shows what `engine` reports of its batches over `tasks`, whose running
     // rows in `list` show their progress.
@@ -60,7 +65,7 @@ private:
     void showReading(const ClockReading& reading);
 
     BatchEngine* m_engine = nullptr;
-    QWidget* m_settings;
+    QWidget* m_settings = nullptr;
     QWidget* m_progress = nullptr;
     QLabel* m_convertingFile = nullptr;
     QLabel* m_elapsed = nullptr;

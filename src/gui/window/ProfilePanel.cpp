@@ -21,9 +21,12 @@ ProfilePanel::ProfilePanel(QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The groups and grids inside take the focus; the area follows them.
     setFocusPolicy(Qt::NoFocus);
+    // Placed in the area before anything is put in it: a widget moved to
+    // another parent has its whole tree styled again.
     auto* stack = new QWidget;
     stack->setObjectName(QStringLiteral("ScrollBox1Contents"));
     stack->setAutoFillBackground(true);
+    setWidget(stack);
     auto* layout = new QVBoxLayout(stack);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -35,7 +38,6 @@ ProfilePanel::ProfilePanel(QWidget* parent) : QScrollArea(parent)
     for (ParameterGroup* group : {m_output, m_video, m_audio, m_advanced})
         layout->addWidget(group);
     layout->addStretch(1);
-    setWidget(stack);
 
     ValueListEditor* output = m_output->grid();
     output->setSilverFixedValues(false);

@@ -108,6 +108,9 @@ TMainForm::TMainForm(const QString& programFilePath, const QStringList& argument
     buildPanels();
     TaskList->showTasks(*Tasks);
     FormCreate(programFilePath, arguments);
+    // The welcome picture is the largest of the first paint; a worker draws
+    // it while the window is finished when no task hides it.
+    TaskList->drawWelcomeAhead();
     // After FormCreate, which finds the encoder and the profiles.
     connectBatch();
     // After FormCreate, which finds the encoder that checks each file before
@@ -147,8 +150,8 @@ void TMainForm::buildPanels()
     column->setSpacing(13);
     column->addWidget(PreviewArea);
     column->addWidget(Groups, 1, Qt::AlignLeft);
-    Settings = new OutputSettingsPanel(this);
-    Bottom = new BatchPanel(*Commands, Settings, this);
+    Bottom = new BatchPanel(
+        *Commands, [this](QWidget* panel) { return Settings = new OutputSettingsPanel(panel); }, this);
     Bottom->setFixedHeight(90);
     buildToolbar(this, *Commands);
 

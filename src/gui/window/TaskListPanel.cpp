@@ -2,6 +2,7 @@
 
 #include "core/tasks/TaskQueue.h"
 #include "gui/artwork/Artwork.h"
+#include "gui/widgets/PictureWhenShown.h"
 #include "gui/widgets/TaskListBinding.h"
 #include "gui/window/PanelLayout.h"
 #include "gui/window/WindowCommands.h"
@@ -20,6 +21,7 @@
 namespace {
 
 const QColor kListHeaderColour(202, 227, 255); // colour value 16769994
+constexpr QSize kWelcomeSize(536, 362);
 
 // A command button of the rows around the list, untouched by the skin. It
 // is at least `width` wide and grows to its text in a wider font.
@@ -144,12 +146,18 @@ void TaskListPanel::buildWelcome()
     m_welcomePicture = new QLabel(m_welcome);
     m_welcomePicture->setObjectName(QStringLiteral("imgWelcome"));
     m_welcomePicture->setScaledContents(true);
-    m_welcomePicture->setPixmap(Artwork::WelcomePanel(QSize(536, 362)));
+    // Drawn when the panel first comes on view: tasks restored at start hide
+    // it before the window shows, and then neither picture is needed.
+    SetPictureWhenShown(m_welcomePicture, [this] {
+        if (m_welcomeAhead.valid())
+            return QPixmap::fromImage(m_welcomeAhead.get());
+        return Artwork::WelcomePanel(kWelcomeSize);
+    });
     m_logo = new QLabel(m_welcome);
     m_logo->setObjectName(QStringLiteral("imgLogo"));
     m_logo->setScaledContents(true);
     m_logo->setFixedSize(100, 100);
-    m_logo->setPixmap(Artwork::WelcomeLogo(m_logo->size()));
+    SetPictureWhenShown(m_logo, [] { return Artwork::WelcomeLogo(QSize(100, 100)); });
     m_programName = new QLabel(m_welcome);
     m_programName->setObjectName(QStringLiteral("labProgramName"));
     m_programName->setAlignment(Qt::AlignCenter);
@@ -169,6 +177,15 @@ void TaskListPanel::buildWelcome()
     words->addWidget(m_programName);
     words->addStretch(1);
     place->addLayout(words, 0, 0);
+}
+
+void TaskListPanel::drawWelcomeAhead()
+{
+    if (m_welcome->isHidden() || !m_welcomePicture->pixmap().isNull() || m_welcomeAhead.valid())
+        return;
+    const qreal ratio = Artwork::PictureRatio();
+    m_welcomeAhead =
+        std::async(std::launch::async, [ratio] { return Artwork::WelcomePanelImage(kWelcomeSize, ratio); });
 }
 
 void TaskListPanel::showTasks(TaskQueue& tasks)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
+
+#include <future>
 
 class QLabel;
 class QMenu;
@@ -28,6 +31,9 @@ public:
     QTreeView* list() const { return m_list; }
     // The welcome panel over the list.
     QWidget* welcome() const { return m_welcome; }
+    // Has a worker draw the welcome picture while the window is being
+    // finished, when the panel is to be on view at the first paint.
+    void drawWelcomeAhead();
     QLabel* programName() const { return m_programName; }
     QMenu* popup() const { return m_popup; }
     // The controls that take the focus, in reading order.
@@ -45,6 +51,7 @@ private:
     QTreeView* m_list = nullptr;
     QFrame* m_welcome = nullptr;
     QLabel* m_welcomePicture = nullptr;
+    std::future<QImage> m_welcomeAhead;
     QLabel* m_logo = nullptr;
     QLabel* m_programName = nullptr;
     QMenu* m_popup = nullptr;
