@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -213,13 +214,16 @@ int FinishOutput(const wmaspi::RunPlan& plan, const HeldOutput& held, const wmas
     return 0;
 }
 
-// A sample run ("--score=ssim" or "--score=vmaf" before everything else)
-// encodes a sample as a conversion does, then scores what it wrote against
-// its input with a second ffmpeg, confined to read those two files and to
-// write nothing, and removes it: the program learns the sample's size and
-// score and never has a file of it to clean up.
-int ScoreSample(const std::string& metric, const wmaspi::RunPlan& plan, const HeldOutput& held,
-                const wmaspi::FfmpegRun& encode, const wmaspi::FfmpegResult& encoded, std::int64_t encodeMs)
+// A sample run ("--score=ssim" or "--score=vmaf" before everything else,
+// and "--score-after=SECONDS" after it where the sample's first seconds
+// only lead the encoder in) encodes a sample as a conversion does, then
+// scores what it wrote against its input with a second ffmpeg, confined to
+// read those two files and to write nothing, and removes it: the program
+// learns the sample's size and score and never has a file of it to clean
+// up.
+int ScoreSample(const std::string& metric, const std::string& after, const wmaspi::RunPlan& plan,
+                const HeldOutput& held, const wmaspi::FfmpegRun& encode, const wmaspi::FfmpegResult& encoded,
+                std::int64_t encodeMs)
 {
     const auto discard = [&] { unlinkat(held.folder, held.temporaryName.c_str(), 0); };
     if (encoded.exitCode != 0 || encoded.stopSignal != 0) {
@@ -245,12 +249,18 @@ int ScoreSample(const std::string& metric, const wmaspi::RunPlan& plan, const He
     score.arguments.insert(score.arguments.end(), {"-i", wmaspi::FileUrl(plan.temporary, working)});
     score.arguments.insert(score.arguments.end(), restrictions.begin(), restrictions.end());
     score.arguments.insert(score.arguments.end(), {"-i", wmaspi::FileUrl(plan.input, working)});
-    // The source is brought to the encoded picture's size, which the
-    // profile may have changed; the encoded picture comes first.
+    // Both pictures are timed from their own first frame (a container may
+    // shift the encoded one's times), so that each frame meets its source
+    // and the lead-in is left out of both alike; the source is brought to
+    // the encoded picture's size, which the profile may have changed; the
+    // encoded picture comes first.
     const std::string compare = metric == "vmaf" ? "libvmaf" : "ssim";
-    score.arguments.insert(
-        score.arguments.end(),
-        {"-lavfi", "[1:v][0:v]scale2ref[source][encoded];[encoded][source]" + compare, "-f", "null", "-"});
+    const std::string from = "setpts=PTS-STARTPTS" + (after.empty() ? std::string() : ",trim=start=" + after);
+    score.arguments.insert(score.arguments.end(),
+                           {"-lavfi",
+                            "[0:v]" + from + "[e];[1:v]" + from + "[s];[s][e]scale2ref[source][encoded];[encoded][source]" +
+                                compare,
+                            "-f", "null", "-"});
     const wmaspi::FfmpegResult scored = wmaspi::RunFfmpeg(score);
     close(readBack);
     discard();
@@ -270,6 +280,20 @@ int main(int argc, char* argv[])
     if (!arguments.empty() && (arguments.front() == "--score=ssim" || arguments.front() == "--score=vmaf")) {
         scoreMetric = arguments.front().substr(8);
         arguments.erase(arguments.begin());
+    }
+    // Seconds, and nothing else: the value goes into ffmpeg's filter graph.
+    std::string scoreAfter;
+    const std::string afterOption = "--score-after=";
+    if (!scoreMetric.empty() && !arguments.empty() && arguments.front().rfind(afterOption, 0) == 0) {
+        scoreAfter = arguments.front().substr(afterOption.size());
+        arguments.erase(arguments.begin());
+        char* end = nullptr;
+        const double seconds = std::strtod(scoreAfter.c_str(), &end);
+        if (scoreAfter.empty() || scoreAfter.find_first_not_of("0123456789.") != std::string::npos || *end != '\0' ||
+            !(seconds >= 0)) {
+            Say("wmaspi: '" + afterOption + scoreAfter + "' is not a number of seconds.\n");
+            return 1;
+        }
     }
     const wmaspi::RunPlan plan =
         wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsSameFile, wmaspi::WorkingFolder()});
@@ -338,7 +362,7 @@ int main(int argc, char* argv[])
     if (!scoreMetric.empty() && result.started && !plan.temporary.empty()) {
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-        return ScoreSample(scoreMetric, plan, held, run, result, took.count());
+        return ScoreSample(scoreMetric, scoreAfter, plan, held, run, result, took.count());
     }
     int exitCode = ExitCodeOf(result);
     if (!result.started) {

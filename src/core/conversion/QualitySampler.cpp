@@ -139,14 +139,20 @@ QStringList WithCrf(const QStringList& arguments, int crf)
 
 QList<SampleCut> SampleCuts(double clipStart, double clipLength)
 {
-    // Short stretches, many of them: the picture changes over a file far
-    // more than within a second, so the samples' score and size follow the
-    // whole file's best when they are spread thin; and what the search
-    // costs grows with the frames in them, which stay a small share of a
-    // long file.
+    // A few stretches spread over the clip: the picture changes over a file
+    // far more than within a second. Each is 2 s long, since an encoder
+    // builds a picture up over the frames after a keyframe (by the second
+    // second it codes about as the whole file does; scored on its first
+    // second alone, a picture that keeps moving looks far worse than the
+    // whole file does). The encoder's very first frames are worse still: it
+    // knows nothing of the picture yet, where the later stretches follow on
+    // from the frames before them; so the first stretch is led in by the
+    // second before it, which is encoded but not scored. What the search
+    // costs grows with the frames, which stay a small share of a long file.
     constexpr double WholeUpTo = 12;
-    constexpr double SampleLength = 1;
-    constexpr double Spacing = 20;
+    constexpr double SampleLength = 2;
+    constexpr double LeadIn = 1;
+    constexpr double Spacing = 30;
     constexpr int MostSamples = 10;
     const double start = std::max(0.0, clipStart);
     if (clipLength <= 0)
@@ -158,6 +164,10 @@ QList<SampleCut> SampleCuts(double clipStart, double clipLength)
     QList<SampleCut> cuts;
     for (int i = 0; i < count; ++i)
         cuts.append({start + part * (i + 0.5) - SampleLength / 2, SampleLength});
+    const double lead = std::min(LeadIn, cuts.first().start - start);
+    cuts.first().start -= lead;
+    cuts.first().length += lead;
+    cuts.first().lead = lead;
     return cuts;
 }
 
@@ -201,30 +211,51 @@ void QualitySampler::startSearch(double bitsPerPixel)
 void QualitySampler::removeCuts()
 {
     // Whether or not the cut was seen finished: a run that ends as the
-    // batch is stopped may have put it in place unseen.
-    QFile::remove(SampleCutPath(m_setup.output, m_setup.tag));
+    // batch is stopped may have put it in place unseen. Only a file: what
+    // else holds the name (a link, a pipe) was never the adapter's.
+    const QString cut = SampleCutPath(m_setup.output, m_setup.tag);
+    const QFileInfo held(cut);
+    if (held.isFile() && !held.isSymLink())
+        QFile::remove(cut);
 }
 
 QStringList QualitySampler::cutArguments() const
 {
-    // Every stretch read from the input in one run, each from the keyframe
-    // before it but kept from its own start, and joined into one sample
-    // without loss: each value tried is then one encode of it, and no try
-    // decodes the frames before a stretch again.
+    // Every stretch read from the input in one run and joined into one
+    // sample without loss: each value tried is then one encode of it. A
+    // clip sampled whole is kept from its own start. The stretches of a
+    // longer one start at the input's keyframe at or before where they were
+    // placed: nothing is decoded only to be dropped (a stretch placed
+    // between keyframes far apart would cost all the frames from the one
+    // before it), and where they stand matters little as long as they are
+    // spread over the clip. Each is cut to its length in the graph, which
+    // then asks its input for nothing more; the input's own limit only
+    // bounds a stretch that starts far before its place.
+    constexpr double FurthestBack = 60;
+    const bool whole = m_cuts.size() == 1;
     QStringList arguments{QStringLiteral("-y")};
+    QString graph;
     QString inputs;
     for (qsizetype k = 0; k < m_cuts.size(); ++k) {
-        arguments << QStringLiteral("-ss") << Seconds(m_cuts.at(k).start) << QStringLiteral("-t")
-                  << Seconds(m_cuts.at(k).length) << QStringLiteral("-i") << m_setup.input;
-        inputs += QStringLiteral("[%1:v:0]").arg(k);
+        const SampleCut& cut = m_cuts.at(k);
+        if (!whole)
+            arguments << QStringLiteral("-noaccurate_seek");
+        arguments << QStringLiteral("-ss") << Seconds(cut.start) << QStringLiteral("-t")
+                  << Seconds(cut.length + (whole ? 0 : FurthestBack)) << QStringLiteral("-i") << m_setup.input;
+        if (!whole) {
+            graph += QStringLiteral("[%1:v:0]setpts=PTS-STARTPTS,trim=duration=%2[stretch%1];")
+                         .arg(k)
+                         .arg(Seconds(cut.length));
+            inputs += QStringLiteral("[stretch%1]").arg(k);
+        }
     }
-    if (m_cuts.size() > 1) {
-        arguments << QStringLiteral("-filter_complex")
-                  << inputs + QStringLiteral("concat=n=%1:v=1:a=0[samples]").arg(m_cuts.size())
-                  << QStringLiteral("-map") << QStringLiteral("[samples]");
-    } else {
-        arguments << QStringLiteral("-map") << QStringLiteral("0:v:0");
-    }
+    // The sample's times start at zero, whatever the time of the first frame
+    // kept: the keyframes forced at its stretches and the lead-in left out
+    // of the score are counted from there.
+    graph += whole ? QStringLiteral("[0:v:0]")
+                   : inputs + QStringLiteral("concat=n=%1:v=1:a=0,").arg(m_cuts.size());
+    arguments << QStringLiteral("-filter_complex") << graph + QStringLiteral("setpts=PTS-STARTPTS[samples]")
+              << QStringLiteral("-map") << QStringLiteral("[samples]");
     arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-qp") << QStringLiteral("0")
               << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-an")
               << QStringLiteral("-sn") << QStringLiteral("-dn") << SampleCutPath(m_setup.output, m_setup.tag);
@@ -245,8 +276,10 @@ QStringList QualitySampler::tryArguments() const
         encode << switches.at(i);
     }
     QStringList arguments{m_metric == QualityMetric::Vmaf ? QStringLiteral("--score=vmaf")
-                                                          : QStringLiteral("--score=ssim"),
-                          QStringLiteral("-y"), QStringLiteral("-i"), SampleCutPath(m_setup.output, m_setup.tag)};
+                                                          : QStringLiteral("--score=ssim")};
+    if (m_cuts.constFirst().lead > 0)
+        arguments << QStringLiteral("--score-after=") + Seconds(m_cuts.constFirst().lead);
+    arguments << QStringLiteral("-y") << QStringLiteral("-i") << SampleCutPath(m_setup.output, m_setup.tag);
     arguments << encode;
     if (m_cuts.size() > 1 && encode.contains(QStringLiteral("libx264"))) {
         // Each stretch starts with a keyframe, where the encoder would
@@ -254,8 +287,13 @@ QStringList QualitySampler::tryArguments() const
         // frame that costs as much, and that no frame of the whole file
         // costs: keyframes x264 counts apart, so the estimate can replace
         // them with the whole file's own.
-        arguments << QStringLiteral("-force_key_frames")
-                  << QStringLiteral("expr:gte(t,n_forced*%1)").arg(m_cuts.constFirst().length, 0, 'f', 3);
+        QStringList times;
+        double at = 0;
+        for (const SampleCut& cut : m_cuts) {
+            times << Seconds(at);
+            at += cut.length;
+        }
+        arguments << QStringLiteral("-force_key_frames") << times.join(u',');
     }
     arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-an") << QStringLiteral("-sn")
               << QStringLiteral("-dn") << SampleTryPath(m_setup.output, m_setup.tag);
