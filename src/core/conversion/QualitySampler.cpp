@@ -221,40 +221,26 @@ void QualitySampler::removeCuts()
 
 QStringList QualitySampler::cutArguments() const
 {
-    // Every stretch read from the input in one run and joined into one
-    // sample without loss: each value tried is then one encode of it. A
-    // clip sampled whole is kept from its own start. The stretches of a
-    // longer one start at the input's keyframe at or before where they were
-    // placed: nothing is decoded only to be dropped (a stretch placed
-    // between keyframes far apart would cost all the frames from the one
-    // before it), and where they stand matters little as long as they are
-    // spread over the clip. Each is cut to its length in the graph, which
-    // then asks its input for nothing more; the input's own limit only
-    // bounds a stretch that starts far before its place.
-    constexpr double FurthestBack = 60;
-    const bool whole = m_cuts.size() == 1;
+    // Every stretch read from the input in one run, each from the keyframe
+    // before it but kept from its own start, and joined into one sample
+    // without loss: each value tried is then one encode of it, and no try
+    // decodes the frames before a stretch again. (Started at the keyframes
+    // themselves, the stretches of a file whose keyframes are far apart
+    // would all stand at the starts of its groups of pictures, the first at
+    // the file's own start, which is often unlike the rest of it.)
     QStringList arguments{QStringLiteral("-y")};
-    QString graph;
     QString inputs;
     for (qsizetype k = 0; k < m_cuts.size(); ++k) {
-        const SampleCut& cut = m_cuts.at(k);
-        if (!whole)
-            arguments << QStringLiteral("-noaccurate_seek");
-        arguments << QStringLiteral("-ss") << Seconds(cut.start) << QStringLiteral("-t")
-                  << Seconds(cut.length + (whole ? 0 : FurthestBack)) << QStringLiteral("-i") << m_setup.input;
-        if (!whole) {
-            graph += QStringLiteral("[%1:v:0]setpts=PTS-STARTPTS,trim=duration=%2[stretch%1];")
-                         .arg(k)
-                         .arg(Seconds(cut.length));
-            inputs += QStringLiteral("[stretch%1]").arg(k);
-        }
+        arguments << QStringLiteral("-ss") << Seconds(m_cuts.at(k).start) << QStringLiteral("-t")
+                  << Seconds(m_cuts.at(k).length) << QStringLiteral("-i") << m_setup.input;
+        inputs += QStringLiteral("[%1:v:0]").arg(k);
     }
     // The sample's times start at zero, whatever the time of the first frame
     // kept: the keyframes forced at its stretches and the lead-in left out
     // of the score are counted from there.
-    graph += whole ? QStringLiteral("[0:v:0]")
-                   : inputs + QStringLiteral("concat=n=%1:v=1:a=0,").arg(m_cuts.size());
-    arguments << QStringLiteral("-filter_complex") << graph + QStringLiteral("setpts=PTS-STARTPTS[samples]")
+    const QString joined = m_cuts.size() > 1 ? inputs + QStringLiteral("concat=n=%1:v=1:a=0,").arg(m_cuts.size())
+                                             : QStringLiteral("[0:v:0]");
+    arguments << QStringLiteral("-filter_complex") << joined + QStringLiteral("setpts=PTS-STARTPTS[samples]")
               << QStringLiteral("-map") << QStringLiteral("[samples]");
     arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-qp") << QStringLiteral("0")
               << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-an")

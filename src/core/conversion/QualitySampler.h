@@ -76,7 +76,7 @@ struct SamplerSetup {
 // Runs the search for one task through the adapter, one run at a time,
 // without running anything itself: the caller launches each command it is
 // given (a check of ffmpeg's filters once per adapter; one run that reads
-// every stretch of the input from the keyframe at its start and joins them,
+// every stretch of the input from the keyframe before it and joins them,
 // without loss, into one sample; then for each value the sample encoded and
 // scored against its source in one adapter run, which owns and removes the
 // encoded file) and hands back what the run printed and how it ended. The
