@@ -276,6 +276,9 @@ void TestQualityTarget::sampleNamesAreNeverWrittenThrough()
     QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 120000);
     QCOMPARE(rig.statuses.last(), QStringLiteral("Complete"));
     QVERIFY(TestMedia::ProbeCodec(output, QStringLiteral("video")) == QStringLiteral("h264"));
+    // Only a link to a regular file lets the search go on.
+    QVERIFY2(rig.log.contains(QStringLiteral("Quality: the search stopped")) != (holder == QStringLiteral("outside")),
+             qPrintable(rig.log));
     QFile read(users);
     QVERIFY(read.open(QIODevice::ReadOnly));
     QCOMPARE(read.readAll(), kept);
