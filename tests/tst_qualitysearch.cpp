@@ -197,9 +197,9 @@ void TestQualitySearch::samplerRuns_data()
                                 "[libx264 @ 0x1] frame I:1     Avg QP: 0.00  size: 47257\n"
                                 "[libx264 @ 0x1] frame P:99    Avg QP: 0.00  size: 20000\n";
     const double bits = (47257 + 99 * 20000.0) * 8 / 100 / (854 * 480);
-    QTest::newRow("a minute") << "libx264" << 60.0 << 3 << lossless << bits;
+    QTest::newRow("a minute") << "libx264" << 60.0 << 2 << lossless << bits;
     // x265 does not say its keyframes as x264 does: none are forced.
-    QTest::newRow("a minute, x265") << "libx265" << 60.0 << 3 << lossless << bits;
+    QTest::newRow("a minute, x265") << "libx265" << 60.0 << 2 << lossless << bits;
     QTest::newRow("short, nothing said") << "libx264" << 8.0 << 1 << QByteArray("no stats\n") << 0.0;
 }
 
@@ -240,7 +240,7 @@ void TestQualitySearch::samplerRuns()
     const qsizetype keyframes = run->indexOf(QStringLiteral("-force_key_frames"));
     QCOMPARE(keyframes >= 0, stretches > 1 && encoder == QStringLiteral("libx264"));
     if (keyframes >= 0)
-        QCOMPARE(run->at(keyframes + 1), QStringLiteral("0.000,3.000,5.000"));
+        QCOMPARE(run->at(keyframes + 1), QStringLiteral("0.000,4.000"));
 }
 
 void TestQualitySearch::sampleCuts_data()
@@ -255,16 +255,16 @@ void TestQualitySearch::sampleCuts_data()
 
     QTest::newRow("short: whole") << 0.0 << 6.5 << QList<double>{0} << 6.5 << 0.0;
     QTest::newRow("12 s: whole") << 3.0 << 12.0 << QList<double>{3} << 12.0 << 0.0;
-    QTest::newRow("13 s: two") << 0.0 << 13.0 << QList<double>{1.25, 8.75} << 2.0 << 1.0;
-    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{3, 14} << 2.0 << 1.0;
-    QTest::newRow("60 s: three") << 0.0 << 60.0 << QList<double>{8, 29, 49} << 2.0 << 1.0;
-    QTest::newRow("61 s: four") << 0.0 << 61.0 << QList<double>{5.625, 21.875, 37.125, 52.375} << 2.0 << 1.0;
-    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{108, 129, 149} << 2.0 << 1.0;
+    QTest::newRow("13 s: two") << 0.0 << 13.0 << QList<double>{0.75, 8.25} << 3.0 << 1.0;
+    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{2.5, 13.5} << 3.0 << 1.0;
+    QTest::newRow("60 s: two") << 0.0 << 60.0 << QList<double>{12.5, 43.5} << 3.0 << 1.0;
+    QTest::newRow("90 s: three") << 0.0 << 90.0 << QList<double>{12.5, 43.5, 73.5} << 3.0 << 1.0;
+    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{112.5, 143.5} << 3.0 << 1.0;
     QTest::newRow("unknown length") << 0.0 << -1.0 << QList<double>{0} << 10.0 << 0.0;
     QList<double> hour;
     for (int i = 0; i < 10; ++i)
-        hour << 360.0 * i + 179 - (i == 0 ? 1 : 0);
-    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 2.0 << 1.0;
+        hour << 360.0 * i + 178.5 - (i == 0 ? 1 : 0);
+    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 3.0 << 1.0;
 }
 
 void TestQualitySearch::sampleCuts()

@@ -140,19 +140,21 @@ QStringList WithCrf(const QStringList& arguments, int crf)
 QList<SampleCut> SampleCuts(double clipStart, double clipLength)
 {
     // A few stretches spread over the clip: the picture changes over a file
-    // far more than within a second. Each is 2 s long, since an encoder
-    // builds a picture up over the frames after a keyframe (by the second
-    // second it codes about as the whole file does; scored on its first
-    // second alone, a picture that keeps moving looks far worse than the
-    // whole file does). The encoder's very first frames are worse still: it
-    // knows nothing of the picture yet, where the later stretches follow on
-    // from the frames before them; so the first stretch is led in by the
-    // second before it, which is encoded but not scored. What the search
-    // costs grows with the frames, which stay a small share of a long file.
+    // far more than within a second. Each is 3 s long, since an encoder
+    // builds a picture up over the frames after a keyframe: scored on its
+    // first second alone, a picture that keeps moving (a scroll, a pan)
+    // looks far worse than in the whole file at the same value, and by the
+    // third it is coded about as the whole file codes it. Two stretches of
+    // 3 s followed the whole file better than three of 2 s, at the same
+    // cost. The encoder's very first frames are worse still: it knows
+    // nothing of the picture yet, where the later stretches follow on from
+    // the frames before them; so the first stretch is led in by the second
+    // before it, which is encoded but not scored. What the search costs
+    // grows with the frames, which stay a small share of a long file.
     constexpr double WholeUpTo = 12;
-    constexpr double SampleLength = 2;
+    constexpr double SampleLength = 3;
     constexpr double LeadIn = 1;
-    constexpr double Spacing = 30;
+    constexpr double Spacing = 60;
     constexpr int MostSamples = 10;
     const double start = std::max(0.0, clipStart);
     if (clipLength <= 0)
