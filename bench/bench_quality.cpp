@@ -44,7 +44,9 @@ namespace {
 
 struct Kind {
     const char* name;
-    QString source; // a lavfi graph giving 854x480 at 25 frames a second
+    // A lavfi graph giving 854x480 at 25 frames a second, the same picture
+    // run after run (the sources that start from chance have a seed).
+    QString source;
     int seconds;
 };
 
@@ -57,17 +59,19 @@ QList<Kind> Corpus()
         {"counter pattern", QStringLiteral("testsrc=s=%1:r=25").arg(size), 20},
         {"fractal zoom", QStringLiteral("mandelbrot=s=%1:r=25:maxiter=200:end_scale=0.05").arg(size), 20},
         {"life, cartoon",
-         QStringLiteral("life=s=%1:r=25:mold=10:ratio=0.1:life_color=#00ff00:death_color=#c83232").arg(size), 30},
-        {"life, blocky", QStringLiteral("life=s=214x120:r=25:mold=20:ratio=0.5,scale=%1:flags=neighbor").arg(size), 60},
-        {"cellular, scroll", QStringLiteral("cellauto=s=%1:r=25:rule=110").arg(size), 40},
-        {"cellular, rule 18", QStringLiteral("cellauto=s=%1:r=25:rule=18:random_fill_ratio=0.5").arg(size), 60},
+         QStringLiteral("life=s=%1:r=25:mold=10:ratio=0.1:seed=1:life_color=#00ff00:death_color=#c83232").arg(size),
+         30},
+        {"life, blocky",
+         QStringLiteral("life=s=214x120:r=25:mold=20:ratio=0.5:seed=1,scale=%1:flags=neighbor").arg(size), 60},
+        {"cellular, scroll", QStringLiteral("cellauto=s=%1:r=25:rule=110:seed=1").arg(size), 40},
+        {"cellular, rule 18", QStringLiteral("cellauto=s=%1:r=25:rule=18:random_fill_ratio=0.5:seed=1").arg(size), 60},
         {"noise", QStringLiteral("color=c=gray:s=%1:r=25,noise=alls=20:allf=t+u").arg(size), 20},
         {"pattern and grain", QStringLiteral("testsrc2=s=%1:r=25,noise=alls=6:allf=t").arg(size), 30},
         {"slow pan on a still",
          QStringLiteral("smptehdbars=s=1280x720:r=25,trim=end_frame=1,loop=loop=-1:size=1,"
                         "crop=854:480:x='min(t*4\\,420)':y=100"),
          60},
-        {"gradients", QStringLiteral("gradients=s=%1:r=25:speed=0.02").arg(size), 30},
+        {"gradients", QStringLiteral("gradients=s=%1:r=25:speed=0.02:seed=1").arg(size), 30},
         {"colour turning", QStringLiteral("smptehdbars=s=%1:r=25,hue=H=2*PI*t/10").arg(size), 20},
     };
 }
@@ -320,7 +324,7 @@ int main(int argc, char** argv)
         ssimWithin += std::abs(ssim - target) <= 0.005 ? 1 : 0;
         // Out of reach by the whole file's own score at an end of the scale,
         // not by what the samples said: the search may be wrong about it.
-        const QString reach = t.crf >= 51 && ssim > target + 0.005  ? QStringLiteral("above")
+        const QString reach = t.crf >= 51 && ssim > target + 0.005   ? QStringLiteral("above")
                               : t.crf <= 10 && ssim < target - 0.005 ? QStringLiteral("below")
                                                                      : QString();
         if (reach.isEmpty()) {
@@ -333,10 +337,14 @@ int main(int argc, char** argv)
             searchLong += t.searchSeconds;
             convertLong += t.convertSeconds;
         }
-        std::printf("%-22s %5.0f %4d %5d %10lld %10lld %+7.1f %8.4f %8.4f %7.1f %7.1f %8.4f %s%s\n",
-                    corpus.at(i).name, lengths.at(i), t.crf, t.tries, qlonglong(t.bytes), qlonglong(t.estimated), off,
-                    ssim, t.sampleScore, t.searchSeconds, t.convertSeconds, fixedSsim, qPrintable(reach),
-                    t.reach == reach ? "" : qPrintable(QStringLiteral(" (search: %1)").arg(t.reach.isEmpty() ? QStringLiteral("within") : t.reach)));
+        // Where the search judged the reach otherwise, what it said.
+        const QString said =
+            t.reach == reach
+                ? QString()
+                : QStringLiteral(" (search: %1)").arg(t.reach.isEmpty() ? QStringLiteral("within") : t.reach);
+        std::printf("%-22s %5.0f %4d %5d %10lld %10lld %+7.1f %8.4f %8.4f %7.1f %7.1f %8.4f %s%s\n", corpus.at(i).name,
+                    lengths.at(i), t.crf, t.tries, qlonglong(t.bytes), qlonglong(t.estimated), off, ssim, t.sampleScore,
+                    t.searchSeconds, t.convertSeconds, fixedSsim, qPrintable(reach), qPrintable(said));
         if (quick)
             std::printf("%22s tried%s\n", "", qPrintable(t.tried));
     }
@@ -364,10 +372,9 @@ int main(int argc, char** argv)
             return 1;
         alike << Task(path, alikeSeconds);
     }
-    const QList<Converted> alikeRun =
-        quick ? QList<Converted>()
-              : RunBatch(alike, Options(QStringLiteral("Target"), targetText, QString()),
-                         root + QStringLiteral("out-alike/"));
+    const QList<Converted> alikeRun = quick ? QList<Converted>()
+                                            : RunBatch(alike, Options(QStringLiteral("Target"), targetText, QString()),
+                                                       root + QStringLiteral("out-alike/"));
     int alikeTries = 0;
     QStringList triesText;
     for (const Converted& c : alikeRun) {

@@ -256,11 +256,11 @@ int ScoreSample(const std::string& metric, const std::string& after, const wmasp
     // encoded picture comes first.
     const std::string compare = metric == "vmaf" ? "libvmaf" : "ssim";
     const std::string from = "setpts=PTS-STARTPTS" + (after.empty() ? std::string() : ",trim=start=" + after);
-    score.arguments.insert(score.arguments.end(),
-                           {"-lavfi",
-                            "[0:v]" + from + "[e];[1:v]" + from + "[s];[s][e]scale2ref[source][encoded];[encoded][source]" +
-                                compare,
-                            "-f", "null", "-"});
+    score.arguments.insert(
+        score.arguments.end(),
+        {"-lavfi",
+         "[0:v]" + from + "[e];[1:v]" + from + "[s];[s][e]scale2ref[source][encoded];[encoded][source]" + compare, "-f",
+         "null", "-"});
     const wmaspi::FfmpegResult scored = wmaspi::RunFfmpeg(score);
     close(readBack);
     discard();

@@ -191,6 +191,8 @@ private slots:
     void folderSwappedForALink();
     void inputThatIsNoFileIsRefused_data();
     void inputThatIsNoFileIsRefused();
+    void sampleScoredAfterItsLeadIn_data();
+    void sampleScoredAfterItsLeadIn();
 
     void cannotStart_data();
     void cannotStart();
@@ -1143,6 +1145,45 @@ void TestEncoder::progressArrivesWhileRunning()
     QVERIFY(finished.wait(10000));
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGTERM);
+}
+
+// A sample run may leave its first seconds out of the score. The value goes
+// into ffmpeg's filter graph, so anything but a plain number of seconds is
+// refused before ffmpeg runs; either way the encoded sample is removed.
+void TestEncoder::sampleScoredAfterItsLeadIn_data()
+{
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<bool>("scored");
+
+    QTest::addRow("whole") << QStringList() << true;
+    QTest::addRow("after 0.4 s") << QStringList{QStringLiteral("--score-after=0.400")} << true;
+    QTest::addRow("a filter slipped in") << QStringList{QStringLiteral(
+                                                "--score-after=0.4,drawbox=c=red[e];movie=/etc/passwd")}
+                                         << false;
+    QTest::addRow("empty") << QStringList{QStringLiteral("--score-after=")} << false;
+    QTest::addRow("negative") << QStringList{QStringLiteral("--score-after=-1")} << false;
+}
+
+void TestEncoder::sampleScoredAfterItsLeadIn()
+{
+    QFETCH(QStringList, option);
+    QFETCH(bool, scored);
+    const QString folder = newFolder();
+    const QStringList arguments = QStringList{QStringLiteral("--score=ssim")}
+                                  << option
+                                  << QStringList{QStringLiteral("-y"),
+                                                 QStringLiteral("-i"),
+                                                 m_avi,
+                                                 QStringLiteral("-c:v"),
+                                                 QStringLiteral("mpeg4"),
+                                                 QStringLiteral("-an"),
+                                                 folder + QStringLiteral("/sample.avi")};
+    const AdapterRun run = RunAdapter(arguments);
+    QCOMPARE(run.exitCode, scored ? 0 : 1);
+    static const QRegularExpression score(QStringLiteral(R"(All:(0\.\d+|1\.0+) )"));
+    QCOMPARE(score.match(QString::fromUtf8(run.output)).hasMatch(), scored);
+    QCOMPARE(run.output.contains("is not a number of seconds"), !scored);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestEncoder::cannotStart_data()
