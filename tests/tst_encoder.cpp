@@ -1147,21 +1147,24 @@ void TestEncoder::progressArrivesWhileRunning()
     QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGTERM);
 }
 
-// A sample run may leave its first seconds out of the score. The value goes
-// into ffmpeg's filter graph, so anything but a plain number of seconds is
-// refused before ffmpeg runs; either way the encoded sample is removed.
+// A sample run may leave spans of it (the lead-ins of its stretches) out of
+// the score. They go into ffmpeg's filter graph, so anything but spans of
+// plain seconds is refused before ffmpeg runs; either way the encoded
+// sample is removed.
 void TestEncoder::sampleScoredAfterItsLeadIn_data()
 {
     QTest::addColumn<QStringList>("option");
     QTest::addColumn<bool>("scored");
 
     QTest::addRow("whole") << QStringList() << true;
-    QTest::addRow("after 0.4 s") << QStringList{QStringLiteral("--score-after=0.400")} << true;
-    QTest::addRow("a filter slipped in") << QStringList{QStringLiteral(
-                                                "--score-after=0.4,drawbox=c=red[e];movie=/etc/passwd")}
-                                         << false;
-    QTest::addRow("empty") << QStringList{QStringLiteral("--score-after=")} << false;
-    QTest::addRow("negative") << QStringList{QStringLiteral("--score-after=-1")} << false;
+    QTest::addRow("two lead-ins") << QStringList{QStringLiteral("--score-skip=0.000-0.200,0.500-0.600")} << true;
+    QTest::addRow("a filter slipped in")
+        << QStringList{QStringLiteral("--score-skip=0-0.2,drawbox=c=red[e];movie=/etc/passwd")} << false;
+    QTest::addRow("a quote slipped in") << QStringList{QStringLiteral("--score-skip=0-1')'")} << false;
+    QTest::addRow("empty") << QStringList{QStringLiteral("--score-skip=")} << false;
+    QTest::addRow("a span left empty") << QStringList{QStringLiteral("--score-skip=0-1,")} << false;
+    QTest::addRow("backwards") << QStringList{QStringLiteral("--score-skip=1-0.5")} << false;
+    QTest::addRow("a point") << QStringList{QStringLiteral("--score-skip=1")} << false;
 }
 
 void TestEncoder::sampleScoredAfterItsLeadIn()
@@ -1182,7 +1185,7 @@ void TestEncoder::sampleScoredAfterItsLeadIn()
     QCOMPARE(run.exitCode, scored ? 0 : 1);
     static const QRegularExpression score(QStringLiteral(R"(All:(0\.\d+|1\.0+) )"));
     QCOMPARE(score.match(QString::fromUtf8(run.output)).hasMatch(), scored);
-    QCOMPARE(run.output.contains("is not a number of seconds"), !scored);
+    QCOMPARE(run.output.contains("is not a list of spans of seconds"), !scored);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
