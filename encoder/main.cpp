@@ -248,9 +248,8 @@ int FinishOutput(const wmaspi::RunPlan& plan, const HeldOutput& held, const wmas
 // read those two files and to write nothing, and removes it: the program
 // learns the sample's size and score and never has a file of it to clean
 // up.
-int ScoreSample(const std::string& metric, const std::string& skip, const wmaspi::RunPlan& plan,
-                const HeldOutput& held, const wmaspi::FfmpegRun& encode, const wmaspi::FfmpegResult& encoded,
-                std::int64_t encodeMs)
+int ScoreSample(const std::string& metric, const std::string& skip, const wmaspi::RunPlan& plan, const HeldOutput& held,
+                const wmaspi::FfmpegRun& encode, const wmaspi::FfmpegResult& encoded, std::int64_t encodeMs)
 {
     const auto discard = [&] { unlinkat(held.folder, held.temporaryName.c_str(), 0); };
     if (encoded.exitCode != 0 || encoded.stopSignal != 0) {

@@ -1158,8 +1158,9 @@ void TestEncoder::sampleScoredAfterItsLeadIn_data()
 
     QTest::addRow("whole") << QStringList() << true;
     QTest::addRow("two lead-ins") << QStringList{QStringLiteral("--score-skip=0.000-0.200,0.500-0.600")} << true;
-    QTest::addRow("a filter slipped in")
-        << QStringList{QStringLiteral("--score-skip=0-0.2,drawbox=c=red[e];movie=/etc/passwd")} << false;
+    QTest::addRow("a filter slipped in") << QStringList{QStringLiteral(
+                                                "--score-skip=0-0.2,drawbox=c=red[e];movie=/etc/passwd")}
+                                         << false;
     QTest::addRow("a quote slipped in") << QStringList{QStringLiteral("--score-skip=0-1')'")} << false;
     QTest::addRow("empty") << QStringList{QStringLiteral("--score-skip=")} << false;
     QTest::addRow("a span left empty") << QStringList{QStringLiteral("--score-skip=0-1,")} << false;

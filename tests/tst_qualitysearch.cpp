@@ -233,38 +233,38 @@ void TestQualitySearch::samplerRuns()
     sampler.ended(0, false);
     run = sampler.next();
     QVERIFY(run && run->first() == QStringLiteral("--score=ssim"));
-    // The lead-ins are encoded, not scored.
-    QCOMPARE(run->at(1), stretches > 1 ? QStringLiteral("--score-skip=0.000-1.000,3.000-4.000") : QStringLiteral("-y"));
+    // The lead-in is encoded, not scored.
+    QCOMPARE(run->at(1), stretches > 1 ? QStringLiteral("--score-skip=0.000-1.000") : QStringLiteral("-y"));
     const int first = QualitySearch::GuessFromDetail(setup.scale, QualityMetric::Ssim, 0.96, bitsPerPixel);
     QVERIFY2(run->contains(QString::number(first)), qPrintable(run->join(u' ')));
     const qsizetype keyframes = run->indexOf(QStringLiteral("-force_key_frames"));
     QCOMPARE(keyframes >= 0, stretches > 1 && encoder == QStringLiteral("libx264"));
     if (keyframes >= 0)
-        QCOMPARE(run->at(keyframes + 1), QStringLiteral("0.000,3.000"));
+        QCOMPARE(run->at(keyframes + 1), QStringLiteral("0.000,4.000"));
 }
 
 void TestQualitySearch::sampleCuts_data()
 {
     QTest::addColumn<double>("clipStart");
     QTest::addColumn<double>("clipLength");
-    // Where each stretch starts, its lead-in among it.
+    // Where each stretch starts, the lead-in among them.
     QTest::addColumn<QList<double>>("starts");
-    // What of each is scored, after its lead-in.
     QTest::addColumn<double>("length");
+    // The first stretch's lead-in, which makes it that much longer.
     QTest::addColumn<double>("lead");
 
     QTest::newRow("short: whole") << 0.0 << 6.5 << QList<double>{0} << 6.5 << 0.0;
     QTest::newRow("12 s: whole") << 3.0 << 12.0 << QList<double>{3} << 12.0 << 0.0;
-    QTest::newRow("13 s: two") << 0.0 << 13.0 << QList<double>{1.25, 7.75} << 2.0 << 1.0;
-    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{3, 13} << 2.0 << 1.0;
-    QTest::newRow("60 s: two") << 0.0 << 60.0 << QList<double>{13, 43} << 2.0 << 1.0;
-    QTest::newRow("90 s: three") << 0.0 << 90.0 << QList<double>{13, 43, 73} << 2.0 << 1.0;
-    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{113, 143} << 2.0 << 1.0;
+    QTest::newRow("13 s: two") << 0.0 << 13.0 << QList<double>{0.75, 8.25} << 3.0 << 1.0;
+    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{2.5, 13.5} << 3.0 << 1.0;
+    QTest::newRow("60 s: two") << 0.0 << 60.0 << QList<double>{12.5, 43.5} << 3.0 << 1.0;
+    QTest::newRow("90 s: three") << 0.0 << 90.0 << QList<double>{12.5, 43.5, 73.5} << 3.0 << 1.0;
+    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{112.5, 143.5} << 3.0 << 1.0;
     QTest::newRow("unknown length") << 0.0 << -1.0 << QList<double>{0} << 10.0 << 0.0;
     QList<double> hour;
     for (int i = 0; i < 10; ++i)
-        hour << 360.0 * i + 178;
-    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 2.0 << 1.0;
+        hour << 360.0 * i + 178.5 - (i == 0 ? 1 : 0);
+    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 3.0 << 1.0;
 }
 
 void TestQualitySearch::sampleCuts()
@@ -278,8 +278,8 @@ void TestQualitySearch::sampleCuts()
     QCOMPARE(cuts.size(), starts.size());
     for (qsizetype i = 0; i < cuts.size(); ++i) {
         QCOMPARE(cuts.at(i).start, starts.at(i));
-        QCOMPARE(cuts.at(i).length, length + lead);
-        QCOMPARE(cuts.at(i).lead, lead);
+        QCOMPARE(cuts.at(i).length, length + (i == 0 ? lead : 0));
+        QCOMPARE(cuts.at(i).lead, i == 0 ? lead : 0);
         QVERIFY(cuts.at(i).start >= clipStart);
         if (clipLength > 0)
             QVERIFY(cuts.at(i).start + cuts.at(i).length <= clipStart + clipLength);

@@ -140,18 +140,22 @@ QStringList WithCrf(const QStringList& arguments, int crf)
 QList<SampleCut> SampleCuts(double clipStart, double clipLength)
 {
     // A few stretches spread over the clip: the picture changes over a file
-    // far more than within a second. An encoder builds a picture up over
-    // the frames after a keyframe: scored from its keyframe on, a picture
-    // that keeps moving (a scroll, a pan) looks far worse than in the whole
-    // file at the same value, most of all in the encode's very first frames,
-    // when the encoder knows nothing of the picture yet. So each stretch is
-    // led in by the second before it, encoded but not scored, and scored on
-    // the 2 s that follow: on the bench's clips this followed the whole
-    // file closer than stretches of 3 s scored from their keyframe, with
-    // fewer frames to encode. What the search costs grows with the frames,
-    // which stay a small share of a long file.
+    // far more than within a second. Each is 3 s long, since an encoder
+    // builds a picture up over the frames after a keyframe: scored on its
+    // first second alone, a picture that keeps moving (a scroll, a pan)
+    // looks far worse than in the whole file at the same value, and by the
+    // third it is coded about as the whole file codes it. Two stretches of
+    // 3 s followed the whole file better than three of 2 s, at the same
+    // cost. The encoder's very first frames are worse still: it knows
+    // nothing of the picture yet, where the later stretches follow on from
+    // the frames before them; so the first stretch is led in by the second
+    // before it, which is encoded but not scored. (A lead-in before every
+    // stretch, each scored on 2 s, followed the whole file's score about
+    // as well, but its size worse: the lead-ins' frames cost more than
+    // most.) What the search costs grows with the frames, which stay a
+    // small share of a long file.
     constexpr double WholeUpTo = 12;
-    constexpr double SampleLength = 2;
+    constexpr double SampleLength = 3;
     constexpr double LeadIn = 1;
     constexpr double Spacing = 60;
     constexpr int MostSamples = 10;
@@ -163,11 +167,12 @@ QList<SampleCut> SampleCuts(double clipStart, double clipLength)
     const int count = std::clamp(int(std::ceil(clipLength / Spacing)) + 1, 2, MostSamples);
     const double part = clipLength / count;
     QList<SampleCut> cuts;
-    for (int i = 0; i < count; ++i) {
-        const double scored = start + part * (i + 0.5) - SampleLength / 2;
-        const double lead = std::min(LeadIn, scored - start);
-        cuts.append({scored - lead, SampleLength + lead, lead});
-    }
+    for (int i = 0; i < count; ++i)
+        cuts.append({start + part * (i + 0.5) - SampleLength / 2, SampleLength});
+    const double lead = std::min(LeadIn, cuts.first().start - start);
+    cuts.first().start -= lead;
+    cuts.first().length += lead;
+    cuts.first().lead = lead;
     return cuts;
 }
 

@@ -39,11 +39,11 @@ struct SampleCut {
     double lead = 0;
 };
 // Where the samples of a clip `clipLength` seconds long that starts
-// `clipStart` seconds into its input are cut: stretches of 2 s, one more
+// `clipStart` seconds into its input are cut: stretches of 3 s, one more
 // than the clip has spans of 60 s begun (2 at least, 10 at most), each in
-// the middle of an equal part of the clip and led in by the second before
-// it; a clip of 12 s or less is one sample whole. A clip of unknown length
-// (0 or less) gets one sample of its first 10 s.
+// the middle of an equal part of the clip, the first led in by the second
+// before it; a clip of 12 s or less is one sample whole. A clip of unknown
+// length (0 or less) gets one sample of its first 10 s.
 QList<SampleCut> SampleCuts(double clipStart, double clipLength);
 
 // The files the samples of a task live in, beside its output and named like
