@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -158,6 +159,32 @@ std::string OutputProblem(const wmaspi::RunPlan& plan, const HeldOutput& held)
     return "wmaspi: the output '" + plan.output + "' is " + kind + "; it is left as it is and nothing was converted.\n";
 }
 
+// "FROM-TO" spans of seconds, each a plain decimal number and FROM below
+// TO, joined by commas.
+bool IsListOfSpans(const std::string& text)
+{
+    const auto number = [](const std::string& word, double& value) {
+        if (word.empty() || word.find_first_not_of("0123456789.") != std::string::npos)
+            return false;
+        char* end = nullptr;
+        value = std::strtod(word.c_str(), &end);
+        return *end == '\0';
+    };
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        const std::string span = text.substr(at, end - at);
+        const std::size_t dash = span.find('-');
+        double from = 0;
+        double to = 0;
+        if (dash == std::string::npos || !number(span.substr(0, dash), from) || !number(span.substr(dash + 1), to) ||
+            !(from < to))
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 int ExitCodeOf(const wmaspi::FfmpegResult& result)
 {
     return result.stopSignal != 0 ? 128 + result.stopSignal : result.exitCode;
@@ -213,12 +240,15 @@ int FinishOutput(const wmaspi::RunPlan& plan, const HeldOutput& held, const wmas
     return 0;
 }
 
-// A sample run ("--score=ssim" or "--score=vmaf" before everything else)
-// encodes a sample as a conversion does, then scores what it wrote against
-// its input with a second ffmpeg, confined to read those two files and to
-// write nothing, and removes it: the program learns the sample's size and
-// score and never has a file of it to clean up.
-int ScoreSample(const std::string& metric, const wmaspi::RunPlan& plan, const HeldOutput& held,
+// A sample run ("--score=ssim" or "--score=vmaf" before everything else,
+// and "--score-skip=FROM-TO,..." after it, in seconds of the sample, where
+// stretches of it only lead the encoder in) encodes a sample as a
+// conversion does, then
+// scores what it wrote against its input with a second ffmpeg, confined to
+// read those two files and to write nothing, and removes it: the program
+// learns the sample's size and score and never has a file of it to clean
+// up.
+int ScoreSample(const std::string& metric, const std::string& skip, const wmaspi::RunPlan& plan, const HeldOutput& held,
                 const wmaspi::FfmpegRun& encode, const wmaspi::FfmpegResult& encoded, std::int64_t encodeMs)
 {
     const auto discard = [&] { unlinkat(held.folder, held.temporaryName.c_str(), 0); };
@@ -245,12 +275,31 @@ int ScoreSample(const std::string& metric, const wmaspi::RunPlan& plan, const He
     score.arguments.insert(score.arguments.end(), {"-i", wmaspi::FileUrl(plan.temporary, working)});
     score.arguments.insert(score.arguments.end(), restrictions.begin(), restrictions.end());
     score.arguments.insert(score.arguments.end(), {"-i", wmaspi::FileUrl(plan.input, working)});
-    // The source is brought to the encoded picture's size, which the
-    // profile may have changed; the encoded picture comes first.
+    // Both pictures are timed from their own first frame (a container may
+    // shift the encoded one's times), so that each frame meets its source
+    // and the lead-ins are left out of both alike; the source is brought to
+    // the encoded picture's size, which the profile may have changed; the
+    // encoded picture comes first.
     const std::string compare = metric == "vmaf" ? "libvmaf" : "ssim";
+    std::string from = "setpts=PTS-STARTPTS";
+    if (!skip.empty()) {
+        std::string left;
+        std::size_t at = 0;
+        while (at <= skip.size()) {
+            const std::size_t end = std::min(skip.find(',', at), skip.size());
+            const std::string window = skip.substr(at, end - at);
+            const std::size_t dash = window.find('-');
+            left += std::string(left.empty() ? "" : "+") + "gte(t," + window.substr(0, dash) + ")*lt(t," +
+                    window.substr(dash + 1) + ")";
+            at = end + 1;
+        }
+        from += ",select='not(" + left + ")'";
+    }
     score.arguments.insert(
         score.arguments.end(),
-        {"-lavfi", "[1:v][0:v]scale2ref[source][encoded];[encoded][source]" + compare, "-f", "null", "-"});
+        {"-lavfi",
+         "[0:v]" + from + "[e];[1:v]" + from + "[s];[s][e]scale2ref[source][encoded];[encoded][source]" + compare, "-f",
+         "null", "-"});
     const wmaspi::FfmpegResult scored = wmaspi::RunFfmpeg(score);
     close(readBack);
     discard();
@@ -270,6 +319,18 @@ int main(int argc, char* argv[])
     if (!arguments.empty() && (arguments.front() == "--score=ssim" || arguments.front() == "--score=vmaf")) {
         scoreMetric = arguments.front().substr(8);
         arguments.erase(arguments.begin());
+    }
+    // Spans of seconds ("1.5-2.5,4-5"), and nothing else: they go into
+    // ffmpeg's filter graph.
+    std::string scoreSkip;
+    const std::string skipOption = "--score-skip=";
+    if (!scoreMetric.empty() && !arguments.empty() && arguments.front().rfind(skipOption, 0) == 0) {
+        scoreSkip = arguments.front().substr(skipOption.size());
+        arguments.erase(arguments.begin());
+        if (!IsListOfSpans(scoreSkip)) {
+            Say("wmaspi: '" + skipOption + scoreSkip + "' is not a list of spans of seconds.\n");
+            return 1;
+        }
     }
     const wmaspi::RunPlan plan =
         wmaspi::PlanRun(arguments, wmaspi::CurrentProcessId(), {IsSameFile, wmaspi::WorkingFolder()});
@@ -338,7 +399,7 @@ int main(int argc, char* argv[])
     if (!scoreMetric.empty() && result.started && !plan.temporary.empty()) {
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-        return ScoreSample(scoreMetric, plan, held, run, result, took.count());
+        return ScoreSample(scoreMetric, scoreSkip, plan, held, run, result, took.count());
     }
     int exitCode = ExitCodeOf(result);
     if (!result.started) {

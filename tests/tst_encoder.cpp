@@ -191,6 +191,8 @@ private slots:
     void folderSwappedForALink();
     void inputThatIsNoFileIsRefused_data();
     void inputThatIsNoFileIsRefused();
+    void sampleScoredAfterItsLeadIn_data();
+    void sampleScoredAfterItsLeadIn();
 
     void cannotStart_data();
     void cannotStart();
@@ -1143,6 +1145,49 @@ void TestEncoder::progressArrivesWhileRunning()
     QVERIFY(finished.wait(10000));
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGTERM);
+}
+
+// A sample run may leave spans of it (the lead-ins of its stretches) out of
+// the score. They go into ffmpeg's filter graph, so anything but spans of
+// plain seconds is refused before ffmpeg runs; either way the encoded
+// sample is removed.
+void TestEncoder::sampleScoredAfterItsLeadIn_data()
+{
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<bool>("scored");
+
+    QTest::addRow("whole") << QStringList() << true;
+    QTest::addRow("two lead-ins") << QStringList{QStringLiteral("--score-skip=0.000-0.200,0.500-0.600")} << true;
+    QTest::addRow("a filter slipped in") << QStringList{QStringLiteral(
+                                                "--score-skip=0-0.2,drawbox=c=red[e];movie=/etc/passwd")}
+                                         << false;
+    QTest::addRow("a quote slipped in") << QStringList{QStringLiteral("--score-skip=0-1')'")} << false;
+    QTest::addRow("empty") << QStringList{QStringLiteral("--score-skip=")} << false;
+    QTest::addRow("a span left empty") << QStringList{QStringLiteral("--score-skip=0-1,")} << false;
+    QTest::addRow("backwards") << QStringList{QStringLiteral("--score-skip=1-0.5")} << false;
+    QTest::addRow("a point") << QStringList{QStringLiteral("--score-skip=1")} << false;
+}
+
+void TestEncoder::sampleScoredAfterItsLeadIn()
+{
+    QFETCH(QStringList, option);
+    QFETCH(bool, scored);
+    const QString folder = newFolder();
+    const QStringList arguments = QStringList{QStringLiteral("--score=ssim")}
+                                  << option
+                                  << QStringList{QStringLiteral("-y"),
+                                                 QStringLiteral("-i"),
+                                                 m_avi,
+                                                 QStringLiteral("-c:v"),
+                                                 QStringLiteral("mpeg4"),
+                                                 QStringLiteral("-an"),
+                                                 folder + QStringLiteral("/sample.avi")};
+    const AdapterRun run = RunAdapter(arguments);
+    QCOMPARE(run.exitCode, scored ? 0 : 1);
+    static const QRegularExpression score(QStringLiteral(R"(All:(0\.\d+|1\.0+) )"));
+    QCOMPARE(score.match(QString::fromUtf8(run.output)).hasMatch(), scored);
+    QCOMPARE(run.output.contains("is not a list of spans of seconds"), !scored);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestEncoder::cannotStart_data()

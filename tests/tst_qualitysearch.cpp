@@ -197,9 +197,9 @@ void TestQualitySearch::samplerRuns_data()
                                 "[libx264 @ 0x1] frame I:1     Avg QP: 0.00  size: 47257\n"
                                 "[libx264 @ 0x1] frame P:99    Avg QP: 0.00  size: 20000\n";
     const double bits = (47257 + 99 * 20000.0) * 8 / 100 / (854 * 480);
-    QTest::newRow("a minute") << "libx264" << 60.0 << 4 << lossless << bits;
+    QTest::newRow("a minute") << "libx264" << 60.0 << 2 << lossless << bits;
     // x265 does not say its keyframes as x264 does: none are forced.
-    QTest::newRow("a minute, x265") << "libx265" << 60.0 << 4 << lossless << bits;
+    QTest::newRow("a minute, x265") << "libx265" << 60.0 << 2 << lossless << bits;
     QTest::newRow("short, nothing said") << "libx264" << 8.0 << 1 << QByteArray("no stats\n") << 0.0;
 }
 
@@ -233,32 +233,38 @@ void TestQualitySearch::samplerRuns()
     sampler.ended(0, false);
     run = sampler.next();
     QVERIFY(run && run->first() == QStringLiteral("--score=ssim"));
+    // The lead-in is encoded, not scored.
+    QCOMPARE(run->at(1), stretches > 1 ? QStringLiteral("--score-skip=0.000-1.000") : QStringLiteral("-y"));
     const int first = QualitySearch::GuessFromDetail(setup.scale, QualityMetric::Ssim, 0.96, bitsPerPixel);
     QVERIFY2(run->contains(QString::number(first)), qPrintable(run->join(u' ')));
     const qsizetype keyframes = run->indexOf(QStringLiteral("-force_key_frames"));
     QCOMPARE(keyframes >= 0, stretches > 1 && encoder == QStringLiteral("libx264"));
     if (keyframes >= 0)
-        QCOMPARE(run->at(keyframes + 1), QStringLiteral("expr:gte(t,n_forced*1.000)"));
+        QCOMPARE(run->at(keyframes + 1), QStringLiteral("0.000,4.000"));
 }
 
 void TestQualitySearch::sampleCuts_data()
 {
     QTest::addColumn<double>("clipStart");
     QTest::addColumn<double>("clipLength");
+    // Where each stretch starts, the lead-in among them.
     QTest::addColumn<QList<double>>("starts");
     QTest::addColumn<double>("length");
+    // The first stretch's lead-in, which makes it that much longer.
+    QTest::addColumn<double>("lead");
 
-    QTest::newRow("short: whole") << 0.0 << 6.5 << QList<double>{0} << 6.5;
-    QTest::newRow("12 s: whole") << 3.0 << 12.0 << QList<double>{3} << 12.0;
-    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{4.5, 14.5} << 1.0;
-    QTest::newRow("30 s: three") << 0.0 << 30.0 << QList<double>{4.5, 14.5, 24.5} << 1.0;
-    QTest::newRow("60 s: four") << 0.0 << 60.0 << QList<double>{7, 22, 37, 52} << 1.0;
-    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{107, 122, 137, 152} << 1.0;
-    QTest::newRow("unknown length") << 0.0 << -1.0 << QList<double>{0} << 10.0;
+    QTest::newRow("short: whole") << 0.0 << 6.5 << QList<double>{0} << 6.5 << 0.0;
+    QTest::newRow("12 s: whole") << 3.0 << 12.0 << QList<double>{3} << 12.0 << 0.0;
+    QTest::newRow("13 s: two") << 0.0 << 13.0 << QList<double>{0.75, 8.25} << 3.0 << 1.0;
+    QTest::newRow("20 s: two") << 0.0 << 20.0 << QList<double>{2.5, 13.5} << 3.0 << 1.0;
+    QTest::newRow("60 s: two") << 0.0 << 60.0 << QList<double>{12.5, 43.5} << 3.0 << 1.0;
+    QTest::newRow("90 s: three") << 0.0 << 90.0 << QList<double>{12.5, 43.5, 73.5} << 3.0 << 1.0;
+    QTest::newRow("clip inside") << 100.0 << 60.0 << QList<double>{112.5, 143.5} << 3.0 << 1.0;
+    QTest::newRow("unknown length") << 0.0 << -1.0 << QList<double>{0} << 10.0 << 0.0;
     QList<double> hour;
     for (int i = 0; i < 10; ++i)
-        hour << 360.0 * i + 179.5;
-    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 1.0;
+        hour << 360.0 * i + 178.5 - (i == 0 ? 1 : 0);
+    QTest::newRow("an hour: ten") << 0.0 << 3600.0 << hour << 3.0 << 1.0;
 }
 
 void TestQualitySearch::sampleCuts()
@@ -267,11 +273,14 @@ void TestQualitySearch::sampleCuts()
     QFETCH(double, clipLength);
     QFETCH(QList<double>, starts);
     QFETCH(double, length);
+    QFETCH(double, lead);
     const QList<SampleCut> cuts = SampleCuts(clipStart, clipLength);
     QCOMPARE(cuts.size(), starts.size());
     for (qsizetype i = 0; i < cuts.size(); ++i) {
         QCOMPARE(cuts.at(i).start, starts.at(i));
-        QCOMPARE(cuts.at(i).length, length);
+        QCOMPARE(cuts.at(i).length, length + (i == 0 ? lead : 0));
+        QCOMPARE(cuts.at(i).lead, i == 0 ? lead : 0);
+        QVERIFY(cuts.at(i).start >= clipStart);
         if (clipLength > 0)
             QVERIFY(cuts.at(i).start + cuts.at(i).length <= clipStart + clipLength);
     }

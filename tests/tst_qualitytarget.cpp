@@ -7,6 +7,7 @@
 
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/ProbedTask.h"
+#include "core/conversion/QualitySampler.h"
 #include "core/profiles/EditedProfile.h"
 #include "core/profiles/OptionSynthesis.h"
 #include "core/tasks/TaskRecord.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -138,6 +140,8 @@ private slots:
     void targetYieldsACrf();
     void samplesGoWhateverEndsTheRun_data();
     void samplesGoWhateverEndsTheRun();
+    void sampleNamesAreNeverWrittenThrough_data();
+    void sampleNamesAreNeverWrittenThrough();
 };
 
 void TestQualityTarget::targetYieldsACrf()
@@ -220,6 +224,82 @@ void TestQualityTarget::samplesGoWhateverEndsTheRun()
         QCOMPARE(rig.statuses.last(), QStringLiteral("Stop"));
         QVERIFY2(rig.left().isEmpty(), qPrintable(rig.left().join(u',')));
     }
+}
+
+// The search's files are made as the partial output is: by the adapter,
+// created anew beside their name and put in place by renaming, never by
+// opening what already holds the name. A link or a pipe planted at the name
+// of the samples' cut or of an encoded try (which is known in advance: the
+// output's, the program's process id and the run's number) is never
+// followed nor written through: a link to a regular file may be replaced,
+// anything else is left as it is and the search gives up, and the file
+// converts all the same. Nothing waits on a pipe.
+void TestQualityTarget::sampleNamesAreNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("holder");
+
+    for (const char* place : {"cut", "try"}) {
+        QTest::addRow("link to the user's file at the %s", place) << place << "outside";
+        QTest::addRow("link to nothing at the %s", place) << place << "dangling";
+        QTest::addRow("pipe at the %s", place) << place << "fifo";
+    }
+}
+
+void TestQualityTarget::sampleNamesAreNeverWrittenThrough()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, holder);
+    Rig rig;
+    const QString input = rig.dir.path() + QStringLiteral("short.mp4");
+    QVERIFY(TestMedia::MakeClip(input, 4, TestMedia::Kind::VideoOnly));
+    // The engine's first run is numbered 1.
+    const QString output = rig.out() + QStringLiteral("/short.mp4");
+    const QString tag = QStringLiteral("%1-1").arg(QCoreApplication::applicationPid());
+    const QString name = place == QStringLiteral("cut") ? SampleCutPath(output, tag) : SampleTryPath(output, tag);
+    const QString elsewhere = rig.dir.path() + QStringLiteral("elsewhere/");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString users = elsewhere + QStringLiteral("mine.mkv");
+    const QString nowhere = elsewhere + QStringLiteral("nothing.mkv");
+    const QByteArray kept("the user's own file");
+    QFile file(users);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
+    file.close();
+    if (holder == QStringLiteral("outside"))
+        QVERIFY(QFile::link(users, name));
+    else if (holder == QStringLiteral("dangling"))
+        QVERIFY(QFile::link(nowhere, name));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+
+    QVERIFY(rig.start(input, 4));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.outcome.has_value(), 120000);
+    QCOMPARE(rig.statuses.last(), QStringLiteral("Complete"));
+    QVERIFY(TestMedia::ProbeCodec(output, QStringLiteral("video")) == QStringLiteral("h264"));
+    // Only a link to a regular file lets the search go on.
+    QVERIFY2(rig.log.contains(QStringLiteral("Quality: the search stopped")) != (holder == QStringLiteral("outside")),
+             qPrintable(rig.log));
+    QFile read(users);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    QCOMPARE(read.readAll(), kept);
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("mine.mkv")});
+    // The name holds what was planted, or nothing (a link to a regular file
+    // replaced by the cut, which went with the search); no file of ours is
+    // left behind, in its place or beside it.
+    struct stat here {
+    };
+    if (::lstat(QFile::encodeName(name).constData(), &here) == 0) {
+        QVERIFY(holder == QStringLiteral("fifo") ? S_ISFIFO(here.st_mode) : S_ISLNK(here.st_mode));
+        if (holder != QStringLiteral("fifo"))
+            QCOMPARE(QFileInfo(name).symLinkTarget(), holder == QStringLiteral("outside") ? users : nowhere);
+    } else {
+        QVERIFY2(holder == QStringLiteral("outside") && place == QStringLiteral("cut"), qPrintable(rig.log));
+    }
+    QStringList left = rig.left();
+    left.removeAll(QFileInfo(name).fileName());
+    QCOMPARE(left, QStringList{QStringLiteral("short.mp4")});
 }
 
 QTEST_GUILESS_MAIN(TestQualityTarget)

@@ -139,14 +139,25 @@ QStringList WithCrf(const QStringList& arguments, int crf)
 
 QList<SampleCut> SampleCuts(double clipStart, double clipLength)
 {
-    // Short stretches, many of them: the picture changes over a file far
-    // more than within a second, so the samples' score and size follow the
-    // whole file's best when they are spread thin; and what the search
-    // costs grows with the frames in them, which stay a small share of a
-    // long file.
+    // A few stretches spread over the clip: the picture changes over a file
+    // far more than within a second. Each is 3 s long, since an encoder
+    // builds a picture up over the frames after a keyframe: scored on its
+    // first second alone, a picture that keeps moving (a scroll, a pan)
+    // looks far worse than in the whole file at the same value, and by the
+    // third it is coded about as the whole file codes it. Two stretches of
+    // 3 s followed the whole file better than three of 2 s, at the same
+    // cost. The encoder's very first frames are worse still: it knows
+    // nothing of the picture yet, where the later stretches follow on from
+    // the frames before them; so the first stretch is led in by the second
+    // before it, which is encoded but not scored. (A lead-in before every
+    // stretch, each scored on 2 s, followed the whole file's score about
+    // as well, but its size worse: the lead-ins' frames cost more than
+    // most.) What the search costs grows with the frames, which stay a
+    // small share of a long file.
     constexpr double WholeUpTo = 12;
-    constexpr double SampleLength = 1;
-    constexpr double Spacing = 20;
+    constexpr double SampleLength = 3;
+    constexpr double LeadIn = 1;
+    constexpr double Spacing = 60;
     constexpr int MostSamples = 10;
     const double start = std::max(0.0, clipStart);
     if (clipLength <= 0)
@@ -158,6 +169,10 @@ QList<SampleCut> SampleCuts(double clipStart, double clipLength)
     QList<SampleCut> cuts;
     for (int i = 0; i < count; ++i)
         cuts.append({start + part * (i + 0.5) - SampleLength / 2, SampleLength});
+    const double lead = std::min(LeadIn, cuts.first().start - start);
+    cuts.first().start -= lead;
+    cuts.first().length += lead;
+    cuts.first().lead = lead;
     return cuts;
 }
 
@@ -201,8 +216,12 @@ void QualitySampler::startSearch(double bitsPerPixel)
 void QualitySampler::removeCuts()
 {
     // Whether or not the cut was seen finished: a run that ends as the
-    // batch is stopped may have put it in place unseen.
-    QFile::remove(SampleCutPath(m_setup.output, m_setup.tag));
+    // batch is stopped may have put it in place unseen. Only a file: what
+    // else holds the name (a link, a pipe) was never the adapter's.
+    const QString cut = SampleCutPath(m_setup.output, m_setup.tag);
+    const QFileInfo held(cut);
+    if (held.isFile() && !held.isSymLink())
+        QFile::remove(cut);
 }
 
 QStringList QualitySampler::cutArguments() const
@@ -210,7 +229,10 @@ QStringList QualitySampler::cutArguments() const
     // Every stretch read from the input in one run, each from the keyframe
     // before it but kept from its own start, and joined into one sample
     // without loss: each value tried is then one encode of it, and no try
-    // decodes the frames before a stretch again.
+    // decodes the frames before a stretch again. (Started at the keyframes
+    // themselves, the stretches of a file whose keyframes are far apart
+    // would all stand at the starts of its groups of pictures, the first at
+    // the file's own start, which is often unlike the rest of it.)
     QStringList arguments{QStringLiteral("-y")};
     QString inputs;
     for (qsizetype k = 0; k < m_cuts.size(); ++k) {
@@ -218,13 +240,13 @@ QStringList QualitySampler::cutArguments() const
                   << Seconds(m_cuts.at(k).length) << QStringLiteral("-i") << m_setup.input;
         inputs += QStringLiteral("[%1:v:0]").arg(k);
     }
-    if (m_cuts.size() > 1) {
-        arguments << QStringLiteral("-filter_complex")
-                  << inputs + QStringLiteral("concat=n=%1:v=1:a=0[samples]").arg(m_cuts.size())
-                  << QStringLiteral("-map") << QStringLiteral("[samples]");
-    } else {
-        arguments << QStringLiteral("-map") << QStringLiteral("0:v:0");
-    }
+    // The sample's times start at zero, whatever the time of the first frame
+    // kept: the keyframes forced at its stretches and the lead-in left out
+    // of the score are counted from there.
+    const QString joined = m_cuts.size() > 1 ? inputs + QStringLiteral("concat=n=%1:v=1:a=0,").arg(m_cuts.size())
+                                             : QStringLiteral("[0:v:0]");
+    arguments << QStringLiteral("-filter_complex") << joined + QStringLiteral("setpts=PTS-STARTPTS[samples]")
+              << QStringLiteral("-map") << QStringLiteral("[samples]");
     arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-qp") << QStringLiteral("0")
               << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-an")
               << QStringLiteral("-sn") << QStringLiteral("-dn") << SampleCutPath(m_setup.output, m_setup.tag);
@@ -245,8 +267,18 @@ QStringList QualitySampler::tryArguments() const
         encode << switches.at(i);
     }
     QStringList arguments{m_metric == QualityMetric::Vmaf ? QStringLiteral("--score=vmaf")
-                                                          : QStringLiteral("--score=ssim"),
-                          QStringLiteral("-y"), QStringLiteral("-i"), SampleCutPath(m_setup.output, m_setup.tag)};
+                                                          : QStringLiteral("--score=ssim")};
+    // The lead-ins, where the sample's time stands in each.
+    QStringList leads;
+    double at = 0;
+    for (const SampleCut& cut : m_cuts) {
+        if (cut.lead > 0)
+            leads << Seconds(at) + u'-' + Seconds(at + cut.lead);
+        at += cut.length;
+    }
+    if (!leads.isEmpty())
+        arguments << QStringLiteral("--score-skip=") + leads.join(u',');
+    arguments << QStringLiteral("-y") << QStringLiteral("-i") << SampleCutPath(m_setup.output, m_setup.tag);
     arguments << encode;
     if (m_cuts.size() > 1 && encode.contains(QStringLiteral("libx264"))) {
         // Each stretch starts with a keyframe, where the encoder would
@@ -254,8 +286,13 @@ QStringList QualitySampler::tryArguments() const
         // frame that costs as much, and that no frame of the whole file
         // costs: keyframes x264 counts apart, so the estimate can replace
         // them with the whole file's own.
-        arguments << QStringLiteral("-force_key_frames")
-                  << QStringLiteral("expr:gte(t,n_forced*%1)").arg(m_cuts.constFirst().length, 0, 'f', 3);
+        QStringList times;
+        double from = 0;
+        for (const SampleCut& cut : m_cuts) {
+            times << Seconds(from);
+            from += cut.length;
+        }
+        arguments << QStringLiteral("-force_key_frames") << times.join(u',');
     }
     arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-an") << QStringLiteral("-sn")
               << QStringLiteral("-dn") << SampleTryPath(m_setup.output, m_setup.tag);

@@ -31,17 +31,19 @@ TargetRequest ReadTargetRequest(const QStringList& arguments);
 QStringList WithCrf(const QStringList& arguments, int crf);
 
 // A stretch of the input to encode as a sample, in seconds from the input's
-// own start.
+// own start. Its first `lead` seconds are encoded but not scored: they set
+// the encoder going, as the frames before them would in the whole file.
 struct SampleCut {
     double start = 0;
     double length = 0;
+    double lead = 0;
 };
 // Where the samples of a clip `clipLength` seconds long that starts
-// `clipStart` seconds into its input are cut: stretches of 1 s, one more
-// than the clip has spans of 20 s begun (2 at least, 10 at most), each in
-// the middle of an equal part of the clip; a clip of 12 s or less is one
-// sample whole. A clip of unknown length (0 or less) gets one sample of
-// its first 10 s.
+// `clipStart` seconds into its input are cut: stretches of 3 s, one more
+// than the clip has spans of 60 s begun (2 at least, 10 at most), each in
+// the middle of an equal part of the clip, the first led in by the second
+// before it; a clip of 12 s or less is one sample whole. A clip of unknown
+// length (0 or less) gets one sample of its first 10 s.
 QList<SampleCut> SampleCuts(double clipStart, double clipLength);
 
 // The files the samples of a task live in, beside its output and named like
