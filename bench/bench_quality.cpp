@@ -152,7 +152,7 @@ struct Converted {
     double searchSeconds = 0;
     double convertSeconds = 0;
     int tries = 0;
-    int crf = -1;
+    double crf = -1;
     // What the samples scored at that value, as the search said.
     double sampleScore = -1;
     // Each value tried and its samples' score, in the order tried.
@@ -191,13 +191,13 @@ QList<Converted> RunBatch(const QList<ltvItemData>& tasks, const QString& option
         if (const std::optional<TaskEstimate> estimate = engine.estimateOf(index))
             result.estimated = estimate->bytes;
         result.tries = int(logs[index].count(QStringLiteral("Quality: CRF ")));
-        static const QRegularExpression crf(QStringLiteral(R"(converting with CRF (\d+))"));
+        static const QRegularExpression crf(QStringLiteral(R"(converting with CRF ([0-9.]+))"));
         const QRegularExpressionMatch match = crf.match(logs[index]);
-        result.crf = match.hasMatch() ? match.captured(1).toInt() : -1;
-        static const QRegularExpression scored(QStringLiteral(R"(Quality: CRF (\d+) scores SSIM ([0-9.]+))"));
+        result.crf = match.hasMatch() ? match.captured(1).toDouble() : -1;
+        static const QRegularExpression scored(QStringLiteral(R"(Quality: CRF ([0-9.]+) scores SSIM ([0-9.]+))"));
         for (auto it = scored.globalMatch(logs[index]); it.hasNext();) {
             const QRegularExpressionMatch at = it.next();
-            if (at.captured(1).toInt() == result.crf)
+            if (at.captured(1).toDouble() == result.crf)
                 result.sampleScore = at.captured(2).toDouble();
             result.tried += QStringLiteral(" %1:%2").arg(at.captured(1), at.captured(2));
         }
@@ -342,7 +342,7 @@ int main(int argc, char** argv)
             t.reach == reach
                 ? QString()
                 : QStringLiteral(" (search: %1)").arg(t.reach.isEmpty() ? QStringLiteral("within") : t.reach);
-        std::printf("%-22s %5.0f %4d %5d %10lld %10lld %+7.1f %8.4f %8.4f %7.1f %7.1f %8.4f %s%s\n", corpus.at(i).name,
+        std::printf("%-22s %5.0f %4g %5d %10lld %10lld %+7.1f %8.4f %8.4f %7.1f %7.1f %8.4f %s%s\n", corpus.at(i).name,
                     lengths.at(i), t.crf, t.tries, qlonglong(t.bytes), qlonglong(t.estimated), off, ssim, t.sampleScore,
                     t.searchSeconds, t.convertSeconds, fixedSsim, qPrintable(reach), qPrintable(said));
         if (quick)

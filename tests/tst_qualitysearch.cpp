@@ -15,31 +15,32 @@
 
 namespace {
 
-using Scorer = std::function<double(int crf)>;
+using Scorer = std::function<double(double crf)>;
 
 // A curve as real encoders give it: nearly flat at high quality, falling
 // faster as the CRF rises.
-double Curve(int crf)
+double Curve(double crf)
 {
-    return 1.0 - 0.00012 * std::pow(double(crf), 1.6);
+    return 1.0 - 0.00012 * std::pow(crf, 1.6);
 }
 
-// The highest CRF whose score meets the target, looked at one value after
-// another: the answer the search must find on a curve without noise.
-int BestMeeting(const Scorer& score, const CrfScale& scale, double target)
+// The highest CRF on the scale's grid whose score meets the target, looked
+// at one value after another: the answer the search must find on a curve
+// without noise.
+double BestMeeting(const Scorer& score, const CrfScale& scale, double target)
 {
-    int best = -1;
-    for (int crf = scale.lowest; crf <= scale.highest; ++crf) {
+    double best = -1;
+    for (double crf = scale.lowest; crf <= scale.highest; crf += scale.step) {
         if (score(crf) >= target)
             best = crf;
     }
     return best;
 }
 
-QualityChoice RunSearch(const Scorer& score, const CrfScale& scale, double target, int start, int* tries)
+QualityChoice RunSearch(const Scorer& score, const CrfScale& scale, double target, double start, int* tries)
 {
     QualitySearch search(scale, target, start);
-    while (const std::optional<int> crf = search.next())
+    while (const std::optional<double> crf = search.next())
         search.add({*crf, score(*crf), 1000, 2, 0.5});
     *tries = int(search.tries().size());
     return search.choice();
@@ -76,44 +77,54 @@ private slots:
 
 void TestQualitySearch::search_data()
 {
+    QTest::addColumn<QString>("encoder");
     QTest::addColumn<Scorer>("score");
     QTest::addColumn<double>("target");
     // -1: the highest CRF that meets the target on the curve itself.
-    QTest::addColumn<int>("expected");
+    QTest::addColumn<double>("expected");
     QTest::addColumn<bool>("met");
     QTest::addColumn<bool>("outOfReach");
 
+    const QString x264 = QStringLiteral("libx264");
     const Scorer curve = Curve;
-    QTest::newRow("monotone, 0.96") << curve << 0.96 << -1 << true << false;
-    QTest::newRow("monotone, 0.98") << curve << 0.98 << -1 << true << false;
-    QTest::newRow("monotone, 0.94") << curve << 0.94 << -1 << true << false;
+    QTest::newRow("monotone, 0.96") << x264 << curve << 0.96 << -1.0 << true << false;
+    QTest::newRow("monotone, 0.98") << x264 << curve << 0.98 << -1.0 << true << false;
+    QTest::newRow("monotone, 0.94") << x264 << curve << 0.94 << -1.0 << true << false;
     // A still picture: every value scores the same, far above the target.
-    QTest::newRow("flat above") << Scorer([](int) { return 0.995; }) << 0.96 << 51 << true << true;
+    QTest::newRow("flat above") << x264 << Scorer([](double) { return 0.995; }) << 0.96 << 51.0 << true << true;
     // Noise beyond anything the CRF does: nothing reaches the target.
-    QTest::newRow("flat below") << Scorer([](int crf) { return 0.90 - 0.0001 * crf; }) << 0.96 << 10 << false << true;
-    QTest::newRow("out of reach below") << Scorer([](int crf) { return 0.95 - 0.002 * crf; }) << 0.98 << 10 << false
-                                        << true;
-    QTest::newRow("out of reach above") << Scorer([](int crf) { return 0.999 - 0.0005 * crf; }) << 0.94 << 51 << true
-                                        << true;
+    QTest::newRow("flat below") << x264 << Scorer([](double crf) { return 0.90 - 0.0001 * crf; }) << 0.96 << 10.0
+                                << false << true;
+    QTest::newRow("out of reach below") << x264 << Scorer([](double crf) { return 0.95 - 0.002 * crf; }) << 0.98 << 10.0
+                                        << false << true;
+    QTest::newRow("out of reach above") << x264 << Scorer([](double crf) { return 0.999 - 0.0005 * crf; }) << 0.94
+                                        << 51.0 << true << true;
     // The distortion growing by a tenth a step, as x264's does near the
     // usual targets, and by a fifth.
-    QTest::newRow("exponential") << Scorer([](int crf) { return 1 - 0.0008 * std::exp(0.1 * crf); }) << 0.96 << -1
-                                 << true << false;
-    QTest::newRow("steep") << Scorer([](int crf) { return 1 - 0.00002 * std::exp(0.2 * crf); }) << 0.95 << -1 << true
-                           << false;
+    QTest::newRow("exponential") << x264 << Scorer([](double crf) { return 1 - 0.0008 * std::exp(0.1 * crf); }) << 0.96
+                                 << -1.0 << true << false;
+    QTest::newRow("steep") << x264 << Scorer([](double crf) { return 1 - 0.00002 * std::exp(0.2 * crf); }) << 0.95
+                           << -1.0 << true << false;
     // Short samples score a little off the curve, up and down.
-    QTest::newRow("noisy") << Scorer([](int crf) { return Curve(crf) + 0.0015 * std::sin(crf * 2.7); }) << 0.96 << -2
-                           << true << false;
+    QTest::newRow("noisy") << x264 << Scorer([](double crf) { return Curve(crf) + 0.0015 * std::sin(crf * 2.7); })
+                           << 0.96 << -2.0 << true << false;
+    // The target between two whole values, 31 scoring well above it and 32
+    // below: x264 takes the half between them, VP9 only whole values.
+    const Scorer between = [](double crf) { return 1 - 0.04 * std::exp(0.1 * (crf - 31.6)); };
+    QTest::newRow("between whole values, x264") << x264 << between << 0.96 << 31.5 << true << false;
+    QTest::newRow("between whole values, VP9")
+        << QStringLiteral("libvpx-vp9") << between << 0.96 << 31.0 << true << false;
 }
 
 void TestQualitySearch::search()
 {
+    QFETCH(QString, encoder);
     QFETCH(Scorer, score);
     QFETCH(double, target);
-    QFETCH(int, expected);
+    QFETCH(double, expected);
     QFETCH(bool, met);
     QFETCH(bool, outOfReach);
-    const CrfScale scale = *CrfScaleOf(QStringLiteral("libx264"));
+    const CrfScale scale = *CrfScaleOf(encoder);
     int tries = 0;
     const QualityChoice choice =
         RunSearch(score, scale, target, QualitySearch::GuessStart(scale, QualityMetric::Ssim, target), &tries);
@@ -145,10 +156,10 @@ void TestQualitySearch::search()
 void TestQualitySearch::startFromALikeFile()
 {
     const CrfScale scale = *CrfScaleOf(QStringLiteral("libx264"));
-    const int best = BestMeeting(Curve, scale, 0.96);
-    for (const int start : {best, best + 1, best - 3}) {
+    const double best = BestMeeting(Curve, scale, 0.96);
+    for (const double start : {best, best + 1, best - 3}) {
         int tries = 0;
-        const int crf = RunSearch(Curve, scale, 0.96, start, &tries).crf;
+        const double crf = RunSearch(Curve, scale, 0.96, start, &tries).crf;
         // The best value, or one that meets the target by a hair.
         QVERIFY2(crf == best || (Curve(crf) >= 0.96 && 1 - Curve(crf) >= (1 - QualitySearch::CloseEnough) * 0.04),
                  qPrintable(QStringLiteral("CRF %1 from %2").arg(crf).arg(start)));
@@ -324,6 +335,9 @@ void TestQualitySearch::targetRequest()
     QCOMPARE(!request.problem.isEmpty(), problem);
     QCOMPARE(JoinCommandLine(request.arguments), passedOn);
     QCOMPARE(WithCrf(request.arguments, 27).contains(QStringLiteral("27")), wanted);
+    // A fraction as the encoder reads it, a whole value without one.
+    QCOMPARE(WithCrf(request.arguments, 31.5).contains(QStringLiteral("31.5")), wanted);
+    QCOMPARE(WithCrf(request.arguments, 27.0).contains(QStringLiteral("27.0")), false);
 }
 
 void TestQualitySearch::estimates()

@@ -155,9 +155,10 @@ void TestQualityTarget::targetYieldsACrf()
 
     // Each try in the log, then the choice, then the conversion at that value.
     static const QRegularExpression tryLine(
-        QStringLiteral(R"(Quality: CRF (\d+) scores SSIM 0\.\d{4} on 1 sample \()"));
+        QStringLiteral(R"(Quality: CRF (\d+(?:\.\d+)?) scores SSIM 0\.\d{4} on 1 sample \()"));
     QVERIFY2(tryLine.match(rig.log).hasMatch(), qPrintable(rig.log));
-    static const QRegularExpression choice(QStringLiteral(R"(Quality: converting with CRF (\d+) after \d tr)"));
+    static const QRegularExpression choice(
+        QStringLiteral(R"(Quality: converting with CRF (\d+(?:\.\d+)?) after \d tr)"));
     const QRegularExpressionMatch chosen = choice.match(rig.log);
     QVERIFY2(chosen.hasMatch(), qPrintable(rig.log));
     QVERIFY(rig.log.indexOf(tryLine) < chosen.capturedStart());

@@ -755,8 +755,7 @@ void BatchEngine::searchStep(Slot& slot)
         // The conversion may still succeed where a sample did not: it goes
         // on at the best value known.
         line = QStringLiteral("Quality: the search stopped, %1; converting with CRF %2")
-                   .arg(sampler.failure())
-                   .arg(choice.crf);
+                   .arg(sampler.failure(), CrfText(choice.crf));
     } else {
         m_folderCrf.insert(QFileInfo(task.FileName).absolutePath(), choice.crf);
         if (choice.at) {

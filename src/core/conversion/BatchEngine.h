@@ -73,7 +73,7 @@ struct BatchPlan {
     QHash<QString, TaskEstimate> measuredEstimates;
     // A quality target's value found before the batch, by input path: the
     // batch's search starts there, and ends at once when it still holds.
-    QHash<QString, int> searchStarts;
+    QHash<QString, double> searchStarts;
     // With copyWhenFits, each task is planned (PlanTask) from its probe: a
     // file that already fits is copied, or has only its sound converted.
     // The output of a copy is checked as it lands; a copy that the encoder
@@ -465,7 +465,7 @@ private:
     // input folder: files of one folder look alike, so the next search
     // starts there.
     QHash<int, TaskEstimate> m_estimates;
-    QHash<QString, int> m_folderCrf;
+    QHash<QString, double> m_folderCrf;
     // The total for lengths from the output, with the ended tasks whole and
     // the running ones at their positions. Never less than the last total,
     // and below 100 while a task is left.

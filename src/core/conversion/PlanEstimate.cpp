@@ -65,9 +65,11 @@ SampleNeed SampleNeedOf(const QStringList& switches, const ltvItemData& task, co
     if (BitRateOf(LastValueOf(quality.arguments, {QStringLiteral("-b:v"), QStringLiteral("-vb")})) > 0)
         return SampleNeed::None;
     bool isNumber = false;
-    const int crf = LastValueOf(quality.arguments, {QStringLiteral("-crf")}).toInt(&isNumber);
+    const double crf = LastValueOf(quality.arguments, {QStringLiteral("-crf")}).toDouble(&isNumber);
     if (!isNumber)
         return SampleNeed::None;
+    // The one try is at the value given, as written, not on the search's grid.
+    setup->scale.step = std::min(setup->scale.step, 0.01);
     setup->start = crf;
     setup->singleTry = true;
     return SampleNeed::OneTry;
@@ -148,7 +150,7 @@ void PlanSampling::step()
     }
     const Job job = std::move(*m_current);
     std::optional<TaskEstimate> estimate;
-    int chosen = -1;
+    double chosen = -1;
     if (!launched) {
         m_lines << QStringLiteral("Quality: the encoder \"%1\" could not be started").arg(m_encoderPath);
     } else if (m_sampler->failed()) {

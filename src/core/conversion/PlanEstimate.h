@@ -72,7 +72,7 @@ signals:
     // The task's estimate (nullopt when its samples failed), the lines its
     // log would show (each value tried, and the choice) and the value a
     // search chose (-1 for none: a single try, or samples that failed).
-    void sampled(int index, const std::optional<TaskEstimate>& estimate, const QStringList& lines, int chosen);
+    void sampled(int index, const std::optional<TaskEstimate>& estimate, const QStringList& lines, double chosen);
     // The queue is empty and nothing runs.
     void drained();
 
@@ -92,6 +92,6 @@ private:
     std::optional<Job> m_current;
     std::unique_ptr<QualitySampler> m_sampler;
     QStringList m_lines;
-    QHash<QString, int> m_folderCrf;
+    QHash<QString, double> m_folderCrf;
     int m_runs = 0;
 };

@@ -127,12 +127,12 @@ TargetRequest ReadTargetRequest(const QStringList& arguments)
     return request;
 }
 
-QStringList WithCrf(const QStringList& arguments, int crf)
+QStringList WithCrf(const QStringList& arguments, double crf)
 {
     QStringList with = arguments;
     for (QString& word : with) {
         if (word == TargetCrfPlaceholder)
-            word = QString::number(crf);
+            word = CrfText(crf);
     }
     return with;
 }
@@ -207,7 +207,7 @@ QualitySampler::~QualitySampler()
 void QualitySampler::startSearch(double bitsPerPixel)
 {
     const double target = m_setup.singleTry ? 0 : TargetIn(m_metric, m_setup.target);
-    const int start = m_setup.start.value_or(
+    const double start = m_setup.start.value_or(
         m_setup.singleTry ? QualitySearch::GuessStart(m_setup.scale, m_metric, target)
                           : QualitySearch::GuessFromDetail(m_setup.scale, m_metric, target, bitsPerPixel));
     m_search = QualitySearch(m_setup.scale, target, start, m_setup.singleTry ? 1 : 5);
@@ -368,7 +368,7 @@ QStringList QualitySampler::tryEnded(bool ok)
         score = it.next();
     const QRegularExpressionMatch sized = size.match(text);
     if (!ok || !score.hasMatch() || !sized.hasMatch()) {
-        m_failure = QStringLiteral("the sample encoded at CRF %1 could not be scored").arg(m_crf);
+        m_failure = QStringLiteral("the sample encoded at CRF %1 could not be scored").arg(CrfText(m_crf));
         m_step = Step::Done;
         return {};
     }
@@ -397,14 +397,14 @@ QStringList QualitySampler::tryEnded(bool ok)
         attempt.bytes = kinds.bytes;
     m_search.add(attempt);
     const QString line = QStringLiteral("Quality: CRF %1 scores %2 %3 on %4 sample%5 (%6 s, %7 bytes)")
-                             .arg(m_crf)
+                             .arg(CrfText(m_crf))
                              .arg(m_metric == QualityMetric::Vmaf ? QStringLiteral("VMAF") : QStringLiteral("SSIM"))
                              .arg(attempt.score, 0, 'f', m_metric == QualityMetric::Vmaf ? 2 : 4)
                              .arg(m_cuts.size())
                              .arg(m_cuts.size() == 1 ? QString() : QStringLiteral("s"))
                              .arg(attempt.seconds, 0, 'f', 1)
                              .arg(attempt.bytes);
-    if (const std::optional<int> crf = m_search.next())
+    if (const std::optional<double> crf = m_search.next())
         m_crf = *crf;
     else
         m_step = Step::Done;
@@ -414,7 +414,7 @@ QStringList QualitySampler::tryEnded(bool ok)
 QString QualitySampler::choiceLine() const
 {
     return QStringLiteral("Quality: converting with CRF %1 after %2 tr%3: %4")
-        .arg(m_search.choice().crf)
+        .arg(CrfText(m_search.choice().crf))
         .arg(m_search.tries().size())
         .arg(m_search.tries().size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
         .arg(m_search.choice().reason);

@@ -28,7 +28,7 @@ struct TargetRequest {
 };
 TargetRequest ReadTargetRequest(const QStringList& arguments);
 // The switches with the CRF found in place of the placeholder.
-QStringList WithCrf(const QStringList& arguments, int crf);
+QStringList WithCrf(const QStringList& arguments, double crf);
 
 // A stretch of the input to encode as a sample, in seconds from the input's
 // own start. Its first `lead` seconds are encoded but not scored: they set
@@ -67,7 +67,7 @@ struct SamplerSetup {
     double target = 0; // SSIM scale
     CrfScale scale;
     // Where the search starts; a guess from the target when none.
-    std::optional<int> start;
+    std::optional<double> start;
     // Just one try at `start`: what a constant quality gives, for an
     // estimate of its size and time.
     bool singleTry = false;
@@ -118,7 +118,7 @@ private:
     QualityMetric m_metric = QualityMetric::Ssim;
     QualitySearch m_search;
     Step m_step = Step::Filters;
-    int m_crf = 0;
+    double m_crf = 0;
     QByteArray m_output;
     QString m_failure;
 };

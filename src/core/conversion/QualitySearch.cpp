@@ -5,13 +5,28 @@
 
 std::optional<CrfScale> CrfScaleOf(const QString& encoder)
 {
+    // x264 and x265 take a CRF with a fraction. Half a step moves SSIM by
+    // 0.003 to 0.006, less than a band of 0.005 either side of a target is
+    // wide; finer steps would cost tries that the samples' own noise (about
+    // as large) does not pay back. VP9's CRF is whole.
     if (encoder == QStringLiteral("libx264"))
-        return CrfScale{10, 51, 23};
+        return CrfScale{10, 51, 23, 0.12, 0.5};
     if (encoder == QStringLiteral("libx265"))
-        return CrfScale{12, 51, 26};
+        return CrfScale{12, 51, 26, 0.12, 0.5};
     if (encoder == QStringLiteral("libvpx-vp9"))
         return CrfScale{15, 63, 32, 0.07};
     return std::nullopt;
+}
+
+QString CrfText(double crf)
+{
+    // Values on a grid of halves or quarters: two decimals say them exactly.
+    QString text = QString::number(crf, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 double TargetIn(QualityMetric metric, double ssimTarget)
@@ -22,10 +37,12 @@ double TargetIn(QualityMetric metric, double ssimTarget)
     return std::clamp(95 + (ssimTarget - 0.98) * 250, 0.0, 100.0);
 }
 
-QualitySearch::QualitySearch(const CrfScale& scale, double target, int start, int maxTries)
-    : m_scale(scale), m_target(target), m_start(std::clamp(start, scale.lowest, scale.highest)),
-      m_maxTries(std::max(1, maxTries))
+QualitySearch::QualitySearch(const CrfScale& scale, double target, double start, int maxTries)
+    : m_scale(scale), m_target(target), m_start(0), m_maxTries(std::max(1, maxTries))
 {
+    if (!(m_scale.step > 0) || m_scale.step > 1)
+        m_scale.step = 1;
+    m_start = clamp(start);
 }
 
 namespace {
@@ -69,14 +86,19 @@ int QualitySearch::GuessFromDetail(const CrfScale& scale, QualityMetric metric, 
     return std::clamp(int(std::lround(guess)), scale.lowest, scale.highest);
 }
 
-bool QualitySearch::tried(int crf) const
+bool QualitySearch::tried(double crf) const
 {
-    return std::any_of(m_tries.cbegin(), m_tries.cend(), [crf](const QualityTry& t) { return t.crf == crf; });
+    const double near = m_scale.step / 2;
+    return std::any_of(m_tries.cbegin(), m_tries.cend(),
+                       [crf, near](const QualityTry& t) { return std::abs(t.crf - crf) < near; });
 }
 
-int QualitySearch::clamp(double crf) const
+double QualitySearch::clamp(double crf) const
 {
-    return std::clamp(int(std::floor(crf)), m_scale.lowest, m_scale.highest);
+    // A hair added before rounding down keeps a value already on the grid
+    // (31.5 computed as 31.4999...) where it is.
+    const double onGrid = std::floor(crf / m_scale.step + 1e-6) * m_scale.step;
+    return std::clamp(onGrid, double(m_scale.lowest), double(m_scale.highest));
 }
 
 const QualityTry* QualitySearch::nearestMeeting() const
@@ -101,7 +123,7 @@ const QualityTry* QualitySearch::nearestMissing(const QualityTry* meeting) const
     return best;
 }
 
-std::optional<int> QualitySearch::next() const
+std::optional<double> QualitySearch::next() const
 {
     if (m_tries.isEmpty())
         return m_start;
@@ -115,20 +137,20 @@ std::optional<int> QualitySearch::next() const
         return std::nullopt;
     const QualityTry* meeting = nearestMeeting();
     const QualityTry* missing = nearestMissing(meeting);
-    int candidate = 0;
+    double candidate = 0;
     if (meeting && missing) {
-        if (missing->crf - meeting->crf <= 1)
+        if (missing->crf - meeting->crf <= m_scale.step + 1e-6)
             return std::nullopt;
         // Between the two: where the line through them crosses the target,
-        // on the distortion's log scale, rounded towards the value that
-        // meets it.
+        // on the distortion's log scale, rounded down to the scale's step,
+        // towards the value that meets it.
         const double from = Distortion(meeting->score, vmaf);
         const double to = Distortion(missing->score, vmaf);
         const double at = meeting->crf + (goal - from) / (to - from) * (missing->crf - meeting->crf);
-        candidate = int(std::floor(at));
+        candidate = clamp(at);
         if (candidate <= meeting->crf)
             return std::nullopt;
-        candidate = std::min(candidate, missing->crf - 1);
+        candidate = std::min(candidate, missing->crf - m_scale.step);
     } else {
         const QualityTry* near = meeting ? meeting : missing;
         // How fast the distortion grows: from the two tries on this side
@@ -142,7 +164,7 @@ std::optional<int> QualitySearch::next() const
         }
         if (other && other->crf != near->crf) {
             const double slope =
-                (Distortion(near->score, vmaf) - Distortion(other->score, vmaf)) / double(near->crf - other->crf);
+                (Distortion(near->score, vmaf) - Distortion(other->score, vmaf)) / (near->crf - other->crf);
             // A flat or falling line says nothing sure: go to the end.
             perStep = slope > 1e-3 ? slope : 0;
         }
@@ -157,10 +179,10 @@ std::optional<int> QualitySearch::next() const
                 return std::nullopt;
             // Rounded down: a little more quality than the line asks for,
             // so that the next try is likely to meet the target.
-            candidate = std::min(missing->crf - 1, clamp(std::floor(missing->crf - steps)));
+            candidate = std::min(missing->crf - 1, clamp(missing->crf - steps));
         }
     }
-    candidate = std::clamp(candidate, m_scale.lowest, m_scale.highest);
+    candidate = clamp(candidate);
     if (tried(candidate))
         return std::nullopt;
     return candidate;
@@ -184,11 +206,9 @@ QualityChoice QualitySearch::choice() const
         choice.outOfReach = allMeet && meeting->crf >= m_scale.highest;
         choice.reason = choice.outOfReach
                             ? QStringLiteral("CRF %1, the highest, still scores %2 (target %3): the smallest output")
-                                  .arg(meeting->crf)
-                                  .arg(number(meeting->score), number(m_target))
+                                  .arg(CrfText(meeting->crf), number(meeting->score), number(m_target))
                             : QStringLiteral("CRF %1 scores %2, the highest value that meets the target %3")
-                                  .arg(meeting->crf)
-                                  .arg(number(meeting->score), number(m_target));
+                                  .arg(CrfText(meeting->crf), number(meeting->score), number(m_target));
         return choice;
     }
     // Nothing met the target: the best picture tried is as near as it gets.
@@ -199,15 +219,13 @@ QualityChoice QualitySearch::choice() const
     }
     if (!best) {
         choice.crf = m_start;
-        choice.reason = QStringLiteral("CRF %1, nothing was tried").arg(m_start);
+        choice.reason = QStringLiteral("CRF %1, nothing was tried").arg(CrfText(m_start));
         return choice;
     }
     choice.crf = best->crf;
     choice.at = *best;
     choice.outOfReach = true;
     choice.reason = QStringLiteral("the target %1 is out of reach: CRF %2 scores %3, the best tried")
-                        .arg(number(m_target))
-                        .arg(best->crf)
-                        .arg(number(best->score));
+                        .arg(number(m_target), CrfText(best->crf), number(best->score));
     return choice;
 }

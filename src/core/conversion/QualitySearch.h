@@ -25,7 +25,16 @@ struct CrfScale {
     // step, which makes the line through two tries far truer on that scale
     // than on the score's own, where it bends.
     double distortionPerStep = 0.12;
+    // The finest change of value the search makes: the encoder takes a CRF
+    // with a fraction (31.5) where this is below 1, whole values only where
+    // it is 1. A whole step moves the score by more than the width of a
+    // usual band around the target, so a finer one lets a file land in it.
+    double step = 1;
 };
+
+// A CRF as the log and the switches show it: no trailing zeros ("31",
+// "31.5", "31.25").
+QString CrfText(double crf);
 
 // The scale of the encoder that the switches name (libx264, libx265,
 // libvpx-vp9); nullopt for an encoder without a CRF.
@@ -41,7 +50,7 @@ double TargetIn(QualityMetric metric, double ssimTarget);
 
 // What one value gave on the samples.
 struct QualityTry {
-    int crf = 0;
+    double crf = 0;
     double score = 0;
     qint64 bytes = 0;         // the samples' encoded size
     double seconds = 0;       // the samples' length
@@ -56,7 +65,7 @@ struct QualityTry {
 
 // The value chosen, and how.
 struct QualityChoice {
-    int crf = 0;
+    double crf = 0;
     // The target is met at `crf`; false when even the best value tried
     // falls short of it.
     bool met = false;
@@ -75,7 +84,7 @@ class QualitySearch
 public:
     // `start` is where the first try goes (the value found for a file like
     // this one, or a guess from the target); it is kept within the scale.
-    QualitySearch(const CrfScale& scale, double target, int start, int maxTries = 5);
+    QualitySearch(const CrfScale& scale, double target, double start, int maxTries = 5);
 
     // A first value for `target` on `scale` when nothing else is known: the
     // "Good" step moved by the target's distance from 0.96 (or VMAF 90).
@@ -92,7 +101,7 @@ public:
     static constexpr double CloseEnough = 0.12;
 
     // The next value to try; nullopt once the search is over.
-    std::optional<int> next() const;
+    std::optional<double> next() const;
     void add(const QualityTry& attempt);
     const QList<QualityTry>& tries() const { return m_tries; }
     // The value to convert with, once next() has nothing more; meaningful
@@ -104,12 +113,13 @@ private:
     // the lowest CRF above it that does not.
     const QualityTry* nearestMeeting() const;
     const QualityTry* nearestMissing(const QualityTry* meeting) const;
-    bool tried(int crf) const;
-    int clamp(double crf) const;
+    bool tried(double crf) const;
+    // `crf` within the scale, on its grid of steps, rounded down.
+    double clamp(double crf) const;
 
     CrfScale m_scale;
     double m_target;
-    int m_start;
+    double m_start;
     int m_maxTries;
     QList<QualityTry> m_tries;
 };

@@ -219,7 +219,7 @@ void BatchDriver::ShowKnownEstimates(BatchPlan& plan, const QString& options, bo
                 estimate = *measured;
                 if (estimate && !early)
                     plan.measuredEstimates.insert(task.FileName, *estimate);
-                if (const std::optional<int> chosen = m_quick->chosenValue(key); chosen && !early)
+                if (const std::optional<double> chosen = m_quick->chosenValue(key); chosen && !early)
                     plan.searchStarts.insert(task.FileName, *chosen);
                 key.clear();
             }

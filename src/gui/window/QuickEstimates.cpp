@@ -21,7 +21,7 @@ std::optional<std::optional<TaskEstimate>> QuickEstimates::measured(const QStrin
     return found->estimate;
 }
 
-std::optional<int> QuickEstimates::chosenValue(const QString& key) const
+std::optional<double> QuickEstimates::chosenValue(const QString& key) const
 {
     const auto found = m_results.constFind(key);
     if (found == m_results.cend() || found->chosen < 0)
@@ -84,7 +84,7 @@ void QuickEstimates::enqueue(const Try& one)
     if (!m_sampling) {
         m_sampling = std::make_unique<PlanSampling>(m_encoderPath);
         connect(m_sampling.get(), &PlanSampling::sampled, this,
-                [this](int index, const std::optional<TaskEstimate>& estimate, const QStringList&, int chosen) {
+                [this](int index, const std::optional<TaskEstimate>& estimate, const QStringList&, double chosen) {
                     const QString key = m_queued.take(index);
                     if (key.isEmpty() || !m_waiting.remove(key))
                         return;

@@ -35,7 +35,7 @@ public:
     // measured nullopt when the try failed.
     std::optional<std::optional<TaskEstimate>> measured(const QString& key) const;
     // The value a search for `key` chose; nullopt for none.
-    std::optional<int> chosenValue(const QString& key) const;
+    std::optional<double> chosenValue(const QString& key) const;
     struct Try {
         QString key;
         SamplerSetup setup;
@@ -65,7 +65,7 @@ private:
     std::unique_ptr<PlanSampling> m_sampling;
     struct Result {
         std::optional<TaskEstimate> estimate;
-        int chosen = -1;
+        double chosen = -1;
     };
     QHash<QString, Result> m_results;
     // Handed to the sampling, by its index; the index's key.
