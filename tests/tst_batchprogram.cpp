@@ -720,7 +720,8 @@ void TestBatchProgram::targetSizeBesideItsEstimate()
     QVERIFY(batch.conversions().size() > 1);
     const QStringList arguments = batch.conversions().constLast();
     QVERIFY(!arguments.contains(QStringLiteral("-target-quality")));
-    QVERIFY(arguments.value(arguments.indexOf(QStringLiteral("-crf")) + 1).toInt() > 0);
+    // The value found, whole or with a fraction (x264 takes half steps).
+    QVERIFY(arguments.value(arguments.indexOf(QStringLiteral("-crf")) + 1).toDouble() > 0);
     bool finished = false;
     for (const QJsonObject& event : JsonEvents(run)) {
         if (event.value(QStringLiteral("event")).toString() != QStringLiteral("task-finished"))

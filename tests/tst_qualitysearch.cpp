@@ -108,9 +108,10 @@ void TestQualitySearch::search_data()
     // Short samples score a little off the curve, up and down.
     QTest::newRow("noisy") << x264 << Scorer([](double crf) { return Curve(crf) + 0.0015 * std::sin(crf * 2.7); })
                            << 0.96 << -2.0 << true << false;
-    // The target between two whole values, 31 scoring well above it and 32
-    // below: x264 takes the half between them, VP9 only whole values.
-    const Scorer between = [](double crf) { return 1 - 0.04 * std::exp(0.1 * (crf - 31.6)); };
+    // The target between two whole values, 31 scoring well above it (by
+    // more than CloseEnough) and 32 below, each step moving SSIM by 0.009
+    // there: x264 takes the half between them, VP9 only whole values.
+    const Scorer between = [](double crf) { return 1 - 0.04 * std::exp(0.25 * (crf - 31.6)); };
     QTest::newRow("between whole values, x264") << x264 << between << 0.96 << 31.5 << true << false;
     QTest::newRow("between whole values, VP9")
         << QStringLiteral("libvpx-vp9") << between << 0.96 << 31.0 << true << false;

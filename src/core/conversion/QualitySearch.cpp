@@ -170,16 +170,20 @@ std::optional<double> QualitySearch::next() const
         }
         const double steps = perStep > 0 ? std::abs(goal - Distortion(near->score, vmaf)) / perStep
                                          : double(m_scale.highest - m_scale.lowest);
+        // Whole values on this side: the line drawn from one side alone is
+        // too rough for a fraction to be worth its try. A fraction is tried
+        // once a value that meets the target and one that misses it stand
+        // a whole step apart.
         if (meeting) {
             if (meeting->crf >= m_scale.highest)
                 return std::nullopt;
-            candidate = std::max(meeting->crf + 1, clamp(meeting->crf + steps));
+            candidate = std::max(meeting->crf + 1, clamp(std::floor(meeting->crf + steps)));
         } else {
             if (missing->crf <= m_scale.lowest)
                 return std::nullopt;
             // Rounded down: a little more quality than the line asks for,
             // so that the next try is likely to meet the target.
-            candidate = std::min(missing->crf - 1, clamp(missing->crf - steps));
+            candidate = std::min(missing->crf - 1, clamp(std::floor(missing->crf - steps)));
         }
     }
     candidate = clamp(candidate);
