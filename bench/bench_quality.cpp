@@ -19,6 +19,7 @@
 // the target's band at the encoder's highest CRF, or below it at the
 // lowest) can never land within 0.005 of it: the SSIM goal is judged on the
 // files within reach, and the share over every file is printed beside it.
+#include "ShippedProfile.h"
 #include "core/conversion/BatchEngine.h"
 #include "core/conversion/ProbedTask.h"
 #include "core/profiles/EditedProfile.h"
@@ -113,35 +114,13 @@ double Ssim(const QString& converted, const QString& source)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
-// A task as adding a probed file of `seconds` leaves it.
-ltvItemData Task(const QString& path, double seconds)
-{
-    ProbeFindings findings;
-    findings.duration = SecondsToTimeText(seconds);
-    return TaskFromProbe(path, findings, QStringLiteral(".mp4"));
-}
-
 QString Options(const QString& quality, const QString& target, const QString& bitRate)
 {
-    const QString profile = QStringLiteral(FW_BIN_DIR "/Profiles/MP4 Video (H.264 + AAC).apf");
-    EditedProfile edited;
-    edited.load(profile);
-    QList<ParameterRow> rows = edited.rows();
-    for (ParameterRow& parameter : rows) {
-        ShownRow& row = parameter.shown;
-        if (row.name == QStringLiteral("Quality"))
-            row.value = quality;
-        if (row.name == QStringLiteral("Target Quality") && !target.isEmpty())
-            row.value = target;
-        if (row.name == QStringLiteral("Bit Rate") && !bitRate.isEmpty())
-            row.value = bitRate;
-        if (row.name == QStringLiteral("Encoding Speed"))
-            row.value = QStringLiteral("Superfast");
-    }
-    edited.setRows(rows);
-    QString options;
-    BuildOptionString(profile, edited, options);
-    return options;
+    return SwitchesWith(QStringLiteral(FW_BIN_DIR "/Profiles/MP4 Video (H.264 + AAC).apf"),
+                        {{QStringLiteral("Quality"), quality},
+                         {QStringLiteral("Target Quality"), target},
+                         {QStringLiteral("Bit Rate"), bitRate},
+                         {QStringLiteral("Encoding Speed"), QStringLiteral("Superfast")}});
 }
 
 // One file's run through the engine.
@@ -271,7 +250,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot make the clip \"%s\"\n", corpus.at(i).name);
             return 1;
         }
-        tasks << Task(path, seconds);
+        tasks << ProbedMp4Task(path, seconds);
         sources << path;
         lengths << seconds;
     }
@@ -370,7 +349,7 @@ int main(int argc, char** argv)
                           .arg(1000 + i),
                       alikeSeconds))
             return 1;
-        alike << Task(path, alikeSeconds);
+        alike << ProbedMp4Task(path, alikeSeconds);
     }
     const QList<Converted> alikeRun = quick ? QList<Converted>()
                                             : RunBatch(alike, Options(QStringLiteral("Target"), targetText, QString()),

@@ -3,6 +3,7 @@
 // in the task's log, the conversion takes the value found, and the samples
 // it cut are gone however the run ends.
 #include "ProgramDir.h"
+#include "ShippedProfile.h"
 #include "TestMedia.h"
 
 #include "core/conversion/BatchEngine.h"
@@ -26,32 +27,12 @@
 
 namespace {
 
-// A task as adding a probed file of `seconds` leaves it.
-ltvItemData Task(const QString& path, double seconds)
-{
-    ProbeFindings findings;
-    findings.duration = SecondsToTimeText(seconds);
-    return TaskFromProbe(path, findings, QStringLiteral(".mp4"));
-}
-
 // The shipped H.264 profile's switches with "Quality" at "Target".
 QString TargetOptions()
 {
-    const QString profile = QStringLiteral(FW_SOURCE_DIR "/resources/profiles/MP4 Video (H.264 + AAC).apf");
-    EditedProfile edited;
-    edited.load(profile);
-    QList<ParameterRow> rows = edited.rows();
-    for (ParameterRow& parameter : rows) {
-        ShownRow& row = parameter.shown;
-        if (row.name == QStringLiteral("Quality"))
-            row.value = QStringLiteral("Target");
-        if (row.name == QStringLiteral("Encoding Speed"))
-            row.value = QStringLiteral("Ultrafast");
-    }
-    edited.setRows(rows);
-    QString options;
-    BuildOptionString(profile, edited, options);
-    return options;
+    return SwitchesWith(QStringLiteral(FW_SOURCE_DIR "/resources/profiles/MP4 Video (H.264 + AAC).apf"),
+                        {{QStringLiteral("Quality"), QStringLiteral("Target")},
+                         {QStringLiteral("Encoding Speed"), QStringLiteral("Ultrafast")}});
 }
 
 // The first living child of this process named `name` whose command line
@@ -120,7 +101,7 @@ struct Rig {
     bool start(const QString& input, double seconds)
     {
         BatchPlan plan;
-        plan.tasks = {Task(input, seconds)};
+        plan.tasks = {ProbedMp4Task(input, seconds)};
         plan.encoderPath = dir.encoderPath();
         plan.outputFolder = out();
         plan.profileExt = QStringLiteral(".mp4");
